@@ -148,7 +148,11 @@ std::string ToOdbcConnectionString(std::string_view S) {
       key = "UID";
     else if (rtl::SameText(key, "Password"))
       key = "PWD";
-    out += key + "=" + OdbcQuote(p.Value) + ";";
+    // The PostgreSQL driver unquotes braces only in the password; other
+    // values are braced only when they cannot be written plain.
+    bool plain = !IsPasswordKey(key) && p.Value.find_first_of(";{}") == std::string::npos &&
+                 rtl::Trim(p.Value) == p.Value;
+    out += key + "=" + (plain ? p.Value : OdbcQuote(p.Value)) + ";";
   }
   return out;
 }
