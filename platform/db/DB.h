@@ -1,0 +1,9 @@
+// The data-set layer in one include: field kinds and values, fields,
+// parameters, statement text and the data-set component.
+#pragma once
+
+#include "platform/db/DBTypes.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Params.h"
+#include "platform/db/SQLStrings.h"

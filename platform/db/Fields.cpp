@@ -1,0 +1,66 @@
+// Result fields of the data-set layer.
+#include "platform/db/Fields.h"
+
+#include <cmath>
+
+#include "platform/rtl/Text.h"
+
+namespace xds::db {
+
+std::string TField::AsString() const {
+  if (FValue.IsNull()) return std::string();
+  switch (DataType) {
+    case ftDate: return FValue.Kind() == vkText ? FValue.AsString() : DateToText(FValue.AsDateTime());
+    case ftTime: return FValue.Kind() == vkText ? FValue.AsString() : TimeToText(FValue.AsDateTime());
+    default: return FValue.AsString();
+  }
+}
+
+double TField::AsCurrency() const {
+  if (FValue.Kind() == vkScaled || FValue.Kind() == vkInteger) {
+    // Exact: scale to four places first.
+    std::int64_t v = FValue.ScaledValue();
+    int s = FValue.Scale();
+    if (s <= 4) {
+      for (int i = s; i < 4; ++i) v *= 10;
+      return static_cast<double>(v) / 10000.0;
+    }
+  }
+  return std::round(FValue.AsFloat() * 10000.0) / 10000.0;
+}
+
+void TField::SaveToStream(rtl::TStream& Stream) const {
+  std::string b = FValue.AsBytes();
+  if (!b.empty()) Stream.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
+}
+
+TField* TFields::Fields(int Index) const {
+  if (Index < 0 || Index >= Count()) throw rtl::EListError("List index out of bounds (" + rtl::IntToStr(Index) + ")");
+  return FItems[static_cast<size_t>(Index)].get();
+}
+
+TField* TFields::Add(std::unique_ptr<TField> Field) {
+  Field->FieldNo = Count() + 1;
+  FItems.push_back(std::move(Field));
+  return FItems.back().get();
+}
+
+TField* TFields::FindField(std::string_view Name) const {
+  for (const auto& f : FItems)
+    if (rtl::SameText(f->FieldName, Name)) return f.get();
+  return nullptr;
+}
+
+TField* TFields::FieldByName(std::string_view Name) const {
+  TField* f = FindField(Name);
+  if (f == nullptr) throw EDatabaseError("Field '" + std::string(Name) + "' not found");
+  return f;
+}
+
+int TFields::IndexOf(const TField* Field) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i].get() == Field) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace xds::db
