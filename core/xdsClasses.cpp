@@ -119,13 +119,13 @@ void TDbObj::SetSchemaName(const std::string& Value) {
 
 TDatabaseType TDbObj::GetDatabaseType() const {
   if (Objs == nullptr) return dbAbstract;
-  if (Objs->UseTargetDialect && Objs->Counterpart != nullptr) return Objs->Counterpart->GetDatabaseType();
+  if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return Objs->GetCounterpart()->GetDatabaseType();
   return Objs->GetDatabaseType();
 }
 
 TIBServerOptions* TDbObj::GetIBServerOptions() const {
   if (Objs == nullptr) return nullptr;
-  if (Objs->UseTargetDialect && Objs->Counterpart != nullptr) return &Objs->Counterpart->IBServerOptions;
+  if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return &Objs->GetCounterpart()->IBServerOptions;
   return &Objs->IBServerOptions;
 }
 

@@ -245,7 +245,6 @@ class TCustomObjs : public rtl::TObject {
   const char* ClassName() const override { return "TCustomObjs"; }
 
   TCustomDBStructure* Structure = nullptr;
-  TCustomObjs* Counterpart = nullptr;
   TCmpObjSetType CompareObjects = AllCmpObjTypes;
   TConnectionOptions ConnectionOptions;
   TIBServerOptions IBServerOptions;
@@ -298,6 +297,10 @@ class TCustomObjs : public rtl::TObject {
   void RemoveDependenciesOnField(TDbObj* Obj, TDbObj* Column);
   void RemoveAllDependenciesOnField(TDbObj* Column);
 
+  // The other collection of a comparison (not owned); cleared automatically
+  // when that collection is destroyed.
+  TCustomObjs* GetCounterpart() const { return FCounterpart; }
+  void SetCounterpart(TCustomObjs* Value);
   TCustomObjs* GetMasterObjs();
   TCustomObjs* GetTargetObjs();
   std::int32_t GetTargetODSVersion() const;
@@ -316,6 +319,8 @@ class TCustomObjs : public rtl::TObject {
 
  private:
   std::array<rtl::TStringList, KindListCount> FLists;
+  TCustomObjs* FCounterpart = nullptr;
+  std::vector<TCustomObjs*> FCounterpartOf;  // collections whose counterpart is this one
   TDatabaseType FDatabaseType = dbAbstract;
   std::uint8_t FCompareRole = crUnknownRole;
 };

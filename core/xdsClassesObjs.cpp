@@ -37,7 +37,19 @@ TCustomObjs::TCustomObjs()
 
 TCustomObjs::~TCustomObjs() {
   FreeObjects();
-  if (Counterpart != nullptr && Counterpart->Counterpart == this) Counterpart->Counterpart = nullptr;
+  for (TCustomObjs* c : FCounterpartOf) c->FCounterpart = nullptr;
+  FCounterpartOf.clear();
+  SetCounterpart(nullptr);
+}
+
+void TCustomObjs::SetCounterpart(TCustomObjs* Value) {
+  if (FCounterpart == Value) return;
+  if (FCounterpart != nullptr) {
+    auto& v = FCounterpart->FCounterpartOf;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  FCounterpart = Value;
+  if (Value != nullptr) Value->FCounterpartOf.push_back(this);
 }
 
 void TCustomObjs::FreeObjects() {
@@ -202,12 +214,12 @@ void TCustomObjs::RemoveAllDependenciesOnField(TDbObj* Column) {
   each(Idx, false);
 }
 
-TCustomObjs* TCustomObjs::GetMasterObjs() { return FCompareRole == crMasterRole ? this : Counterpart; }
-TCustomObjs* TCustomObjs::GetTargetObjs() { return FCompareRole == crTargetRole ? this : Counterpart; }
+TCustomObjs* TCustomObjs::GetMasterObjs() { return FCompareRole == crMasterRole ? this : FCounterpart; }
+TCustomObjs* TCustomObjs::GetTargetObjs() { return FCompareRole == crTargetRole ? this : FCounterpart; }
 
 std::int32_t TCustomObjs::GetTargetODSVersion() const {
   const TCustomObjs* t = FCompareRole == crTargetRole ? this : nullptr;
-  if (t == nullptr && Counterpart != nullptr && Counterpart->FCompareRole == crTargetRole) t = Counterpart;
+  if (t == nullptr && FCounterpart != nullptr && FCounterpart->FCompareRole == crTargetRole) t = FCounterpart;
   return t != nullptr ? t->IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion : 0;
 }
 
