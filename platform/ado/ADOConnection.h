@@ -48,7 +48,7 @@ class TADOConnection : public rtl::TComponent {
   std::string ConnectionString;
   // Kept for the callers that set it; the driver is never asked to prompt.
   bool LoginPrompt = true;
-  // Default cursor location of the data sets bound to this connection.
+  // Cursor location chosen for this connection; each data set has its own.
   TCursorLocation CursorLocation = clUseClient;
   TIsolationLevel IsolationLevel = ilReadCommitted;
   TConnectMode Mode = cmUnknown;

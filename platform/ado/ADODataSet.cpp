@@ -87,10 +87,7 @@ void TADODataSet::SetConnection(TADOConnection* AConnection) {
   Close();
   if (FConnection) FConnection->Detach(this);
   ReplaceLink(FConnection, AConnection);
-  if (FConnection) {
-    FConnection->Attach(this);
-    CursorLocation = FConnection->CursorLocation;
-  }
+  if (FConnection) FConnection->Attach(this);
 }
 
 void TADODataSet::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

@@ -21,8 +21,8 @@ class TADODataSet : public db::TDataSet {
   const char* ClassName() const override { return "TADODataSet"; }
 
   TADOConnection* GetConnection() const { return FConnection; }
-  // Closes the data set and binds it to AConnection (null unbinds); its
-  // cursor location becomes the connection's.
+  // Closes the data set and binds it to AConnection (null unbinds). The
+  // link is cleared when that connection is destroyed.
   void SetConnection(TADOConnection* AConnection);
 
   TCursorLocation CursorLocation = clUseClient;
