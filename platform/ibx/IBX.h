@@ -1,0 +1,8 @@
+// The InterBase client components in one include.
+#pragma once
+
+#include "platform/ibx/IBDatabase.h"
+#include "platform/ibx/IBError.h"
+#include "platform/ibx/IBInfo.h"
+#include "platform/ibx/IBQuery.h"
+#include "platform/ibx/IBStatement.h"
