@@ -1,0 +1,238 @@
+// Object collection base: the 28 kind lists with their case rules, filing of
+// objects, grant merging, dependency registration and the counterpart links.
+#include <algorithm>
+
+#include "core/xdsClasses.h"
+
+namespace xds {
+
+using rtl::TStringList;
+
+namespace {
+// Lists whose case rule follows the server kind; the others stay case-sensitive.
+constexpr TKindList kCaseFollowsKind[] = {klDmn, klUdf, klTrg, klPrc, klTbl, klExc, klGnr, klIdx,
+                                          klViw, klRol, klGnt, klCtr, klPrk, klFrk, klUnq, klChk,
+                                          klRef, klCdf, klRul, klDef, klPkg, klPbl, klClt};
+// The order in which the objects are freed; the never-filled lists last.
+constexpr TKindList kFreeOrder[] = {klUdf, klTrg, klPrc, klTbl, klExc, klCtr, klIdx, klDmn, klViw, klRol,
+                                    klGnt, klGnr, klRul, klDef, klPbl, klSch, klOpr, klOpc, klCnv, klEvt,
+                                    klClt, klPkg, klPrk, klFrk, klUnq, klChk, klRef, klCdf};
+static_assert(sizeof(kFreeOrder) / sizeof(kFreeOrder[0]) == KindListCount);
+}  // namespace
+
+TCustomObjs::TCustomObjs()
+    : Sch(FLists[klSch]), Dmn(FLists[klDmn]), Udf(FLists[klUdf]), Trg(FLists[klTrg]), Prc(FLists[klPrc]),
+      Tbl(FLists[klTbl]), Exc(FLists[klExc]), Gnr(FLists[klGnr]), Idx(FLists[klIdx]), Viw(FLists[klViw]),
+      Rol(FLists[klRol]), Gnt(FLists[klGnt]), Ctr(FLists[klCtr]), Prk(FLists[klPrk]), Frk(FLists[klFrk]),
+      Unq(FLists[klUnq]), Chk(FLists[klChk]), Ref(FLists[klRef]), Cdf(FLists[klCdf]), Rul(FLists[klRul]),
+      Def(FLists[klDef]), Pkg(FLists[klPkg]), Pbl(FLists[klPbl]), Opr(FLists[klOpr]), Opc(FLists[klOpc]),
+      Cnv(FLists[klCnv]), Evt(FLists[klEvt]), Clt(FLists[klClt]) {
+  for (TStringList& l : FLists) {
+    l.SetSorted(true);
+    l.SetCaseSensitive(true);
+  }
+  ConnectionOptions.UserName = "SYSDBA";
+  ConnectionOptions.Password = DefaultServerPassword();
+}
+
+TCustomObjs::~TCustomObjs() {
+  FreeObjects();
+  for (TCustomObjs* c : FCounterpartOf) c->FCounterpart = nullptr;
+  FCounterpartOf.clear();
+  SetCounterpart(nullptr);
+}
+
+void TCustomObjs::SetCounterpart(TCustomObjs* Value) {
+  if (FCounterpart == Value) return;
+  if (FCounterpart != nullptr) {
+    auto& v = FCounterpart->FCounterpartOf;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+  FCounterpart = Value;
+  if (Value != nullptr) Value->FCounterpartOf.push_back(this);
+}
+
+void TCustomObjs::FreeObjects() {
+  for (TKindList k : kFreeOrder) {
+    TStringList& l = List(k);
+    // Detach each entry before freeing it, so no list ever holds a freed object.
+    while (l.Count() > 0) {
+      TObject* o = l.Extract(l.Count() - 1);
+      delete o;
+    }
+  }
+}
+
+void TCustomObjs::Clear() {
+  FreeObjects();
+  MetaData.Clear();
+  IBServerOptions.GetIBDatabaseOptions()->Clear();
+  MSSQLServerOptions.GetMSSQLDatabaseOptions()->Clear();
+  ASAServerOptions.GetASADatabaseOptions()->Clear();
+  SourceKind = skNone;
+  DB2CurrentSchema.clear();
+}
+
+void TCustomObjs::SetDatabaseType(TDatabaseType Value) {
+  FDatabaseType = Value;
+  bool insensitive = Value == dbSybaseASA || Value == dbMSSQL || Value == dbSybaseASE;
+  for (TKindList k : kCaseFollowsKind) List(k).SetCaseSensitive(!insensitive);
+}
+
+bool TCustomObjs::AcceptDbObj(TDbObj* Obj) {
+  bool accept = true;
+  if (Structure != nullptr && Structure->Extractor != nullptr)
+    accept = Structure->Extractor->AcceptObj(Obj->GetObjName(), Obj->GetObjType());
+  if (AcceptHook) AcceptHook(this, Obj, accept);
+  return accept;
+}
+
+bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected) {
+  if (!Obj) return false;
+  auto refuse = [&] {
+    if (FreeRejected) Obj.reset();
+    return false;
+  };
+  if (!AcceptDbObj(Obj.get())) return refuse();
+  if (FDatabaseType == dbInterBase && IBServerOptions.GetIBCompareOptions()->IgnoreIBEObjects &&
+      Obj->GetObjName().rfind("IBE$", 0) == 0)
+    return refuse();
+  TKindList k = Obj->GetKindList();
+  if (k == klNone) {
+    DoErrorMessage(std::string("Unknown DbObject to add (") + Obj->ClassName() + ")");
+    return refuse();
+  }
+  std::string key = Obj->GetKeyName();
+  TStringList& l = List(k);
+  int idx = 0;
+  if (l.Find(key, idx)) return false;  // the first one stays; the caller keeps this one
+  l.AddObject(key, Obj.release());
+  return true;
+}
+
+bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected) {
+  std::unique_ptr<TDbObj> o = std::move(Obj);
+  return AddObj(o, FreeRejected);
+}
+
+TDbObj* TCustomObjs::MergeGrant(std::unique_ptr<TDbObj> Grant) {
+  if (!Grant) return nullptr;
+  for (int i = 0; i < Gnt.Count(); ++i)
+    if (Grant->MergeGrantInto(*static_cast<TDbObj*>(Gnt.Objects(i)))) return nullptr;
+  std::string key = Grant->GetKeyName();
+  int idx = 0;
+  if (Gnt.Find(key, idx)) return nullptr;  // key taken: neither merged nor filed
+  TDbObj* g = Grant.release();
+  Gnt.AddObject(key, g);
+  return g;
+}
+
+void TCustomObjs::RekeyGrants() {
+  Gnt.SetSorted(false);
+  for (int i = 0; i < Gnt.Count(); ++i) Gnt.SetString(i, static_cast<TDbObj*>(Gnt.Objects(i))->GetKeyName());
+  Gnt.SetSorted(true);
+}
+
+void TCustomObjs::AddDependency(TDbObj* User, TDbObj* Used, const std::string& ColumnName,
+                                std::int32_t SourceColumn, std::int32_t SourceLine) {
+  if (User == nullptr || Used == nullptr) return;
+  if (!ColumnName.empty()) {
+    if (Used->GetObjType() == dboTable || Used->GetObjType() == dboView)
+      if (TDbObj* col = Used->FindField(ColumnName))
+        RegisterDependency(User, col, std::string(), SourceColumn, SourceLine);
+    return;
+  }
+  auto link = [&](TDbObj* Linked) {
+    auto d = std::make_unique<TDependObj>();
+    d->SetObjName(Linked->GetObjName());
+    d->SetObjType(Linked->GetObjType());
+    d->LinkedObj = Linked;
+    d->SourceColumn = SourceColumn;
+    d->SourceLine = SourceLine;
+    return d;
+  };
+  auto of = link(Used);
+  auto in = link(User);
+  User->UseOf.AddObject(Used->GetObjName(), of.release());
+  Used->UseIn.AddObject(User->GetObjName(), in.release());
+}
+
+void TCustomObjs::RegisterDependency(TDbObj* User, TDbObj* Used, std::string ColumnName,
+                                     std::int32_t SourceColumn, std::int32_t SourceLine) {
+  if (User == nullptr || Used == nullptr) return;
+  if (!ColumnName.empty()) {
+    TDbObject uk = Used->GetObjType();
+    TKindList ul = Used->GetKindList();
+    if (uk == dboTable || uk == dboView) {
+      if (TDbObj* col = Used->FindField(ColumnName)) {
+        Used = col;
+        ColumnName.clear();
+      }
+    } else if (User->GetObjType() == dboTable && (ul == klCtr || ul == klDmn)) {
+      RegisterDependency(User, Used, std::string(), SourceColumn, SourceLine);
+      if (TDbObj* col = User->FindField(ColumnName)) {
+        User = col;
+        ColumnName.clear();
+      }
+    } else if (uk == dboProcedure) {
+      ColumnName.clear();
+    }
+  }
+  if (ColumnName.empty())
+    for (int i = 0; i < User->UseOf.Count(); ++i)
+      if (User->UseOfLink(i)->LinkedObj == Used) return;
+  AddDependency(User, Used, ColumnName, SourceColumn, SourceLine);
+}
+
+void TCustomObjs::RemoveDependenciesOnField(TDbObj* Obj, TDbObj* Column) {
+  if (Obj == nullptr || Column == nullptr) return;
+  Obj->DropLinksTo(Column);
+  Column->DropLinksTo(Obj);
+}
+
+void TCustomObjs::RemoveAllDependenciesOnField(TDbObj* Column) {
+  auto each = [&](TStringList& l, bool WithParts) {
+    for (int i = 0; i < l.Count(); ++i) {
+      TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
+      RemoveDependenciesOnField(o, Column);
+      if (WithParts) {
+        std::vector<TDbObj*> parts;
+        o->GetParts(parts);
+        for (TDbObj* p : parts) RemoveDependenciesOnField(p, Column);
+      }
+    }
+  };
+  each(Dmn, false);
+  each(Udf, false);
+  each(Viw, false);
+  each(Tbl, true);
+  each(Prc, false);
+  each(Trg, false);
+  each(Ctr, false);
+  each(Exc, false);
+  each(Gnr, false);
+  each(Idx, false);
+}
+
+TCustomObjs* TCustomObjs::GetMasterObjs() { return FCompareRole == crMasterRole ? this : FCounterpart; }
+TCustomObjs* TCustomObjs::GetTargetObjs() { return FCompareRole == crTargetRole ? this : FCounterpart; }
+
+std::int32_t TCustomObjs::GetTargetODSVersion() const {
+  const TCustomObjs* t = FCompareRole == crTargetRole ? this : nullptr;
+  if (t == nullptr && FCounterpart != nullptr && FCounterpart->FCompareRole == crTargetRole) t = FCounterpart;
+  return t != nullptr ? t->IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion : 0;
+}
+
+void TCustomObjs::DoLogNextLine(const std::string& Text) {
+  TCustomExtract* x = Structure != nullptr ? Structure->Extractor : nullptr;
+  if (x != nullptr && x->OnLogNextLine)
+    x->OnLogNextLine(this, Text);
+  else if (SQLExec != nullptr && SQLExec->OnLogNextLine)
+    SQLExec->OnLogNextLine(this, Text);
+}
+
+void TCustomObjs::DoErrorMessage(const std::string& Text) {
+  if (Structure != nullptr && Structure->Extractor != nullptr) Structure->Extractor->DoErrorMessage(Text);
+}
+
+}  // namespace xds

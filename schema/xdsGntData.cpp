@@ -1,0 +1,22 @@
+// Grant merging rule of TGntData.
+#include "schema/xdsGntData.h"
+
+namespace xds {
+
+bool TGntData::MergeGrantInto(TDbObj& Existing) {
+  auto* e = dynamic_cast<TGntData*>(&Existing);
+  if (e == nullptr || e == this) return false;
+  if (e->GrantObject != GrantObject || e->Grantee != Grantee || e->GrantOption != GrantOption) return false;
+  if (Columns.Count() == 0 && e->Columns.Count() == 0) {
+    e->Privileges |= Privileges;
+    return true;
+  }
+  if (Columns.Count() > 0 && e->Columns.Count() > 0 && e->Privileges == Privileges) {
+    for (int i = 0; i < Columns.Count(); ++i)
+      if (e->Columns.IndexOf(Columns.Strings(i)) < 0) e->Columns.Add(Columns.Strings(i));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace xds
