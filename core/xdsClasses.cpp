@@ -445,6 +445,10 @@ void TDbObj::BeforeDrop() {
     TDependObj* link = UseInLink(i);
     TDbObj* user = link->LinkedObj;
     if (!link->Active || user == nullptr || user == this) continue;
+    if (user->FInDropWalk) {
+      link->Active = false;  // an outer walk is dropping it already
+      continue;
+    }
     TDbObject k = user->GetObjType();
     if (k == dboProcedure) {
       link->Active = false;

@@ -259,6 +259,11 @@ class TCustomObjs : public rtl::TObject {
   TAcceptHookEvent AcceptHook;
   bool UseTargetDialect = false;
 
+  // The kind lists (declared before the named references bound to them).
+ private:
+  std::array<rtl::TStringList, KindListCount> FLists;
+
+ public:
   rtl::TStringList& List(TKindList Kind) { return FLists[static_cast<size_t>(Kind)]; }
   const rtl::TStringList& List(TKindList Kind) const { return FLists[static_cast<size_t>(Kind)]; }
   rtl::TStringList &Sch, &Dmn, &Udf, &Trg, &Prc, &Tbl, &Exc, &Gnr, &Idx, &Viw, &Rol, &Gnt, &Ctr, &Prk, &Frk,
@@ -318,7 +323,6 @@ class TCustomObjs : public rtl::TObject {
   void FreeObjects();
 
  private:
-  std::array<rtl::TStringList, KindListCount> FLists;
   TCustomObjs* FCounterpart = nullptr;
   std::vector<TCustomObjs*> FCounterpartOf;  // collections whose counterpart is this one
   TDatabaseType FDatabaseType = dbAbstract;

@@ -1,0 +1,255 @@
+// The collection of one database: class dispatch of AddObj, typed lookups,
+// grant merging and rekeying, definition snapshot, clearing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/rtl/Hooks.h"
+#include "schema/xdsCompObj.h"
+
+namespace xds {
+namespace {
+
+std::unique_ptr<TFldData> Fld(TObjs& O, const std::string& Name) {
+  auto f = std::make_unique<TFldData>(&O);
+  f->SetObjName(Name);
+  return f;
+}
+
+template <class T>
+T* File(TObjs& Objs, const std::string& Name) {
+  auto o = std::make_unique<T>(&Objs);
+  o->SetObjName(Name);
+  T* raw = o.get();
+  std::unique_ptr<TDbObj> b = std::move(o);
+  EXPECT_TRUE(Objs.AddObj(b)) << Name;
+  return raw;
+}
+
+TEST(CompObj, EachClassGoesToItsList) {
+  TObjs objs;
+  struct Case {
+    std::function<std::unique_ptr<TDbObj>()> Make;
+    rtl::TStringList& List;
+    const char* Class;
+  } cases[] = {
+      {[&] { return std::make_unique<TUdfData>(&objs); }, objs.Udf, "TUdfData"},
+      {[&] { return std::make_unique<TDmnData>(&objs); }, objs.Dmn, "TDmnData"},
+      {[&] { return std::make_unique<TTblData>(&objs); }, objs.Tbl, "TTblData"},
+      {[&] { return std::make_unique<TViwData>(&objs); }, objs.Viw, "TViwData"},
+      {[&] { return std::make_unique<TPrcData>(&objs); }, objs.Prc, "TPrcData"},
+      {[&] { return std::make_unique<TTrgData>(&objs); }, objs.Trg, "TTrgData"},
+      {[&] { return std::make_unique<TIdxData>(&objs); }, objs.Idx, "TIdxData"},
+      {[&] { return std::make_unique<TGnrData>(&objs); }, objs.Gnr, "TGnrData"},
+      {[&] { return std::make_unique<TCtrData>(&objs); }, objs.Ctr, "TCtrData"},
+      {[&] { return std::make_unique<TExcData>(&objs); }, objs.Exc, "TExcData"},
+      {[&] { return std::make_unique<TGntData>(&objs); }, objs.Gnt, "TGntData"},
+      {[&] { return std::make_unique<TDefData>(&objs); }, objs.Def, "TDefData"},
+      {[&] { return std::make_unique<TRulData>(&objs); }, objs.Rul, "TRulData"},
+      {[&] { return std::make_unique<TPkgData>(&objs); }, objs.Pkg, "TPkgData"},
+      {[&] { return std::make_unique<TRolData>(&objs); }, objs.Rol, "TRolData"},
+      {[&] { return std::make_unique<TPblData>(&objs); }, objs.Pbl, "TPblData"},
+      {[&] { return std::make_unique<TSchData>(&objs); }, objs.Sch, "TSchData"},
+      {[&] { return std::make_unique<TOprData>(&objs); }, objs.Opr, "TOprData"},
+      {[&] { return std::make_unique<TOpcData>(&objs); }, objs.Opc, "TOpcData"},
+      {[&] { return std::make_unique<TCnvData>(&objs); }, objs.Cnv, "TCnvData"},
+      {[&] { return std::make_unique<TEvtData>(&objs); }, objs.Evt, "TEvtData"},
+      {[&] { return std::make_unique<TCltData>(&objs); }, objs.Clt, "TCltData"},
+  };
+  for (auto& c : cases) {
+    std::unique_ptr<TDbObj> o = c.Make();
+    o->SetObjName("X");
+    EXPECT_STREQ(o->ClassName(), c.Class);
+    TDbObj* raw = o.get();
+    ASSERT_TRUE(objs.AddObj(o)) << c.Class;
+    ASSERT_EQ(c.List.Count(), 1) << c.Class;
+    EXPECT_EQ(c.List.Objects(0), raw);
+  }
+  EXPECT_EQ(TSchData().GetObjType(), dboUnknown);
+  EXPECT_EQ(TCtrData().GetObjType(), dboConstraint);
+  EXPECT_EQ(TFldData().GetObjType(), dboField);
+  objs.Clear();  // every kind freed (ASan / leak check)
+  EXPECT_EQ(objs.Pkg.Count(), 0);
+  EXPECT_EQ(objs.FindPackage("X"), nullptr);
+}
+
+TEST(CompObj, ColumnAddedDirectlyIsRefusedAndFreed) {
+  TObjs objs;
+  std::unique_ptr<TDbObj> col = std::make_unique<TFldData>(&objs);
+  EXPECT_FALSE(objs.AddObj(col, true));
+  EXPECT_EQ(col, nullptr);
+}
+
+TEST(CompObj, LookupsOfFieldsAndParameters) {
+  TObjs objs;
+  TTblData* t = File<TTblData>(objs, "T");
+  t->AddField(Fld(objs, "A"));
+  EXPECT_EQ(objs.FindTableField("NOPE", "A"), nullptr);
+  EXPECT_EQ(objs.FindTableField("T", "NOPE"), nullptr);
+  ASSERT_NE(objs.FindTableField("T", "A"), nullptr);
+  EXPECT_EQ(objs.FindTableField("T", "A")->OwnerObject, t);
+  TViwData* v = File<TViwData>(objs, "V");
+  v->AddColumn(Fld(objs, "C"));
+  EXPECT_NE(objs.FindViewField("V", "C"), nullptr);
+  EXPECT_EQ(objs.FindViewField("V", "D"), nullptr);
+  TPrcData* p = File<TPrcData>(objs, "P");
+  TFldData* in = p->AddParam(Fld(objs, "X"), false);
+  p->AddParam(Fld(objs, "X"), true);
+  EXPECT_EQ(objs.FindProcParam("P", "X"), in);
+  EXPECT_EQ(objs.FindProcParam("Q", "X"), nullptr);
+  EXPECT_EQ(objs.FindProcedure("P"), p);
+  EXPECT_EQ(objs.FindView("V"), v);
+  EXPECT_EQ(objs.FindTable("t"), nullptr);  // InterBase keys keep their case
+}
+
+TEST(CompObj, MSSQLTableColumnsAndKeysIgnoreCase) {
+  TObjs objs;
+  objs.SetDatabaseType(dbMSSQL);
+  objs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+  TTblData* t = File<TTblData>(objs, "Orders");
+  t->AddField(Fld(objs, "Id"));
+  EXPECT_EQ(objs.FindTable("ORDERS"), t);
+  EXPECT_NE(objs.FindTableField("orders", "ID"), nullptr);
+  TSchData* s = File<TSchData>(objs, "Sales");
+  EXPECT_EQ(objs.FindSchema("SALES"), nullptr);
+  EXPECT_EQ(objs.FindSchema("Sales"), s);
+}
+
+TEST(CompObj, RolesLoginsAndUsersAreFoundByExactName) {
+  TObjs objs;
+  objs.SetDatabaseType(dbMSSQL);
+  objs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+  TRolData* role = File<TRolData>(objs, "Admin");
+  auto l = std::make_unique<TRolData>(&objs);
+  l->SetObjName("Admin");
+  l->RoleKind = rkLogin;
+  TRolData* login = l.get();
+  std::unique_ptr<TDbObj> lb = std::move(l);
+  ASSERT_TRUE(objs.AddObj(lb));  // "Login: Admin" differs from "Role: Admin"
+  EXPECT_EQ(role->GetKeyName(), "Role: Admin");
+  EXPECT_EQ(objs.FindRole("Admin"), role);
+  EXPECT_EQ(objs.FindLogin("Admin"), login);
+  EXPECT_EQ(objs.FindUser("Admin"), nullptr);
+  EXPECT_EQ(objs.FindRole("ADMIN"), nullptr);
+}
+
+TEST(CompObj, AddingToAStructureCollectionPassesTheExtractor) {
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  std::unique_ptr<TDbObj> ibe = std::make_unique<TTblData>(&objs);
+  ibe->SetObjName("IBE$VERSION");
+  EXPECT_FALSE(objs.AddObj(ibe));
+  EXPECT_EQ(objs.Tbl.Count(), 0);
+}
+
+std::unique_ptr<TGntData> Grant(TObjs& O, const std::string& Key, const std::string& Obj, const std::string& To,
+                                std::initializer_list<std::uint8_t> Privs, std::uint8_t Option = 0) {
+  auto g = std::make_unique<TGntData>(&O);
+  g->SetObjName(Key);  // the key the grant text will give later
+  g->GrantObject = Obj;
+  g->Grantee = To;
+  g->GrantOption = Option;
+  for (auto p : Privs) g->Privileges.Include(p);
+  return g;
+}
+
+TEST(CompObj, MergeGrantUnitesPrivilegesOfEqualGrants) {
+  TObjs objs;
+  const std::uint8_t INSERT = 1, SELECT = 4;
+  TDbObj* first = objs.MergeGrant(Grant(objs, "g1", "T", "U", {INSERT}));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "g2", "T", "U", {SELECT})), nullptr);
+  ASSERT_EQ(objs.Gnt.Count(), 1);
+  auto* g = static_cast<TGntData*>(first);
+  EXPECT_TRUE(g->Privileges.Contains(INSERT));
+  EXPECT_TRUE(g->Privileges.Contains(SELECT));
+  // Another grant option is another grant.
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g3", "T", "U", {SELECT}, 1)), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 2);
+}
+
+TEST(CompObj, MergeGrantAppendsMissingColumns) {
+  TObjs objs;
+  const std::uint8_t UPDATE = 2;
+  auto a = Grant(objs, "g1", "T", "U", {UPDATE});
+  a->Columns.Add("A");
+  TGntData* first = a.get();
+  ASSERT_NE(objs.MergeGrant(std::move(a)), nullptr);
+  auto b = Grant(objs, "g2", "T", "U", {UPDATE});
+  b->Columns.Add("A");
+  b->Columns.Add("B");
+  EXPECT_EQ(objs.MergeGrant(std::move(b)), nullptr);
+  EXPECT_EQ(first->Columns.Text(), "A\r\nB\r\n");
+  // Columns with other privileges are not merged; a plain grant is not merged into a column grant.
+  auto c = Grant(objs, "g3", "T", "U", {1});
+  c->Columns.Add("C");
+  EXPECT_NE(objs.MergeGrant(std::move(c)), nullptr);
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g4", "T", "U", {UPDATE})), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 3);
+}
+
+TEST(CompObj, GrantWhoseKeyIsTakenIsNeitherReportedNorLeaked) {
+  TObjs objs;
+  ASSERT_NE(objs.MergeGrant(Grant(objs, "same", "T", "U", {1})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "same", "T", "OTHER", {1})), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 1);
+  EXPECT_EQ(objs.MergeGrant(nullptr), nullptr);
+}
+
+TEST(CompObj, RekeyGrantsResortsByCurrentKey) {
+  TObjs objs;
+  TDbObj* a = objs.MergeGrant(Grant(objs, "A", "T1", "U", {1}));
+  TDbObj* b = objs.MergeGrant(Grant(objs, "B", "T2", "U", {1}));
+  a->SetObjName("Z");
+  objs.RekeyGrants();
+  EXPECT_EQ(objs.Gnt.Strings(0), "B");
+  EXPECT_EQ(objs.Gnt.Objects(0), b);
+  EXPECT_EQ(objs.Gnt.Strings(1), "Z");
+  EXPECT_TRUE(objs.Gnt.GetSorted());
+}
+
+class TTextView : public TViwData {
+ public:
+  using TViwData::TViwData;
+  std::string GetCreateSQL() const override { return "CREATE VIEW " + GetObjName(); }
+};
+
+TEST(CompObj, SaveDefinitionsSnapshotsViewsProceduresTriggers) {
+  TObjs empty;
+  empty.SaveDefinitions();
+  TObjs objs;
+  TTextView* v = File<TTextView>(objs, "V");
+  TTblData* t = File<TTblData>(objs, "T");
+  t->SourceDefinition = "keep";
+  objs.SaveDefinitions();
+  EXPECT_EQ(v->SourceDefinition, "CREATE VIEW V");
+  EXPECT_EQ(v->CurrentDefinition, "CREATE VIEW V");
+  EXPECT_EQ(t->SourceDefinition, "keep");
+}
+
+TEST(CompObj, ClearingUnlinksDependenciesAcrossTheCollection) {
+  TObjs objs;
+  TTblData* t = File<TTblData>(objs, "T");
+  TFldData* c = t->AddField(Fld(objs, "A"));
+  TViwData* v = File<TViwData>(objs, "V");
+  TPrcData* p = File<TPrcData>(objs, "P");
+  TTrgData* tr = File<TTrgData>(objs, "TR");
+  objs.RegisterDependency(v, t, "A", 0, 0);
+  objs.RegisterDependency(p, v, "", 0, 0);
+  objs.RegisterDependency(tr, p, "", 0, 0);
+  objs.RegisterDependency(p, t, "", 0, 0);
+  objs.RemoveAllDependenciesOnField(c);
+  EXPECT_EQ(v->UseOf.Count(), 0);
+  EXPECT_EQ(c->UseIn.Count(), 0);
+  EXPECT_EQ(p->UseOf.Count(), 2);
+  objs.Clear();  // freed in kind order; no freed peer is touched (ASan)
+  EXPECT_EQ(objs.Tbl.Count() + objs.Viw.Count() + objs.Prc.Count() + objs.Trg.Count(), 0);
+}
+
+TEST(CompObj, StopFlagIsTheProcessWideStopRequest) {
+  EXPECT_FALSE(StopRequested().load());
+  EXPECT_EQ(&StopRequested(), &rtl::StopRequest());
+}
+
+}  // namespace
+}  // namespace xds
