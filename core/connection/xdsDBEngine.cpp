@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/connection/xdsDB_ADO.h"
 #include "core/connection/xdsDB_IBX.h"
 #include "core/xdsMsg.h"
 #include "platform/rtl/Properties.h"
@@ -152,6 +153,7 @@ rtl::TStringList& Registry() {
     r->SetSorted(true);
     // The built-in back ends of the library.
     RegisterIBXConnection();
+    RegisterADOConnection();
   }
   return *r;
 }
