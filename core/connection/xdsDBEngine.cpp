@@ -291,8 +291,12 @@ void TXDSCustomConnection::DoAfterConnect() {
       if (q) {
         auto run = [&](const std::string& sql) {
           LogNextLine(sql);
-          q->GetSQL()->SetText(sql);
-          q->ExecSQL();
+          try {
+            q->GetSQL()->SetText(sql);
+            q->ExecSQL();
+          } catch (const std::exception& e) {
+            ReportError(sql + "\r\n" + e.what());
+          }
         };
         if (!cs.empty()) run("SET CHARACTER SET " + cs);
         if (!names.empty()) run("SET NAMES " + names);
