@@ -122,37 +122,32 @@ TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
                           ";Location=" + ServerSetting(OdbcServer::PostgreSQL, "DATABASE") + ";User ID=" +
                           ServerSetting(OdbcServer::PostgreSQL, "USER") + ";Password=*******;");
   EXPECT_EQ(c.C.GetServerInfo().rfind("PostgreSQL 15", 0), 0u) << c.C.GetServerInfo();
-  c.Exec("drop table if exists xds_ado_tx");
-  c.Exec("create table xds_ado_tx (a int)");
-  const std::string count = "select count(*) from xds_ado_tx";
+  c.Exec("drop table if exists xds_cado_tx");
+  c.Exec("create table xds_cado_tx (a int)");
+  const std::string count = "select count(*) from xds_cado_tx";
 
   c.C.StartTransaction();
   EXPECT_TRUE(c.C.InTransaction());
-  c.Exec("insert into xds_ado_tx values (1)");
+  c.Exec("insert into xds_cado_tx values (1)");
   c.C.Rollback();
   EXPECT_EQ(other.One(count), "0");  // rolled back: never visible
 
   c.C.StartTransaction();
-  c.Exec("insert into xds_ado_tx values (2)");
+  c.Exec("insert into xds_cado_tx values (2)");
   EXPECT_EQ(other.One(count), "0");
   c.C.Commit();
   EXPECT_EQ(other.One(count), "1");  // committed: visible
 
   c.C.StartTransaction();
-  c.Exec("insert into xds_ado_tx values (3)");
+  c.Exec("insert into xds_cado_tx values (3)");
   c.C.SetConnected(false);  // the open transaction is committed first
   EXPECT_FALSE(c.C.GetConnected());
   EXPECT_EQ(other.One(count), "2");
-  other.Exec("drop table xds_ado_tx");
+  other.Exec("drop table xds_cado_tx");
   unsetenv("PGPORT");
 }
 
-TEST(ADOPostgreSQL, QuoteLiteralRoundTrip) {
-  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
-  Conn c(dbPostgreSQL);
-  c.C.GetConnectionOptions()->ConnectionString = cs;
-  c.C.SetConnected(true);
-  ASSERT_TRUE(c.C.GetConnected());
+TEST(ADOLiterals, QuoteLiteralRoundTripOnBothServers) {
   const char* texts[] = {
       "plain",
       "it's",
@@ -167,13 +162,22 @@ TEST(ADOPostgreSQL, QuoteLiteralRoundTrip) {
       "'",
       "\\",
   };
-  for (const char* t : texts) {
-    std::string lit = QuoteLiteral(t, dbPostgreSQL);
-    SCOPED_TRACE(lit);
-    auto q = c.Query("select " + lit + "::text as v, octet_length(" + lit + ") as n");
-    q->Open();
-    EXPECT_EQ(q->FieldByName("v")->AsString(), t);
-    EXPECT_EQ(q->FieldByName("n")->AsInteger(), static_cast<int>(std::string(t).size()));
+  for (OdbcServer s : {OdbcServer::PostgreSQL, OdbcServer::MySQL}) {
+    XDS_REQUIRE_ODBC_SERVER(s, cs);
+    TDatabaseType kind = s == OdbcServer::MySQL ? dbMySQL : dbPostgreSQL;
+    Conn c(kind);
+    c.C.GetConnectionOptions()->ConnectionString = cs;
+    c.C.SetConnected(true);
+    ASSERT_TRUE(c.C.GetConnected());
+    for (const char* t : texts) {
+      std::string lit = QuoteLiteral(t, kind);
+      SCOPED_TRACE(lit);
+      auto q = c.Query(kind == dbMySQL ? "select " + lit + " as v, octet_length(" + lit + ") as n"
+                                       : "select " + lit + "::text as v, octet_length(" + lit + ") as n");
+      q->Open();
+      EXPECT_EQ(q->FieldByName("v")->AsString(), t);
+      EXPECT_EQ(q->FieldByName("n")->AsInteger(), static_cast<int>(std::string(t).size()));
+    }
   }
 }
 
