@@ -27,9 +27,10 @@ function(xds_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} xds_testsupport GTest::gtest GTest::gtest_main)
-  set(env "XDS_TEST_TMP=${CMAKE_BINARY_DIR}/tmp")
+  # One variable only: gtest_discover_tests splits a list of them.
+  set(env "")
   if(ARG_NO_LEAK_CHECK)
-    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    set(env "ASAN_OPTIONS=detect_leaks=0")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

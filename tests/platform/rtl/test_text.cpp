@@ -36,7 +36,9 @@ TEST(Text, IntegerConversion) {
   for (const Case& c : cases) {
     std::int32_t v = 0;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   EXPECT_THROW(StrToInt("x"), EConvertError);
   EXPECT_EQ(IntToHex(0x1F, 8), "0000001F");
