@@ -1,6 +1,10 @@
 // TObjs: lookups, definition snapshot and clearing of one database's collection.
 #include "schema/xdsCompObj.h"
 
+#include <vector>
+
+#include "schema/xdsDescriptions.h"
+
 namespace xds {
 
 void TObjs::Clear() { TCustomObjs::Clear(); }
@@ -71,5 +75,286 @@ TRolData* TObjs::FindRoleKind(const std::string& Name, std::uint8_t Kind) const 
 TRolData* TObjs::FindRole(const std::string& Name) const { return FindRoleKind(Name, rkRole); }
 TRolData* TObjs::FindLogin(const std::string& Name) const { return FindRoleKind(Name, rkLogin); }
 TRolData* TObjs::FindUser(const std::string& Name) const { return FindRoleKind(Name, rkUser); }
+
+}  // namespace xds
+
+// ---------------------------------------------------------------------------
+// The creation script of the collection.
+
+namespace xds {
+
+namespace {
+const char* const MetaCRLF = "\r\n";
+}  // namespace
+
+void TObjs::GetMetaData(rtl::TStringList* Lines) {
+  MetaData.Clear();
+  BuildMetaData();
+  if (Lines != nullptr)
+    for (int i = 0; i < MetaData.Count(); ++i) Lines->Add(MetaData.Strings(i));
+  MetaData.Clear();
+}
+
+void TObjs::BuildMetaData() {
+  RegisterDescriptionStatements();
+  TIBCompareOptions* ibc = IBServerOptions.GetIBCompareOptions();
+  const TUpdateDescriptionType remembered = ibc->UpdateDescriptionMode;
+  // The script runs through a client, not as system-table updates:
+  // COMMENT ON where the server has it (Firebird 2 on), else DESCRIBE.
+  if (GetDatabaseType() == dbInterBase && remembered == udSysTables) {
+    const TIBSQLServerVersionType v = IBServerOptions.SQLServerVersion;
+    const bool comment = v == st_Firebird_20 || v == st_Firebird_21 || v == st_Firebird_25 || v == st_Firebird_30 ||
+                         v == st_Firebird_40;
+    ibc->UpdateDescriptionMode = comment ? udComment : udDescribe;
+  }
+  struct Restore {
+    TObjs& O;
+    TIBCompareOptions* C;
+    TUpdateDescriptionType Mode;
+    ~Restore() {
+      O.QuotedIdentState = false;
+      O.AnsiNullsState = false;
+      C->UpdateDescriptionMode = Mode;
+    }
+  } restore{*this, ibc, remembered};
+
+  MetaData.Clear();
+  QuotedIdentState = false;
+  AnsiNullsState = false;
+  const TDatabaseType k = GetDatabaseType();
+  ScriptTerminator = (k == dbSybaseASA || k == dbMSSQL || k == dbSybaseASE) ? "\r\ngo" : ";";
+
+  WriteMetaDataHeader();
+  AddEntry("");
+  WriteSchemas();
+  AddEntry("");
+  WriteSection(klUdf, false, false, true);
+  AddEntry("");
+  WriteSection(klClt, true, true, false);
+  AddEntry("");
+  WriteSection(klDmn, true, false, true);
+  WriteSection(klTbl, true, false, true);
+  WriteSection(klIdx, true, false, false);
+  WritePackages();
+  WriteConstraints();
+  WriteSection(klExc, true, false, true);
+  AddEntry("");
+  WriteSection(klGnr, true, false, false);
+  AddEntry("");
+  WriteSection(klViw, true, false, true);
+  WriteRoutines(klPrc);
+  WriteRoutines(klTrg);
+  AddEntry("");
+  WriteSection(klEvt, true, true, false);
+  WriteSection(klRol, true, true, false);
+  AddEntry("");
+  WriteSection(klGnt, false, true, false);
+  AddEntry("");
+}
+
+void TObjs::WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatement, bool BlankAfter) {
+  rtl::TStringList& l = List(Kind);
+  for (int i = 0; i < l.Count(); ++i) {
+    TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
+    if (SessionFlags) SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
+    AddEntry((UseCreateStatement ? o->GetCreateStatement() : o->GetCreateSQL()) + ScriptTerminator);
+    if (BlankAfter) AddEntry("");
+    WriteObjectExtras(o);
+  }
+}
+
+void TObjs::WriteSchemas() {
+  const TDatabaseType k = GetDatabaseType();
+  for (int i = 0; i < Sch.Count(); ++i) {
+    TDbObj* o = static_cast<TDbObj*>(Sch.Objects(i));
+    const bool skip = (k == dbPostgreSQL && o->GetObjName() == "public") ||
+                      (k == dbMSSQL && o->GetObjName() == o->SysName);
+    if (!skip) {
+      AddEntry(o->GetCreateSQL() + ScriptTerminator);
+      AddEntry("");
+    }
+    WriteObjectExtras(o);
+  }
+}
+
+void TObjs::WritePackages() {
+  // Oracle packages: header and body, each closed by "/". The package texts
+  // come with the work on packages; until then GetCreateSQL is both.
+  if (GetDatabaseType() != dbOracle) return;
+  for (int i = 0; i < Pkg.Count(); ++i) {
+    TDbObj* o = static_cast<TDbObj*>(Pkg.Objects(i));
+    AddEntry(o->GetCreateSQL() + MetaCRLF + "/");
+    AddEntry("");
+    AddEntry(o->Body + MetaCRLF + "/");
+    AddEntry("");
+  }
+}
+
+void TObjs::WriteConstraints() {
+  std::vector<std::uint8_t> passes;
+  if (GetDatabaseType() == dbMSSQL) passes.push_back(5);
+  for (std::uint8_t t : {0, 1, 2, 3}) passes.push_back(t);
+  for (std::uint8_t type : passes) {
+    for (int i = 0; i < Ctr.Count(); ++i) {
+      auto* c = dynamic_cast<TCtrData*>(static_cast<TDbObj*>(Ctr.Objects(i)));
+      if (c == nullptr || c->ConstraintType != type) continue;
+      if (!c->GetObjName().empty()) AddEntry("/* " + CommentSafeText(c->GetObjName()) + " */");
+      if (!c->SysName.empty()) AddEntry("/* " + CommentSafeText(c->SysName) + " */");
+      SetMsSqlSessionFlags(c->MsQuotedIdent, c->MsAnsiNulls);
+      AddEntry(c->GetCreateSQL() + ScriptTerminator);
+      AddEntry("");
+    }
+  }
+}
+
+void TObjs::WriteRoutines(TKindList Kind) {
+  rtl::TStringList& l = List(Kind);
+  const TDatabaseType k = GetDatabaseType();
+  const bool block = k == dbInterBase && l.Count() > 0;
+  if (block) {
+    AddEntry(std::string("SET TERM ^ ;") + MetaCRLF);
+    ScriptTerminator = "\r\n^";
+  } else if (k == dbOracle) {
+    ScriptTerminator = "\r\n/";
+  }
+  for (int i = 0; i < l.Count(); ++i) {
+    TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
+    SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
+    if (k == dbMySQL) AddEntry("DELIMITER //");
+    AddEntry(o->GetCreateSQL() + ScriptTerminator);
+    if (k == dbMySQL) AddEntry("DELIMITER ;");
+    AddEntry("");
+    WriteObjectExtras(o);
+  }
+  if (block) {
+    AddEntry(std::string("SET TERM ; ^") + MetaCRLF);
+    ScriptTerminator = ";";
+  } else if (k == dbOracle) {
+    ScriptTerminator = ";";
+  }
+}
+
+void TObjs::WriteObjectExtras(TDbObj* Obj) {
+  if (Obj == nullptr) return;
+  if (GetDatabaseType() == dbPostgreSQL && !Obj->CreatorName.empty()) {
+    std::string word;
+    std::string tail;
+    switch (Obj->GetObjType()) {
+      case dboSchema:
+        if (Obj->GetObjName() != "public") word = "ALTER SCHEMA";
+        break;
+      case dboTable: word = "ALTER TABLE"; break;
+      // PostgreSQL types (ALTER TYPE) come with the work on domains and user types.
+      case dboDomain: word = "ALTER DOMAIN"; break;
+      // The parameter list, the operator's arguments and the operator class's
+      // index method come with the work on those kinds.
+      case dboProcedure: word = "ALTER FUNCTION", tail = "()"; break;
+      case dboView: word = "ALTER VIEW"; break;
+      default: break;
+    }
+    if (!word.empty()) {
+      AddEntry(word + " " + Obj->GetQualifiedName() + tail + " OWNER TO " + Obj->CreatorName + ScriptTerminator);
+      AddEntry("");
+    }
+  }
+  if (!Obj->Description.empty()) {
+    const std::string d = Obj->GetDescriptionSQL();
+    if (!d.empty()) {
+      AddEntry(d + ScriptTerminator);
+      AddEntry("");
+    }
+  }
+  std::vector<TDbObj*> parts;
+  if (Obj->GetObjType() == dboTable || Obj->GetObjType() == dboProcedure) Obj->GetParts(parts);
+  for (TDbObj* p : parts)
+    if (!p->Description.empty()) WriteObjectExtras(p);
+}
+
+void TObjs::SetMsSqlSessionFlags(bool QuotedIdent, bool AnsiNulls) {
+  if (GetDatabaseType() != dbMSSQL) return;
+  if (QuotedIdent != QuotedIdentState) {
+    AddEntry(std::string("SET QUOTED_IDENTIFIER ") + (QuotedIdent ? "ON" : "OFF") + ScriptTerminator + MetaCRLF);
+    QuotedIdentState = QuotedIdent;
+  }
+  if (AnsiNulls != AnsiNullsState) {
+    AddEntry(std::string("SET ANSI_NULLS ") + (AnsiNulls ? "ON" : "OFF") + ScriptTerminator + MetaCRLF);
+    AnsiNullsState = AnsiNulls;
+  }
+}
+
+void TObjs::WriteMetaDataHeader() {
+  const std::string& T = ScriptTerminator;
+  const std::string end = T + MetaCRLF;
+  const TConnectionOptions& co = ConnectionOptions;
+  switch (GetDatabaseType()) {
+    case dbInterBase: {
+      const TIBDatabaseOptions& db = *IBServerOptions.GetIBDatabaseOptions();
+      const std::string names = IBServerOptions.SetNamesStatement();
+      if (ScriptOptions.DBCharSet && !names.empty()) AddEntry(names + end);
+      if (ScriptOptions.SQLDialect && IBServerOptions.SQLDialect == 3) AddEntry("SET SQL DIALECT 3" + end);
+      if (ScriptOptions.Connect && !co.DatabaseName.empty()) {
+        // The database is named by a string literal; no password is written.
+        std::string s = "CREATE DATABASE " + rtl::QuotedStr(co.DatabaseName);
+        if (!co.UserName.empty()) s += std::string(MetaCRLF) + " USER " + rtl::QuotedStr(co.UserName);
+        if (db.PageSize != 0) s += std::string(MetaCRLF) + "PAGE_SIZE " + rtl::IntToStr(db.PageSize);
+        if (!IBServerOptions.GetDBCharSet().empty())
+          s += "  DEFAULT CHARACTER SET " + IBServerOptions.GetDBCharSet();
+        AddEntry(s + end);
+      }
+      if (db.ODSMajorVersion != 0)
+        AddEntry("/* Server Version: " + CommentSafeText(db.ServerVersion) + ".  ODS Version: " +
+                 rtl::IntToStr(db.ODSMajorVersion) + "." + rtl::IntToStr(db.ODSMinorVersion) + ". */" + MetaCRLF);
+      break;
+    }
+    case dbMySQL:
+      if (ScriptOptions.Connect && !co.DatabaseName.empty()) AddEntry("USE " + co.DatabaseName + end);
+      break;
+    case dbOracle:
+      if (ScriptOptions.Connect && !co.UserName.empty() && !co.Password.empty())
+        AddEntry("-- CONNECT " + co.UserName + "/*****@" + co.DatabaseName + end);
+      break;
+    case dbMSSQL:
+      if (ScriptOptions.Connect && !co.DatabaseName.empty()) AddEntry("USE " + co.DatabaseName + end);
+      QuotedIdentState = true;
+      AnsiNullsState = true;
+      SetMsSqlSessionFlags(false, false);
+      break;
+    case dbPostgreSQL:
+      if (!co.DatabaseName.empty()) AddEntry("/* Database: " + CommentSafeText(co.DatabaseName) + " */" + MetaCRLF);
+      break;
+    case dbSybaseASE: {
+      const TASEDatabaseOptions& ase = *ASEServerOptions.GetASEDatabaseOptions();
+      auto line = [this](const std::string& Lead, const std::string& Value) {
+        if (!Value.empty()) AddEntry(Lead + Value);
+      };
+      line("-- ", ase.ServerText);
+      line("-- Database: ", co.DatabaseName);
+      line("-- Size    : ", ase.SizeText);
+      line("-- Owner   : ", ase.OwnerText);
+      line("-- Created : ", ase.CreatedText);
+      line("-- Options : ", ase.OptionsText);
+      if (!ase.ServerText.empty()) AddEntry("");
+      if (ScriptOptions.Connect && !co.DatabaseName.empty()) {
+        const std::string& n = co.DatabaseName;
+        AddEntry("use " + n + end);
+        AddEntry("use master" + end);
+        AddEntry("if exists( select 1 from master.dbo.sysdatabases where name = " + rtl::QuotedStr(n) + ")" +
+                 MetaCRLF + "  drop database " + n + end);
+        AddEntry("create database " + n + end);
+        AddEntry("use " + n + end);
+        bool any = false;
+        for (int i = 0; i < ASEDBOptionCount; ++i) {
+          if (!ase.DBOptions.Contains(static_cast<std::uint8_t>(i))) continue;
+          any = true;
+          AddEntry("exec master.dbo.sp_dboption " + n + ", " + rtl::QuotedStr(TASEDatabaseOptions::OptionName(i)) +
+                   ", True" + end);
+        }
+        if (any) AddEntry("checkpoint" + end);
+      }
+      break;
+    }
+    default: break;
+  }
+}
 
 }  // namespace xds

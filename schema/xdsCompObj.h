@@ -72,11 +72,31 @@ class TObjs : public TCustomObjs {
   TSchData* FindSchema(const std::string& Key) const;
   TEvtData* FindEvent(const std::string& Key) const;
 
+  // The creation script: clears MetaData and writes the header of the
+  // collection's server kind and every object, kind by kind, each statement
+  // followed by the terminator, in the collection's own dialect.
+  void BuildMetaData() override;
+  // Builds the creation script and appends its entries to Lines (null:
+  // nothing is appended); MetaData is left empty.
+  void GetMetaData(rtl::TStringList* Lines);
+  using TCustomObjs::GetMetaData;
+
   TScriptOptions ScriptOptions;
   bool QuotedIdentState = false;  // QUOTED_IDENTIFIER last written by the creation script
   bool AnsiNullsState = false;    // ANSI_NULLS last written by the creation script
 
  private:
+  // Pieces of the creation script.
+  void WriteMetaDataHeader();
+  void WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatement, bool BlankAfter);
+  void WriteSchemas();
+  void WritePackages();
+  void WriteConstraints();
+  void WriteRoutines(TKindList Kind);
+  void WriteObjectExtras(TDbObj* Obj);
+  void SetMsSqlSessionFlags(bool QuotedIdent, bool AnsiNulls);
+  void AddEntry(const std::string& Text) { MetaData.Add(Text); }
+
   TDbObj* FindIn(TKindList Kind, const std::string& Key) const;
   TRolData* FindRoleKind(const std::string& Name, std::uint8_t Kind) const;
 };

@@ -1,0 +1,660 @@
+// TSchemaDiff: extraction flow, pairing, created flags, script header and the
+// compare order (see xdsSchemaDiff.h).
+#include "schema/xdsSchemaDiff.h"
+
+#include "core/xdsSQL_Exec.h"
+#include "schema/xdsDescriptions.h"
+
+namespace xds {
+
+namespace {
+
+TConvertMasterFunc& ConvertRoutine() {
+  static TConvertMasterFunc f = nullptr;
+  return f;
+}
+
+// The kind lists that pairing and the created flags walk, in their order.
+constexpr TKindList PairedLists[] = {klSch, klDmn, klTbl, klPrc, klTrg, klGnr, klExc, klUdf, klViw, klIdx, klRol,
+                                     klGnt, klCtr, klPkg, klDef, klRul, klPbl, klOpr, klOpc, klCnv, klEvt, klClt};
+static_assert(sizeof(PairedLists) / sizeof(PairedLists[0]) == 22);
+
+TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
+
+}  // namespace
+
+void SetConvertMasterRoutine(TConvertMasterFunc Func) { ConvertRoutine() = Func; }
+TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
+
+// ---------------------------------------------------------------------------
+// Compare steps. Each entry of the order calls one routine of a kind's files
+// through the small adapters below. The steps of kinds that are not built yet
+// are the named no-op placeholders of namespace pending: a kind's work
+// replaces its placeholders here when it lands.
+
+namespace pending {
+#define XDS_PENDING_STEP(Name) \
+  void Name(TSchemaDiff&) {}
+// Tables, columns, constraints and indexes.
+XDS_PENDING_STEP(MatchTables)
+XDS_PENDING_STEP(DropExtraConstraints)
+XDS_PENDING_STEP(DropExtraIndexes)
+XDS_PENDING_STEP(CreateMissingTables)
+XDS_PENDING_STEP(CreateMissingFields)
+XDS_PENDING_STEP(AlterTables)
+XDS_PENDING_STEP(DropExtraFieldsAndTables)
+XDS_PENDING_STEP(CreateMissingIndexes)
+XDS_PENDING_STEP(AlterIndexes)
+XDS_PENDING_STEP(CreateMissingConstraintsButDefaults)
+XDS_PENDING_STEP(CreateMissingDefaultConstraints)
+XDS_PENDING_STEP(UpdateFieldPositions)
+// Collations and defaults.
+XDS_PENDING_STEP(CreateMissingCollations)
+XDS_PENDING_STEP(AlterCollations)
+XDS_PENDING_STEP(DropExtraCollations)
+XDS_PENDING_STEP(CreateMissingDefaults)
+XDS_PENDING_STEP(AlterDefaults)
+XDS_PENDING_STEP(DropExtraDefaults)
+// Schemas and publications.
+XDS_PENDING_STEP(CreateMissingSchemas)
+XDS_PENDING_STEP(AlterSchemas)
+XDS_PENDING_STEP(DropExtraSchemas)
+XDS_PENDING_STEP(DropExtraPublications)
+XDS_PENDING_STEP(AlterPublications)
+XDS_PENDING_STEP(CreateMissingPublications)
+// Conversions, operators and operator classes.
+XDS_PENDING_STEP(CreateMissingConversions)
+XDS_PENDING_STEP(AlterConversions)
+XDS_PENDING_STEP(DropExtraConversions)
+XDS_PENDING_STEP(CreateMissingOperators)
+XDS_PENDING_STEP(AlterOperators)
+XDS_PENDING_STEP(DropExtraOperators)
+XDS_PENDING_STEP(CreateMissingOperatorClasses)
+XDS_PENDING_STEP(AlterOperatorClasses)
+XDS_PENDING_STEP(DropExtraOperatorClasses)
+// Rules and packages.
+XDS_PENDING_STEP(CreateMissingRules)
+XDS_PENDING_STEP(AlterRules)
+XDS_PENDING_STEP(DropExtraRules)
+XDS_PENDING_STEP(DropExtraPackages)
+XDS_PENDING_STEP(AlterPackages)
+XDS_PENDING_STEP(CreateMissingPackages)
+// Domains.
+XDS_PENDING_STEP(CreateMissingDomains)
+XDS_PENDING_STEP(AlterDomains)
+XDS_PENDING_STEP(DropExtraDomains)
+// External functions.
+XDS_PENDING_STEP(CreateMissingUdfs)
+XDS_PENDING_STEP(AlterUdfs)
+XDS_PENDING_STEP(DropExtraUdfs)
+// Triggers.
+XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
+XDS_PENDING_STEP(DropExtraTriggers)
+XDS_PENDING_STEP(CreateMissingTriggers)
+XDS_PENDING_STEP(AlterTriggers)
+// Procedures and functions.
+XDS_PENDING_STEP(DropExtraProcedures)
+XDS_PENDING_STEP(CreateMissingProcedures)
+XDS_PENDING_STEP(AlterProcedures)
+// Views.
+XDS_PENDING_STEP(DropExtraViews)
+XDS_PENDING_STEP(CreateMissingViews)
+XDS_PENDING_STEP(AlterViews)
+// Exceptions and events.
+XDS_PENDING_STEP(DropExtraExceptions)
+XDS_PENDING_STEP(CreateMissingExceptions)
+XDS_PENDING_STEP(AlterExceptions)
+XDS_PENDING_STEP(CreateMissingEvents)
+XDS_PENDING_STEP(AlterEvents)
+XDS_PENDING_STEP(DropExtraEvents)
+// Generators and sequences.
+XDS_PENDING_STEP(CreateMissingGenerators)
+XDS_PENDING_STEP(AlterGenerators)
+XDS_PENDING_STEP(DropExtraGenerators)
+// Roles and grants.
+XDS_PENDING_STEP(CreateMissingRoles)
+XDS_PENDING_STEP(AlterRoles)
+XDS_PENDING_STEP(DropExtraRoles)
+XDS_PENDING_STEP(DropExtraGrants)
+XDS_PENDING_STEP(CreateMissingGrants)
+#undef XDS_PENDING_STEP
+}  // namespace pending
+
+namespace {
+
+void WriteHeaderStep(TSchemaDiff& D) { D.WriteScriptHeader(); }
+void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
+
+TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
+  return {Row, Name, sgAlways, coDomain, {}, Run};
+}
+TCompareStep Server(int Row, std::vector<TDatabaseType> Kinds, const char* Name, void (*Run)(TSchemaDiff&)) {
+  return {Row, Name, sgServerKind, coDomain, std::move(Kinds), Run};
+}
+TCompareStep Object(int Row, TCmpObjType Kind, const char* Name, void (*Run)(TSchemaDiff&)) {
+  return {Row, Name, sgObjectKind, Kind, {}, Run};
+}
+TCompareStep AnyConstraint(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
+  return {Row, Name, sgAnyConstraint, coDomain, {}, Run};
+}
+
+std::vector<TCompareStep> BuildOrder() {
+  using namespace pending;
+  std::vector<TCompareStep> o = {
+      Always(1, "MatchTables", MatchTables),
+      Always(2, "WriteScriptHeader", WriteHeaderStep),
+      Always(3, "AlterDatabaseCharset", AlterCharsetStep),
+      Always(4, "CreateMissingCollations", CreateMissingCollations),
+      Always(4, "AlterCollations", AlterCollations),
+      Always(5, "CreateMissingSchemas", CreateMissingSchemas),
+      Always(5, "AlterSchemas", AlterSchemas),
+      Server(6, {dbPostgreSQL}, "CreateMissingConversions", CreateMissingConversions),
+      Server(6, {dbPostgreSQL}, "AlterConversions", AlterConversions),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperators", CreateMissingOperators),
+      Server(6, {dbPostgreSQL}, "AlterOperators", AlterOperators),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", CreateMissingOperatorClasses),
+      Server(6, {dbPostgreSQL}, "AlterOperatorClasses", AlterOperatorClasses),
+      Server(7, {dbMSSQL}, "CreateMissingRules", CreateMissingRules),
+      Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
+      Server(7, {dbMSSQL}, "AlterRules", AlterRules),
+      Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
+      AnyConstraint(8, "DropExtraConstraints", DropExtraConstraints),
+      Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
+      Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
+      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
+      Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
+      Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
+      Object(14, coIndex, "DropExtraIndexes", DropExtraIndexes),
+      Object(15, coView, "DropExtraViews", DropExtraViews),
+      Object(16, coFunction, "AlterUdfs", AlterUdfs),
+      Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
+      Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
+      Object(19, coDomain, "AlterDomains", AlterDomains),
+      Object(20, coTable, "CreateMissingTables", CreateMissingTables),
+      Object(20, coTable, "CreateMissingFields", CreateMissingFields),
+      Object(20, coTable, "AlterTables", AlterTables),
+      Object(20, coTable, "DropExtraFieldsAndTables", DropExtraFieldsAndTables),
+      Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
+      Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
+      Object(23, coView, "CreateMissingViews", CreateMissingViews),
+      Object(24, coView, "AlterViews", AlterViews),
+      Object(25, coRule, "CreateMissingRules", CreateMissingRules),
+      Object(26, coIndex, "CreateMissingIndexes", CreateMissingIndexes),
+      Object(26, coIndex, "AlterIndexes", AlterIndexes),
+      Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
+      Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
+      Object(28, coException, "AlterExceptions", AlterExceptions),
+      AnyConstraint(29, "CreateMissingConstraints (all but defaults)", CreateMissingConstraintsButDefaults),
+      Object(30, coProcedure, "AlterProcedures", AlterProcedures),
+      // Gated by the constraint kinds alone: a default constraint dropped
+      // because it changed comes back whatever the set holds for procedures.
+      AnyConstraint(30, "CreateMissingConstraints (defaults)", CreateMissingDefaultConstraints),
+      Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
+      Object(32, coView, "CreateMissingViews", CreateMissingViews),
+      Object(33, coTrigger, "AlterTriggers", AlterTriggers),
+      Object(34, coGenerator, "AlterGenerators", AlterGenerators),
+      Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
+      Object(35, coProcedure, "AlterProcedures", AlterProcedures),
+      Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
+      Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
+      Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
+      Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
+      Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
+      Object(38, coTable, "UpdateFieldPositions", UpdateFieldPositions),
+      Object(39, coTable, "DropExtraPublications", DropExtraPublications),
+      Object(39, coTable, "AlterPublications", AlterPublications),
+      Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
+      Object(40, coRole, "CreateMissingRoles", CreateMissingRoles),
+      Object(40, coRole, "AlterRoles", AlterRoles),
+      Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", DropExtraOperatorClasses),
+      Server(41, {dbPostgreSQL}, "DropExtraOperators", DropExtraOperators),
+      Server(41, {dbPostgreSQL}, "DropExtraConversions", DropExtraConversions),
+      Server(41, {dbPostgreSQL}, "AlterRules", AlterRules),
+      Server(41, {dbPostgreSQL}, "DropExtraRules", DropExtraRules),
+      Always(42, "CreateMissingEvents", CreateMissingEvents),
+      Always(42, "AlterEvents", AlterEvents),
+      Always(42, "DropExtraEvents", DropExtraEvents),
+      Always(42, "DropExtraSchemas", DropExtraSchemas),
+      Always(42, "DropExtraCollations", DropExtraCollations),
+      {43, "DropExtraGrants", sgGrants, coDomain, {}, DropExtraGrants},
+      {43, "CreateMissingGrants", sgGrants, coDomain, {}, CreateMissingGrants},
+      Object(44, coRole, "DropExtraRoles", DropExtraRoles),
+  };
+  for (TCompareStep& s : o)
+    if (s.Row == 23) s.ReportErrors = true;
+  return o;
+}
+
+}  // namespace
+
+const std::vector<TCompareStep>& CompareStepOrder() {
+  static const std::vector<TCompareStep> order = BuildOrder();
+  return order;
+}
+
+// ---------------------------------------------------------------------------
+// Pairing
+
+void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
+  for (int i = 0; i < A.Count(); ++i) {
+    TDbObj* a = At(A, i);
+    if (a == nullptr) continue;
+    const std::string key = a->GetKeyName();
+    int j = -1;
+    if (dynamic_cast<TFldData*>(a) != nullptr || dynamic_cast<TCtrData*>(a) != nullptr) {
+      j = B.IndexOf(key);
+    } else if (!B.Find(key, j)) {
+      j = -1;
+    }
+    if (j < 0) continue;
+    TDbObj* b = At(B, j);
+    if (b == nullptr) continue;
+    a->SetRefObj(b);
+    b->SetRefObj(a);
+    if (auto* ta = dynamic_cast<TTblData*>(a)) {
+      if (auto* tb = dynamic_cast<TTblData*>(b)) PairLists(ta->Fields, tb->Fields);
+    } else if (auto* va = dynamic_cast<TViwData*>(a)) {
+      if (auto* vb = dynamic_cast<TViwData*>(b)) PairLists(va->Columns, vb->Columns);
+    }
+  }
+}
+
+void PairCollections(TCustomObjs& A, TCustomObjs& B) {
+  for (TKindList k : PairedLists) PairLists(A.List(k), B.List(k));
+}
+
+// ---------------------------------------------------------------------------
+// TSchemaDiff
+
+TSchemaDiff::TSchemaDiff(rtl::TComponent* AOwner) : TCustomSchemaDiff(AOwner) {
+  AllowExtractMaster = true;
+  AllowExtractTarget = true;
+  AllowCompare = true;
+  RegisterDescriptionStatements();
+}
+
+TSchemaDiff::~TSchemaDiff() = default;
+
+bool TSchemaDiff::CheckAssigned(TCustomExtract* Extractor, TCustomDBStructure* Structure, const char* ExtractorProp,
+                                const char* StructureProp) {
+  const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
+  if (Extractor == nullptr) DoErrorMessage(who + ExtractorProp + " not assigned.");
+  if (Structure == nullptr) DoErrorMessage(who + StructureProp + " not assigned.");
+  return Extractor != nullptr && Structure != nullptr;
+}
+
+bool TSchemaDiff::CheckTargetAssigned() {
+  return CheckAssigned(GetExtractorTarget(), GetDBStructureTarget(), "ExtractorTarget", "DBStructureTarget");
+}
+
+bool TSchemaDiff::CheckMasterAssigned() {
+  return CheckAssigned(GetExtractorMaster(), GetDBStructureMaster(), "ExtractorMaster", "DBStructureMaster");
+}
+
+void TSchemaDiff::PrepareSide(TCustomExtract* Extractor, TCustomDBStructure* Structure, bool Master) {
+  Extractor->SetDBStructure(Structure);
+  Extractor->ShowFullLog = GetShowFullLog();
+  if (TCustomObjs* objs = Structure->GetObjs()) {
+    objs->IBServerOptions.SetIBCompareOptions(GetIBServerOptions()->GetIBCompareOptions());
+    objs->MSSQLServerOptions.SetMSSQLCompareOptions(GetMSSQLServerOptions()->GetMSSQLCompareOptions());
+    if (Master) objs->ASAServerOptions.SetASACompareOptions(GetASAServerOptions()->GetASACompareOptions());
+    objs->MySQLServerOptions.SetMySQLCompareOptions(GetMySQLServerOptions()->GetMySQLCompareOptions());
+    objs->ASEServerOptions.SetASECompareOptions(GetASEServerOptions()->GetASECompareOptions());
+    objs->CompareObjects = GetCompareObjects();
+  }
+  DatabaseType = Extractor->DatabaseType;
+  Extractor->ExtractObjects =
+      GetIBServerOptions()->GetIBCompareOptions()->ExtractOnlyComparedObjects ? GetCompareObjects() : AllCmpObjTypes;
+}
+
+void TSchemaDiff::RunExtractor(TCustomExtract* Extractor, const char* Side) {
+  const bool ok = Extractor->ExtractDatabase();
+  TMsgManager* msgs = Extractor->GetMessages();
+  Messages.AppendMessages(msgs);
+  // A side that could not be read must not be compared as an empty one:
+  // a failure without an error of the extractor's own is recorded here.
+  if (!ok && (msgs == nullptr || !msgs->HasErrors())) {
+    const std::string text = std::string(ClassName()) + "(" + GetName() + "): extraction of the " + Side +
+                             " database failed (" + Extractor->ClassName() + ").";
+    Messages.AddMessage(text, mkError);
+    DoErrorMessage(text);
+  }
+}
+
+bool TSchemaDiff::ExtractDatabases() {
+  Messages.Clear();
+  AllowExtractTarget = true;
+  AllowExtractMaster = true;
+  AllowCompare = true;
+  DoBeforeExtract();
+
+  if (AllowExtractTarget) DoBeforeExtractTarget();
+  if (AllowExtractTarget) {
+    if (!CheckTargetAssigned()) return false;
+    PrepareSide(GetExtractorTarget(), GetDBStructureTarget(), false);
+    RunExtractor(GetExtractorTarget(), "target");
+    if (TCustomObjs* t = GetTObj()) {
+      SetConnectionOptions(&t->ConnectionOptions);
+      GetIBServerOptions()->SetIBDatabaseOptions(t->IBServerOptions.GetIBDatabaseOptions());
+      GetMSSQLServerOptions()->GetMSSQLDatabaseOptions()->Assign(t->MSSQLServerOptions.GetMSSQLDatabaseOptions());
+      SetMySQLServerOptions(&t->MySQLServerOptions);
+      GetASAServerOptions()->GetASADatabaseOptions()->Assign(t->ASAServerOptions.GetASADatabaseOptions());
+    }
+    DoAfterExtractTarget();
+  }
+
+  if (AllowExtractMaster) {
+    DoBeforeExtractMaster();
+    if (AllowExtractMaster) {
+      if (!CheckMasterAssigned()) return false;
+      PrepareSide(GetExtractorMaster(), GetDBStructureMaster(), true);
+    }
+  }
+  if (Messages.HasErrors()) {
+    AllowCompare = false;
+  } else if (AllowExtractMaster) {
+    RunExtractor(GetExtractorMaster(), "master");
+    DoAfterExtractMaster();
+  }
+  if (Messages.HasErrors()) AllowCompare = false;
+
+  if (AllowExtractTarget) {
+    DatabaseType = GetExtractorTarget()->DatabaseType;
+    if (TCustomObjs* t = GetTObj()) SetConnectionOptions(&t->ConnectionOptions);
+  } else if (AllowExtractMaster) {
+    DatabaseType = GetExtractorMaster()->DatabaseType;
+    if (TCustomObjs* m = GetMObj()) SetConnectionOptions(&m->ConnectionOptions);
+  }
+  if (DatabaseType == dbInterBase) {
+    TCustomObjs* from = AllowExtractTarget ? GetTObj() : AllowExtractMaster ? GetMObj() : nullptr;
+    if (from != nullptr) {
+      GetIBServerOptions()->SetIBDatabaseOptions(from->IBServerOptions.GetIBDatabaseOptions());
+      GetIBServerOptions()->SQLDialect = from->IBServerOptions.SQLDialect;
+      GetIBServerOptions()->SetDBCharSet(from->IBServerOptions.GetDBCharSet());
+    }
+  }
+  if (!Messages.HasErrors()) ConvertMaster();
+  DoAfterExtract();
+  return !Messages.HasErrors();
+}
+
+void TSchemaDiff::ConvertMaster() {
+  TCustomDBStructure* m = GetDBStructureMaster();
+  TCustomDBStructure* t = GetDBStructureTarget();
+  if (m == nullptr || t == nullptr || m->GetDatabaseType() == t->GetDatabaseType()) return;
+  if (TConvertMasterFunc f = ConvertMasterRoutine()) f(*this);
+}
+
+void TSchemaDiff::DoBeforeExtract() {
+  WrnScript.Clear();
+  Messages.Clear();
+  Notify(OnBeforeExtract);
+}
+
+void TSchemaDiff::DoAfterExtract() {
+  PairObjects();
+  if (TCustomObjs* m = GetMObj()) m->SaveDefinitions();
+  if (TCustomObjs* t = GetTObj()) t->SaveDefinitions();
+  InitCreatedFlags();
+  NormalizeStructures();
+  Notify(OnAfterExtract);
+}
+
+void TSchemaDiff::DoBeforeCompare() {
+  WrnScript.Clear();
+  Messages.Clear();
+  if (TCustomObjs* m = GetMObj()) m->DB2CurrentSchema.clear();
+  if (TCustomObjs* t = GetTObj()) t->DB2CurrentSchema.clear();
+  PairObjects();
+  if (TCustomObjs* m = GetMObj()) m->SaveDefinitions();
+  if (TCustomObjs* t = GetTObj()) t->SaveDefinitions();
+  InitCreatedFlags();
+  Notify(OnBeforeCompare);
+}
+
+void TSchemaDiff::PairObjects() {
+  TCustomObjs* m = GetMObj();
+  TCustomObjs* t = GetTObj();
+  if (m == nullptr || t == nullptr) return;
+  PairCollections(*m, *t);
+  PairCollections(*t, *m);
+  if (m->GetDatabaseType() != dbInterBase || t->GetDatabaseType() != dbInterBase) return;
+  // A difference in the letter case of WITH CHECK OPTION alone is no change.
+  static const std::string clause = "WITH CHECK OPTION";
+  for (int i = 0; i < m->Viw.Count(); ++i) {
+    TDbObj* mv = At(m->Viw, i);
+    TDbObj* tv = mv != nullptr ? mv->GetRefObj() : nullptr;
+    if (tv == nullptr || mv->Body.size() < clause.size() || tv->Body.size() < clause.size()) continue;
+    const std::string mt = mv->Body.substr(mv->Body.size() - clause.size());
+    const std::string tt = tv->Body.substr(tv->Body.size() - clause.size());
+    if (rtl::UpperCase(mt) == clause && rtl::UpperCase(tt) == clause && mt != tt)
+      tv->Body.replace(tv->Body.size() - clause.size(), clause.size(), mt);
+  }
+}
+
+void TSchemaDiff::InitCreatedFlags() {
+  auto walk = [](TCustomObjs* Objs, bool Master) {
+    if (Objs == nullptr) return;
+    auto set = [Master](TDbObj* O) { O->SetObjCreated(Master ? O->GetRefObj() != nullptr : true); };
+    for (TKindList k : PairedLists) {
+      rtl::TStringList& l = Objs->List(k);
+      for (int i = 0; i < l.Count(); ++i) {
+        TDbObj* o = At(l, i);
+        if (o == nullptr) continue;
+        set(o);
+        if (auto* t = dynamic_cast<TTblData*>(o))
+          for (int f = 0; f < t->Fields.Count(); ++f) set(t->Field(f));
+      }
+    }
+  };
+  walk(GetMObj(), true);
+  walk(GetTObj(), false);
+}
+
+void TSchemaDiff::NormalizeStructures() {
+  // The server-specific normalisation of paired tables needs the table
+  // options of MySQL and Oracle tables; see NormalizeTables in the table work.
+}
+
+// ---------------------------------------------------------------------------
+// CompareDatabases
+
+bool TSchemaDiff::StepGateOpen(const TCompareStep& Step) const {
+  const TCmpObjSetType set = GetCompareObjects();
+  switch (Step.Gate) {
+    case sgAlways: return true;
+    case sgServerKind:
+      for (TDatabaseType k : Step.Servers)
+        if (k == DatabaseType) return true;
+      return false;
+    case sgObjectKind: return set.Contains(Step.Kind);
+    case sgAnyConstraint:
+      return set.Contains(coPrimaryKey) || set.Contains(coForeignKey) || set.Contains(coUnique) ||
+             set.Contains(coCheck);
+    case sgGrants: return set.Contains(coGrant) || set.Contains(coRoleGrant) || set.Contains(coUserGrant);
+  }
+  return false;
+}
+
+void TSchemaDiff::RunCompareStep(const TCompareStep& Step) { Step.Run(*this); }
+
+void TSchemaDiff::CompareDatabases() {
+  if (!AllowCompare) return;
+  const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
+  if (GetDBStructureTarget() == nullptr) {
+    DoErrorMessage(who + "DBStructureTarget not assigned.");
+    return;
+  }
+  if (GetDBStructureMaster() == nullptr) {
+    DoErrorMessage(who + "DBStructureMaster not assigned.");
+    return;
+  }
+  TCustomObjs* m = GetMObj();
+  TCustomObjs* t = GetTObj();
+  if (m == nullptr || t == nullptr) return;
+  DoBeforeCompare();
+
+  TCustomSQLExec* exec = GetSQLExec();
+  if (exec == nullptr) exec = OwnSQLExec();
+  exec->Clear();
+  exec->DatabaseType = DatabaseType;
+  if (auto* sx = dynamic_cast<TSQLExec*>(exec)) {
+    sx->SetIBServerOptions(&t->IBServerOptions);
+    sx->SetMSSQLServerOptions(&t->MSSQLServerOptions);
+    sx->SetMySQLServerOptions(&t->MySQLServerOptions);
+    sx->SetConnectionOptions(&t->ConnectionOptions);
+  }
+  m->IBServerOptions.SetIBCompareOptions(GetIBServerOptions()->GetIBCompareOptions());
+  t->IBServerOptions.SetIBCompareOptions(GetIBServerOptions()->GetIBCompareOptions());
+  PointCollectionsAt(exec);
+  SetConnectionOptions(&t->ConnectionOptions);
+
+  // The master writes in the target's dialect for the run, and never after
+  // it, however it ends.
+  struct DialectGuard {
+    TSchemaDiff& D;
+    TCustomObjs* M;
+    ~DialectGuard() {
+      if (D.GetMObj() == M && M != nullptr) M->UseTargetDialect = false;
+      D.FExec = nullptr;
+    }
+  } guard{*this, m};
+  m->UseTargetDialect = true;
+  FExec = exec;
+
+  DoLogNextLine("Comparing databases...");
+  for (const TCompareStep& step : CompareStepOrder()) {
+    if (!StepGateOpen(step)) continue;
+    if (step.ReportErrors) {
+      try {
+        RunCompareStep(step);
+      } catch (const std::exception& e) {
+        DoErrorMessage(e.what());
+      }
+    } else {
+      RunCompareStep(step);
+    }
+  }
+  DoAfterCompare();
+}
+
+// ---------------------------------------------------------------------------
+// Script header
+
+void TSchemaDiff::WriteScriptHeader() {
+  TCustomSQLExec* exec = FExec != nullptr ? FExec : GetSQLExec();
+  TCustomObjs* t = GetTObj();
+  TCustomObjs* m = GetMObj();
+  if (exec == nullptr || t == nullptr) return;
+  const TConnectionOptions& co = *GetConnectionOptions();
+  switch (DatabaseType) {
+    case dbInterBase: {
+      const TIBServerOptions& ib = t->IBServerOptions;
+      const std::string info = ib.GetDatabaseInfoComment();
+      if (!rtl::Trim(info).empty()) exec->AddComment(info + "\r\n");
+      const std::string names = ib.SetNamesStatement();
+      if (!rtl::Trim(names).empty()) exec->Add(names, stSetNames, ib.GetDBCharSet());
+      if (ib.SQLDialect == 2 || ib.SQLDialect == 3) {
+        const std::string dialect = ib.SetDialectStatement();
+        if (!dialect.empty()) exec->Add(dialect, stSqlDialect, rtl::IntToStr(ib.SQLDialect));
+      }
+      const std::string connect = ib.ConnectStatement(&t->ConnectionOptions);
+      if (!connect.empty()) exec->Add(connect, stConnect);
+      if (!GetIBServerOptions()->GetIBCompareOptions()->GenerateCOMMIT) exec->Add("SET AUTODDL ON", stSet);
+      break;
+    }
+    case dbMySQL: {
+      const TMySQLServerOptions& my = *GetMySQLServerOptions();
+      if (!my.CharSet.empty()) exec->Add("SET CHARACTER SET " + my.CharSet, stCharSet);
+      if (!my.Names.empty()) exec->Add("SET NAMES " + my.Names, stSetNames);
+      if (!co.DatabaseName.empty()) exec->Add("USE " + co.DatabaseName, stConnect);
+      break;
+    }
+    case dbOracle:
+      // The password is never written.
+      if (!co.UserName.empty()) exec->AddComment("-- CONNECT " + co.UserName + "/*****@" + co.DatabaseName + ";");
+      if (!co.DatabaseName.empty() && co.DatabaseName != co.HostName)
+        exec->Add("ALTER SESSION SET CURRENT_SCHEMA = " + co.DatabaseName, stSet);
+      break;
+    case dbMSSQL: {
+      const TMSSQLServerOptions& ms = t->MSSQLServerOptions;
+      if (!ms.DBCharSet.empty()) exec->Add("-- Default character set: " + ms.DBCharSet + "\r\n", stComment);
+      if (!ms.Collation.empty()) exec->Add("-- Default collation: " + ms.Collation + "\r\n", stComment);
+      if (!co.DatabaseName.empty()) exec->Add("USE " + co.DatabaseName, stConnect);
+      if (m != nullptr && m->MSSQLServerOptions.GetMSSQLDatabaseOptions()->RecursiveTriggers &&
+          !ms.GetMSSQLDatabaseOptions()->RecursiveTriggers)
+        exec->Add("ALTER DATABASE " + QuoteName(co.DatabaseName) + " SET RECURSIVE_TRIGGERS ON", stStatement,
+                  co.DatabaseName, dboDatabase, odbAlter);
+      break;
+    }
+    case dbSybaseASE: {
+      const TASEDatabaseOptions& ase = *t->ASEServerOptions.GetASEDatabaseOptions();
+      auto line = [exec](const std::string& Lead, const std::string& Value) {
+        if (!Value.empty()) exec->AddComment(Lead + Value);
+      };
+      line("-- ", ase.ServerText);
+      line("-- Database: ", co.DatabaseName);
+      line("-- Size    : ", ase.SizeText);
+      line("-- Owner   : ", ase.OwnerText);
+      line("-- Created : ", ase.CreatedText);
+      line("-- Options : ", ase.OptionsText);
+      if (!ase.ServerText.empty()) exec->AddComment("\r\n");
+      if (!co.DatabaseName.empty()) exec->Add("use " + co.DatabaseName, stConnect);
+      if (m != nullptr && GetASEServerOptions()->GetASECompareOptions()->CompareDBOptions &&
+          !co.DatabaseName.empty()) {
+        const TASEDBOptionSet& mo = m->ASEServerOptions.GetASEDatabaseOptions()->DBOptions;
+        const TASEDBOptionSet& to = ase.DBOptions;
+        if (!(mo == to)) {
+          for (int i = 0; i < ASEDBOptionCount; ++i) {
+            const auto bit = static_cast<std::uint8_t>(i);
+            if (mo.Contains(bit) == to.Contains(bit)) continue;
+            exec->Add("exec master.dbo.sp_dboption " + co.DatabaseName + ", " +
+                          rtl::QuotedStr(TASEDatabaseOptions::OptionName(i)) + ", " +
+                          (mo.Contains(bit) ? "True" : "False"),
+                      stStatement, co.DatabaseName, dboDatabase, odbAlter);
+          }
+          exec->Add("checkpoint", stStatement, co.DatabaseName, dboDatabase, odbUnknown);
+        }
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void TSchemaDiff::AlterDatabaseCharset() {
+  if (DatabaseType != dbInterBase || !GetIBServerOptions()->GetIBCompareOptions()->DbCharsetCompare) return;
+  TCustomSQLExec* exec = FExec != nullptr ? FExec : GetSQLExec();
+  TCustomObjs* m = GetMObj();
+  TCustomObjs* t = GetTObj();
+  if (exec == nullptr || m == nullptr || t == nullptr) return;
+  const std::string& mc = m->IBServerOptions.GetDBCharSet();
+  if (mc == t->IBServerOptions.GetDBCharSet()) return;
+  const TIBSQLServerVersionType v = GetIBServerOptions()->SQLServerVersion;
+  // Firebird 3 and later refuse writes to their system tables: they get
+  // ALTER DATABASE in both directions.
+  const bool alterForm = v >= st_Firebird_30;
+  const bool firebird3 = v == st_Firebird_30 || v == st_Firebird_40;
+  std::string charset;
+  if (!mc.empty()) {
+    if (alterForm) {
+      exec->Add("ALTER DATABASE SET DEFAULT CHARACTER SET " + mc, stStatement);
+      exec->AddComment("/* Database charset: " + mc + " */\r\n");
+    } else {
+      exec->Add("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = " + rtl::QuotedStr(mc), stStatement);
+    }
+    charset = mc;
+  } else {
+    if (firebird3) {
+      exec->Add("ALTER DATABASE SET DEFAULT CHARACTER SET NONE", stStatement);
+      exec->AddComment("/* Database charset: <none> */\r\n");
+    } else {
+      exec->Add("UPDATE RDB$DATABASE SET RDB$CHARACTER_SET_NAME = Null", stStatement);
+    }
+    charset = "NONE";
+  }
+  exec->Add("SET NAMES " + charset, stCharSet);
+  exec->AddReConnect();
+}
+
+}  // namespace xds
