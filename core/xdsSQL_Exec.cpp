@@ -611,7 +611,7 @@ bool TSQLExec::ExecDML() {
       RunHelperSQL(ReleaseSavepointSQL(DatabaseType));
     }
     if (!loaded) return false;  // reported by LoadBlobParams; nothing was run
-    FPendingDML.push_back(st);
+    if (IndexOf(st) >= 0) FPendingDML.push_back(st);  // a handler may have freed it
     return true;
   } catch (const std::exception& e) {
     StatementError(e.what());
