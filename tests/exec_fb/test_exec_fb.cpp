@@ -296,3 +296,29 @@ TEST_F(FirebirdExec, HandlersThatEmptyTheListOrStopTheRun) {
 
 }  // namespace
 }  // namespace xds
+
+namespace xds {
+namespace {
+
+// A server kind without savepoints: the failure's rollback takes the earlier
+// statements of the transaction with it, and each of them is reported.
+TEST_F(FirebirdExec, WithoutSavepointsTheUndoneStatementsAreReported) {
+  CreateDb();
+  test::FirebirdDir::Execute(Path, {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)"});
+  Exec.DatabaseType = dbDB2;  // runs DML without savepoints
+  for (int id : {1, 2, 1, 4})
+    Exec.Add("INSERT INTO T (ID) VALUES (" + std::to_string(id) + ")", stInsert, "T", dboTable, odbInsert);
+  EXPECT_FALSE(Exec.ExecuteScript());
+  EXPECT_EQ(Rows("SELECT ID FROM T ORDER BY ID"), std::vector<std::string>{"4"});
+  EXPECT_EQ(Exec.Errors, 3);
+  ASSERT_EQ(Errors.size(), 3u);
+  EXPECT_NE(Errors[0].find("PRIMARY"), std::string::npos) << Errors[0];
+  for (int i : {0, 1}) {
+    EXPECT_EQ(Exec.GetStatements(i)->ErrMsg, "Rolled back with a later failed statement: T: insert");
+    EXPECT_EQ(Errors[static_cast<size_t>(i) + 1], Exec.GetStatements(i)->ErrMsg);
+  }
+  EXPECT_TRUE(Exec.GetStatements(3)->ErrMsg.empty());
+}
+
+}  // namespace
+}  // namespace xds
