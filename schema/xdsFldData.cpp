@@ -293,6 +293,9 @@ std::string TFldData::DataTypeText() const {
   std::string r = DataTypeName(DataType);
   if (k == dbPostgreSQL) {
     r = rtl::LowerCase(r);
+    // The length is part of the type: without it a changed length would
+    // compare equal and never be altered.
+    if ((DataType == 14 || DataType == 15) && Length > 0) r += Paren(Length);
     if (DataType == 21 || DataType == 22) {
       if (Precision != 0) r += Paren(Precision);
       r += " with time zone";

@@ -136,6 +136,12 @@ std::string TTblData::GetCreateStatement() const {
 }
 
 void TTblData::EmitCreate() {
+  if (FInCreate) return;
+  FInCreate = true;
+  struct Guard {
+    bool& f;
+    ~Guard() { f = false; }
+  } guard{FInCreate};
   TCustomSQLExec* exec = GetSQLExec();
   if (GetObjCreated()) {
     if (SkipComputed) return;

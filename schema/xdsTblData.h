@@ -92,6 +92,9 @@ class TTblData : public TDbObj {
   std::string PartitionColumns;
   std::string PartitionText;
   bool WithOids = false;
+
+ private:
+  bool FInCreate = false;  // in its own create walk: not entered again
 };
 
 }  // namespace xds
