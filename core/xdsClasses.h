@@ -435,19 +435,29 @@ class TCustomSQLExec : public rtl::TComponent {
 
 // ---------------------------------------------------------------------------
 // TCustomDBStructure: holds the collection of one database (created by the
-// concrete structure) and knows the extractor that fills it.
+// concrete structure) and knows the extractor that fills it. The extractor
+// and the executor the collection writes to are links, never owned; both
+// are cleared when that component is destroyed.
 class TCustomDBStructure : public rtl::TComponent {
  public:
   explicit TCustomDBStructure(rtl::TComponent* AOwner = nullptr) : rtl::TComponent(AOwner) {}
   ~TCustomDBStructure() override;
   const char* ClassName() const override { return "TCustomDBStructure"; }
 
+  // The owned collection; null in the abstract base.
   TCustomObjs* GetObjs() const { return FObjs.get(); }
   TCustomExtract* Extractor = nullptr;  // set by the extractor when linked
 
+  // Clears the collection (its own Clear); nothing without one.
   virtual void Clear();
+  // The collection's server kind (and the case rule of its lists).
   virtual void SetDatabaseType(TDatabaseType Value);
   virtual TDatabaseType GetDatabaseType() const;
+
+  // Points the collection's script executor at Exec (null unlinks); the
+  // link is cleared when that executor is destroyed.
+  void SetSQLExec(TCustomSQLExec* Exec);
+  TCustomSQLExec* GetSQLExec() const { return FObjs ? FObjs->SQLExec : nullptr; }
 
  protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

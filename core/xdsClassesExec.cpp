@@ -206,10 +206,19 @@ void TCustomDBStructure::SetDatabaseType(TDatabaseType Value) {
 
 TDatabaseType TCustomDBStructure::GetDatabaseType() const { return FObjs ? FObjs->GetDatabaseType() : dbAbstract; }
 
+void TCustomDBStructure::SetSQLExec(TCustomSQLExec* Exec) {
+  if (!FObjs) return;
+  FObjs->SQLExec = Exec;
+  if (Exec != nullptr) FreeNotification(Exec);
+}
+
 void TCustomDBStructure::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
-  if (Operation == rtl::opRemove && AComponent != nullptr && AComponent == Extractor) {
-    Extractor = nullptr;
-    if (FObjs) FObjs->AcceptHook = nullptr;
+  if (Operation == rtl::opRemove && AComponent != nullptr) {
+    if (AComponent == Extractor) {
+      Extractor = nullptr;
+      if (FObjs) FObjs->AcceptHook = nullptr;
+    }
+    if (FObjs && FObjs->SQLExec != nullptr && AComponent == FObjs->SQLExec) FObjs->SQLExec = nullptr;
   }
   rtl::TComponent::Notification(AComponent, Operation);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/connection/xdsDB_ADO.h"
 #include "core/connection/xdsDB_IBX.h"
 #include "core/xdsMsg.h"
 #include "platform/rtl/Properties.h"
@@ -152,6 +153,7 @@ rtl::TStringList& Registry() {
     r->SetSorted(true);
     // The built-in back ends of the library.
     RegisterIBXConnection();
+    RegisterADOConnection();
   }
   return *r;
 }
@@ -289,8 +291,12 @@ void TXDSCustomConnection::DoAfterConnect() {
       if (q) {
         auto run = [&](const std::string& sql) {
           LogNextLine(sql);
-          q->GetSQL()->SetText(sql);
-          q->ExecSQL();
+          try {
+            q->GetSQL()->SetText(sql);
+            q->ExecSQL();
+          } catch (const std::exception& e) {
+            ReportError(sql + "\r\n" + e.what());
+          }
         };
         if (!cs.empty()) run("SET CHARACTER SET " + cs);
         if (!names.empty()) run("SET NAMES " + names);

@@ -1,0 +1,280 @@
+// The ADO back end: driver, database object, query facade, provider strings
+// and the connection component over a client's ADO connection.
+#include "core/connection/xdsDB_ADO.h"
+
+#include <algorithm>
+
+#include "platform/rtl/Text.h"
+
+namespace xds {
+
+namespace {
+
+const TDatabaseSetType kADODatabases = {dbSybaseASA, dbOracle, dbMSSQL, dbPostgreSQL,
+                                        dbDB2,       dbSybaseASE, dbCustomOLEDB};
+
+// A value as a part of a provider string: as it is, or double-quoted when it
+// would otherwise end its part early or be read as quoted.
+std::string Val(const std::string& V) {
+  bool quote = V.find(';') != std::string::npos ||
+               (!V.empty() && (V.front() == '"' || V.front() == '\'' || static_cast<unsigned char>(V.front()) <= 0x20 ||
+                               static_cast<unsigned char>(V.back()) <= 0x20));
+  if (!quote) return V;
+  return rtl::QuotedStr(V, '"');
+}
+
+}  // namespace
+
+void RegisterADOConnection() {
+  std::unique_ptr<TXDSAbstractConnection> d = std::make_unique<TConnectionADO>();
+  RegisterConnection("ADO", d);  // a refused driver is freed here
+}
+
+std::string BuildADOConnectionString(TDatabaseType DbType, const std::string& HostName,
+                                     const std::string& DatabaseName, const std::string& UserName,
+                                     const std::string& Password, bool UseWindowsAuthentication, std::int32_t Port,
+                                     TXDSProtocol Protocol) {
+  std::string s;
+  bool credentials = true;
+  switch (DbType) {
+    case dbSybaseASA: {
+      s = "Provider=ASAProv;";
+      if (!HostName.empty())
+        s += "Extended Properties=\"ServerName=" + rtl::StringReplace(HostName, "\"", "\"\"", rtl::rfReplaceAll) + "\";";
+      if (!DatabaseName.empty()) {
+        bool plainName = rtl::ExtractFilePath(DatabaseName).empty() && rtl::ExtractFileExt(DatabaseName).empty();
+        s += (plainName ? "DBN=" : "DBF=") + Val(DatabaseName) + ";";
+      }
+      break;
+    }
+    case dbOracle:
+      s = "Provider=OraOLEDB.Oracle;";
+      if (!HostName.empty())
+        s += "Data Source=" + Val(HostName) + ";";
+      else if (!DatabaseName.empty())
+        s += "Data Source=" + Val(DatabaseName) + ";";
+      break;
+    case dbMSSQL:
+      s = "Provider=SQLOLEDB;Initial Catalog=" + Val(DatabaseName) + ";" + "Data Source=" + Val(HostName) + ";";
+      if (Protocol == ptTCP) s += "Network Library=DBMSSOCN;";
+      if (UseWindowsAuthentication) {
+        s += "Integrated Security=SSPI;Persist Security Info=False;";
+        credentials = false;
+      } else {
+        s += "Persist Security Info=True;";
+      }
+      break;
+    case dbPostgreSQL:
+      s = "Provider=PostgreSQL;";
+      if (!HostName.empty()) s += "Data Source=" + Val(HostName) + ";";
+      if (!DatabaseName.empty()) s += "Location=" + Val(DatabaseName) + ";";
+      break;
+    case dbDB2:
+      s = "Provider=IBMDADB2;";
+      if (!HostName.empty()) {
+        s += "Location=" + Val(HostName);
+        s += Port != 0 ? ":" + rtl::IntToStr(Port) + ";" : ":50000;";
+      }
+      s += "Persist Security Info=True;";
+      if (!DatabaseName.empty()) s += "Data Source=" + Val(DatabaseName) + ";";
+      break;
+    case dbSybaseASE:
+      s = "Provider=Sybase.ASEOLEDBProvider;";
+      if (!HostName.empty()) {
+        s += "Server Name=" + Val(HostName);
+        if (Port != 0) s += "," + rtl::IntToStr(Port);
+        s += ";";
+      }
+      if (!DatabaseName.empty()) s += "Initial Catalog=" + Val(DatabaseName) + ";";
+      s += "Optimize Prepare=Partial;";
+      s += "Select Method=Direct;Raise Error Behavior=MS Compatible;";
+      s += "Print Statement Behavior=MS Compatible;";
+      s += "Extended ErrorInfo=FALSE;Stored Proc Row Count=Last Statement Only;";
+      break;
+    case dbPervasiveSQL:
+      s = "Provider=PervasiveOLEDB;";
+      if (!HostName.empty()) s += "Location=" + Val(HostName) + ";";
+      if (!DatabaseName.empty()) s += "Data Source=" + Val(DatabaseName) + ";";
+      s += "Persist Security Info=False;";
+      break;
+    case dbMSAccess:
+    case dbCustomOLEDB:
+      return DatabaseName;
+    default:
+      break;
+  }
+  if (!credentials) return s;
+  if (!UserName.empty()) s += "User ID=" + Val(UserName) + ";";
+  if (!Password.empty())
+    s += "Password=" + Val(Password) + ";";
+  else if (DbType == dbSybaseASE)
+    s += "Pasword=\"\";";
+  return s;
+}
+
+std::string MaskADOConnectionString(const std::string& ConnectionString) {
+  return ado::MaskConnectionString(ConnectionString, "*******");
+}
+
+// ---------------------------------------------------------------- driver
+
+TConnectionADO::TConnectionADO(rtl::TComponent* AOwner) : TXDSAbstractConnection(AOwner) {
+  FDatabaseType = dbMSSQL;
+  ConnectionType = cnADO;
+  SupportedDatabases = kADODatabases;
+}
+
+TXDSDatabase* TConnectionADO::CreateDatabaseObject(rtl::TComponent* AOwner) { return new TXDSADODatabase(AOwner); }
+
+TXDSQuery* TConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
+  auto* q = new TXDSADOQuery(AOwner);
+  q->GetADOQuery().CursorLocation = FDatabaseType == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
+  q->Connection = FOwnerConnection;
+  return q;
+}
+
+// ---------------------------------------------------------------- database object
+
+TXDSADODatabase::TXDSADODatabase(rtl::TComponent* AOwner) : TXDSDatabase(AOwner) {
+  FADOConnection.IsolationLevel = ado::ilReadCommitted;
+  FADOConnection.CommandTimeout = 0;
+  FADOConnection.Mode = ado::cmReadWrite;
+}
+
+void TXDSADODatabase::SetConnected(bool Value) {
+  if (!Value) {
+    if (!FADOConnection.GetConnected()) return;
+    try {
+      if (FADOConnection.InTransaction()) FADOConnection.CommitTrans();
+    } catch (...) {
+      FADOConnection.Close();
+      throw;
+    }
+    FADOConnection.Close();
+    return;
+  }
+  if (FADOConnection.GetConnected()) return;
+  if (Connection == nullptr) throw ado::EADOError("TXDSADODatabase: no connection component");
+  TDatabaseType kind = Connection->GetDatabaseType();
+  static const TDatabaseSetType supported = {dbSybaseASA, dbOracle,       dbMSSQL,    dbPostgreSQL, dbDB2,
+                                             dbSybaseASE, dbPervasiveSQL, dbMSAccess, dbCustomOLEDB};
+  if (!supported.Contains(kind)) Connection->ReportError("Not supported DatabaseType select.");
+  const TConnectionOptions& o = *Connection->GetConnectionOptions();
+  std::string cs = !o.ConnectionString.empty()
+                       ? o.ConnectionString
+                       : BuildADOConnectionString(kind, o.HostName, o.DatabaseName, o.UserName, o.Password,
+                                                  o.UseWindowsAuthentication, o.Port, o.Protocol);
+  Connection->LogNextLine(MaskADOConnectionString(cs));
+  FADOConnection.LoginPrompt = kind == dbInterBase && (o.UserName.empty() || o.Password.empty());
+  FADOConnection.CursorLocation = kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
+  FADOConnection.ConnectionString = cs;
+  FADOConnection.Open();
+}
+
+// ---------------------------------------------------------------- queries
+
+TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) {
+  CommandTimeout = 0;
+  FOwnSQL.OnChange = [this] { OwnSQLChanged(); };
+}
+
+void TADO_Query::OwnSQLChanged() {
+  // The ADO query keeps the named references and makes its own parameters.
+  SQL().Assign(&FOwnSQL);
+  if (GetParamCheck()) ParseSQLParams(&FOwnParams, FOwnSQL.Text(), true);
+}
+
+void TADO_Query::CopyParamValues() {
+  db::TParams& target = Parameters();
+  int n = std::min(FOwnParams.Count(), target.Count());
+  for (int i = 0; i < n; ++i) target[i]->SetValue(FOwnParams[i]->Value(), FOwnParams[i]->DataType);
+}
+
+TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) {}
+
+void TXDSADOQuery::SetDatabase(TXDSDatabase* Value) {
+  TXDSQuery::SetDatabase(Value);
+  auto* adoDb = dynamic_cast<TXDSADODatabase*>(Value);
+  FQuery.SetConnection(adoDb ? &adoDb->GetADOConnection() : nullptr);
+}
+
+void TXDSADOQuery::Open() {
+  FQuery.CopyParamValues();
+  FQuery.Open();
+}
+
+void TXDSADOQuery::ExecSQL() {
+  FQuery.CopyParamValues();
+  FQuery.ExecSQL();
+}
+
+// ---------------------------------------------------------------- client connection component
+
+TXDSConnectionADO::TXDSConnectionADO(rtl::TComponent* AOwner) : TXDSCustomConnection(AOwner) {
+  FDatabaseType = dbMSSQL;
+  FConnectionType = cnADO;
+}
+
+void TXDSConnectionADO::SetConnection(ado::TADOConnection* Value) { ReplaceLink(FConnection, Value); }
+
+void TXDSConnectionADO::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  TXDSCustomConnection::Notification(AComponent, Operation);
+  if (Operation == rtl::opRemove && AComponent == FConnection) FConnection = nullptr;
+}
+
+TDatabaseSetType TXDSConnectionADO::GetSupportedDatabases() const { return kADODatabases; }
+
+void TXDSConnectionADO::SetConnected(bool Value) {
+  if (FConnection == nullptr || Value == FConnection->GetConnected()) return;
+  if (Value) {
+    DoBeforeConnect();
+    try {
+      FConnection->Open();
+    } catch (const std::exception& e) {
+      ReportError(e.what());
+    }
+    if (GetConnected()) DoAfterConnect();
+    return;
+  }
+  DoBeforeDisconnect();
+  try {
+    if (FConnection->InTransaction()) FConnection->CommitTrans();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  try {
+    FConnection->Close();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+  DoAfterDisconnect();
+}
+
+void TXDSConnectionADO::ReConnect(const std::string& aCharSet) {
+  if (FConnection == nullptr) return;
+  try {
+    if (FConnection->GetConnected()) FConnection->Close();
+    FConnection->Open();
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  }
+}
+
+bool TXDSConnectionADO::CreateDatabase() {
+  if (FConnection == nullptr) {
+    ReportError(std::string(ClassName()) + "(" + GetName() + "): Database not assigned.");
+    return false;
+  }
+  // Nothing can be created through a client's connection: say so.
+  return TXDSCustomConnection::CreateDatabase();
+}
+
+TXDSQuery* TXDSConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
+  if (FConnection == nullptr) return nullptr;
+  auto* q = new TXDSADOQuery(AOwner);
+  q->Connection = this;
+  q->GetADOQuery().SetConnection(FConnection);
+  return q;
+}
+
+}  // namespace xds

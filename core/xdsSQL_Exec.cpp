@@ -1,0 +1,765 @@
+// The script executor: rendering of the statement list, the run loop, the
+// dispatch by statement kind and the statement runners.
+#include "core/xdsSQL_Exec.h"
+
+#include <algorithm>
+
+#include "core/xdsMsg.h"
+
+namespace xds {
+
+using rtl::TStringList;
+
+namespace {
+
+bool IsBlockStatement(TStatType Typ) {
+  return Typ == stProcedure || Typ == stTrigger || Typ == stPackage || Typ == stExecuteBlock;
+}
+
+// Appends Piece split at every CR LF; a piece that ends with CR LF also adds
+// an empty line.
+void AppendPiece(TStringList& Lines, const std::string& Piece) {
+  size_t start = 0;
+  for (;;) {
+    size_t p = Piece.find("\r\n", start);
+    if (p == std::string::npos) {
+      Lines.Add(Piece.substr(start));
+      return;
+    }
+    Lines.Add(Piece.substr(start, p - start));
+    start = p + 2;
+  }
+}
+
+std::string TrimmedText(const TStatement& St) { return rtl::Trim(St.Text.Text()); }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ParseHex8(const std::string& S, size_t From, std::uint32_t& Out) {
+  std::uint32_t v = 0;
+  for (size_t i = From; i < From + 8; ++i) {
+    int d = HexDigit(S[i]);
+    if (d < 0) return false;
+    v = v * 16 + static_cast<std::uint32_t>(d);
+  }
+  Out = v;
+  return true;
+}
+
+// While it lives, the connection's error reports are collected here instead
+// of going to the connection's own handler, so that the executor can report
+// them as the failure of its statement.
+class ConnectionErrorCapture {
+ public:
+  explicit ConnectionErrorCapture(TXDSCustomConnection* Connection) : FConnection(Connection) {
+    FSaved = std::move(FConnection->OnErrorMessage);
+    FConnection->OnErrorMessage = [this](TObject*, const std::string& Text) {
+      if (!FText.empty()) FText += "\r\n";
+      FText += Text;
+    };
+  }
+  ~ConnectionErrorCapture() { FConnection->OnErrorMessage = std::move(FSaved); }
+  ConnectionErrorCapture(const ConnectionErrorCapture&) = delete;
+  ConnectionErrorCapture& operator=(const ConnectionErrorCapture&) = delete;
+  const std::string& Text() const { return FText; }
+
+ private:
+  TXDSCustomConnection* FConnection;
+  TErrorMessageEvent FSaved;
+  std::string FText;
+};
+
+}  // namespace
+
+TSQLExec::TSQLExec(rtl::TComponent* AOwner) : TCustomSQLExec(AOwner) {}
+
+TSQLExec::~TSQLExec() {
+  FCurrentStatement = nullptr;
+  FPendingDML.clear();
+  FQuery.reset();
+  CloseBlobFile();
+}
+
+bool TSQLExec::ParseBlobReference(const std::string& Name, std::uint32_t& Offset, std::uint32_t& Length) {
+  if (Name.size() != 18 || (Name[0] != 'h' && Name[0] != 'H') || Name[9] != '_') return false;
+  std::uint32_t o = 0, l = 0;
+  if (!ParseHex8(Name, 1, o) || !ParseHex8(Name, 10, l)) return false;
+  Offset = o;
+  Length = l;
+  return true;
+}
+
+// Savepoints: the same statements on Firebird, MariaDB/MySQL and PostgreSQL.
+std::string TSQLExec::SavepointSQL(TDatabaseType Kind) {
+  switch (Kind) {
+    case dbInterBase:
+    case dbMySQL:
+    case dbPostgreSQL:
+      return "SAVEPOINT XDS_DML";
+    default:
+      return std::string();
+  }
+}
+
+std::string TSQLExec::RollbackToSavepointSQL(TDatabaseType Kind) {
+  return SavepointSQL(Kind).empty() ? std::string() : std::string("ROLLBACK TO SAVEPOINT XDS_DML");
+}
+
+std::string TSQLExec::ReleaseSavepointSQL(TDatabaseType Kind) {
+  return SavepointSQL(Kind).empty() ? std::string() : std::string("RELEASE SAVEPOINT XDS_DML");
+}
+
+std::string TSQLExec::QuoteName(const std::string& Name) const {
+  return QuoteDbName(Name, DatabaseType, FIBServerOptions.SQLServerVersion, 3);
+}
+
+void TSQLExec::SetXDSConnection(TXDSCustomConnection* Value) {
+  if (Value == FXDSConnection) return;
+  FQuery.reset();  // a query belongs to the connection that made it
+  FPendingDML.clear();
+  ReplaceLink(FXDSConnection, Value);
+}
+
+void TSQLExec::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  if (Operation == rtl::opRemove && AComponent != nullptr && AComponent == FXDSConnection) {
+    FXDSConnection = nullptr;
+    FQuery.reset();
+    FPendingDML.clear();
+  }
+  TCustomSQLExec::Notification(AComponent, Operation);
+}
+
+// ---------------------------------------------------------------------------
+// Script building
+
+void TSQLExec::Clear() {
+  FConnectionOptions.Clear();
+  FIBServerOptions.Clear();
+  FMSSQLServerOptions.Clear();
+  FMySQLServerOptions.Clear();
+  FASAServerOptions.Clear();
+  FASEServerOptions.Clear();
+  FOracleServerOptions.Clear();
+  FPGSQLServerOptions.Clear();
+  FDB2ServerOptions.Clear();
+  FCurrentStatement = nullptr;
+  FPendingDML.clear();
+  TCustomSQLExec::Clear();
+}
+
+void TSQLExec::Delete(int Index) {
+  if (Index >= 0 && Index < GetStatementsCount()) {
+    TStatement* st = GetStatements(Index);
+    if (st == FCurrentStatement) FCurrentStatement = nullptr;
+    ForgetStatement(st);
+  }
+  TCustomSQLExec::Delete(Index);
+}
+
+void TSQLExec::ForgetStatement(const TStatement* Statement) {
+  FPendingDML.erase(std::remove(FPendingDML.begin(), FPendingDML.end(), Statement), FPendingDML.end());
+}
+
+void TSQLExec::DoErrorMessage(const std::string& Text) {
+  if (FCurrentStatement != nullptr) FCurrentStatement->ErrMsg = Text;
+  TCustomSQLExec::DoErrorMessage(Text);
+}
+
+TStatement* TSQLExec::AddComment(const std::string& Text) {
+  return Add(Text, stComment, "/*  */", dboUnknown, odbComment, "", "");
+}
+
+void TSQLExec::AddReConnect() {
+  if (DatabaseType != dbInterBase) return;
+  if (FIBServerOptions.GetIBCompareOptions()->UseRECONNECT) {
+    Add("RECONNECT", stReconnect, "", dboUnknown, odbUnknown, "", "");
+    return;
+  }
+  std::string connect = FIBServerOptions.ConnectStatement(&FConnectionOptions);
+  if (!connect.empty()) Add(connect, stConnect, "", dboUnknown, odbUnknown, "", "");
+}
+
+void TSQLExec::Add_Commit() {
+  if (DatabaseType == dbSybaseASA)
+    Add("Commit Work\r\ngo", st_Commit, "Commit Work", dboUnknown, odbCommit, "", "");
+  else
+    Add("COMMIT WORK;", st_Commit, "COMMIT WORK", dboUnknown, odbCommit, "", "");
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
+  if (Lines == nullptr) return;
+  TStringList& out = *Lines;
+  const bool ib = DatabaseType == dbInterBase;
+  const bool commits = ib && FIBServerOptions.GetIBCompareOptions()->GenerateCOMMIT;
+  const std::string term = StatementTerminator(DatabaseType);
+  bool inBlock = false;
+  for (TStatement* st : Statements) {
+    if (LineReNumber) st->Line = out.Count();
+    if (st->Disabled) continue;
+    const bool block = IsBlockStatement(st->Typ);
+    if (block && !inBlock) {
+      inBlock = true;
+      if (ib) {
+        AppendPiece(out, "SET TERM ^ ;\r\n");
+        if (LineReNumber) st->Line = out.Count();
+      }
+    } else if (!block && st->Typ != stComment && inBlock) {
+      inBlock = false;
+      if (ib) {
+        AppendPiece(out, "SET TERM ; ^\r\n");
+        if (LineReNumber) st->Line = out.Count();
+      }
+    }
+    if (block || (st->Typ == stStatement && st->ObjType == dboPackage && st->Operation == odbCreate)) {
+      if (ib || DatabaseType == dbOracle) {
+        for (int i = 0; i < st->Text.Count(); ++i) out.Add(st->Text.Strings(i));
+        AppendPiece(out, ib ? "^\r\n" : "/\r\n");
+      } else {
+        AppendPiece(out, TrimmedText(*st) + term);
+      }
+    } else if (st->Typ == stDescription) {
+      AppendPiece(out, TrimmedText(*st) + ";\r\n");
+    } else if (st->ObjType == dboView) {
+      if (ib && st->Text.Count() == 1) {
+        AppendPiece(out, TrimmedText(*st) + st->Term);
+      } else {
+        AppendPiece(out, TrimmedText(*st));
+        AppendPiece(out, st->Term);
+      }
+    } else {
+      switch (st->Typ) {
+        case stConnect:
+        case stCreateDb:
+        case stSet:
+        case stStatement:
+        case stSetNames:
+        case stCharSet:
+        case stSqlDialect:
+          AppendPiece(out, TrimmedText(*st) + st->Term);
+          break;
+        case stReconnect:
+        case stSetBlobFile:
+        case stInsert:
+        case stUpdate:
+        case stDelete:
+          AppendPiece(out, TrimmedText(*st) + term);
+          break;
+        default:  // commit, comment, select
+          AppendPiece(out, TrimmedText(*st));
+          break;
+      }
+    }
+    if (commits) {
+      switch (st->Typ) {
+        case stStatement:
+        case stProcedure:
+        case stTrigger:
+        case stDescription:
+        case stPackage:
+          out.Add(inBlock ? "COMMIT WORK ^" : "COMMIT WORK;");
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (inBlock && ib) AppendPiece(out, "SET TERM ; ^\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+void TSQLExec::ReportNoConnection() {
+  DoErrorMessage(std::string(ClassName()) + "(" + GetName() + "): Connection property not assigned.");
+}
+
+void TSQLExec::StatementError(const std::string& Text) {
+  std::string caption = FCurrentStatement != nullptr ? FCurrentStatement->GetCaption() : std::string();
+  DoErrorMessage(caption.empty() ? Text : caption + "\r\n" + Text);
+}
+
+bool TSQLExec::CheckQuery() {
+  if (FQuery) return true;
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  FQuery.reset(FXDSConnection->CreateQuery(nullptr));
+  if (!FQuery) {
+    DoErrorMessage(std::string(ClassName()) + "(" + GetName() + "): the connection made no query (no back end chosen).");
+    return false;
+  }
+  return true;
+}
+
+void TSQLExec::CloseBlobFile() {
+  FBlobFile.reset();
+  FBlobBuffer.reset();
+}
+
+void TSQLExec::RunHelperSQL(const std::string& SQL) {
+  FQuery->SetParamCheck(false);
+  FQuery->GetParams()->Clear();
+  FQuery->GetSQL()->SetText(SQL);
+  try {
+    FQuery->ExecSQL();
+  } catch (...) {
+    FQuery->GetSQL()->Clear();
+    FQuery->SetParamCheck(true);
+    throw;
+  }
+  FQuery->GetSQL()->Clear();
+  FQuery->SetParamCheck(true);
+}
+
+bool TSQLExec::CommitOpen() {
+  if (FXDSConnection == nullptr) return true;
+  try {
+    if (FXDSConnection->InTransaction()) FXDSConnection->Commit();
+    FPendingDML.clear();
+    return true;
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  } catch (...) {
+    StatementError("Commit failed.");
+  }
+  RollbackOpen();
+  return false;
+}
+
+void TSQLExec::RollbackOpen() {
+  std::vector<TStatement*> undone;
+  undone.swap(FPendingDML);
+  try {
+    if (FXDSConnection != nullptr && FXDSConnection->InTransaction()) FXDSConnection->Rollback();
+  } catch (const std::exception& e) {
+    DoErrorMessage(e.what());
+  } catch (...) {
+    DoErrorMessage("Rollback failed.");
+  }
+  // Statements that had succeeded are lost with the transaction: say so.
+  TStatement* keep = FCurrentStatement;
+  for (TStatement* st : undone) {
+    if (st == keep) continue;
+    FCurrentStatement = st;
+    DoErrorMessage("Rolled back with a later failed statement: " + st->GetCaption());
+  }
+  FCurrentStatement = keep;
+}
+
+bool TSQLExec::ConnectReported(const std::string& What) {
+  std::string captured;
+  {
+    ConnectionErrorCapture capture(FXDSConnection);
+    FXDSConnection->SetConnected(true);
+    captured = capture.Text();
+  }
+  if (!captured.empty()) StatementError(captured);
+  if (FXDSConnection->GetConnected()) return true;
+  if (captured.empty()) StatementError(What + ": not connected.");
+  return false;
+}
+
+void TSQLExec::GetParamValue(db::TParam* Param) {
+  if (Param == nullptr) return;
+  Param->Clear();
+  if (OnGetParamValue) OnGetParamValue(this, Param);
+}
+
+bool TSQLExec::LoadBlobParams() {
+  if (!FQuery) return false;
+  db::TParams* params = FQuery->GetParams();
+  bool ok = true;
+  for (int i = 0; i < params->Count(); ++i) {
+    db::TParam* p = params->Items(i);
+    std::uint32_t offset = 0, length = 0;
+    if (!ParseBlobReference(p->Name, offset, length)) {
+      GetParamValue(p);
+      continue;
+    }
+    if (!FBlobFile) {
+      if (FBlobFileFailed) {
+        StatementError("Cannot load BLOB parameter " + p->Name + ": BlobFile not open: " + BlobFileName);
+        ok = false;
+      } else {
+        GetParamValue(p);
+      }
+      continue;
+    }
+    try {
+      std::int64_t size = FBlobFile->GetSize();
+      if (static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(length) > size)
+        throw rtl::Exception("the value lies beyond the end of the file (" + rtl::IntToStr(size) + " bytes)");
+      FBlobBuffer->Clear();
+      if (length > 0) {
+        FBlobFile->SetPosition(offset);
+        FBlobBuffer->CopyFrom(*FBlobFile, length);
+      }
+      FBlobBuffer->SetPosition(0);
+      p->LoadFromStream(*FBlobBuffer, db::ftBlob);
+    } catch (const std::exception& e) {
+      StatementError("Cannot load BLOB parameter " + p->Name + " from " + BlobFileName + ": " + e.what());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool TSQLExec::OpenBlobFile() {
+  CloseBlobFile();
+  FBlobFileFailed = true;
+  BlobFileName = FCurrentStatement != nullptr ? FCurrentStatement->ObjName : std::string();
+  if (rtl::ExtractFilePath(BlobFileName).empty()) {
+    if (ScriptFileName.empty()) {
+      StatementError("ScriptFileName not specified (for BlobFile).");
+      return false;
+    }
+    BlobFileName = rtl::ExtractFilePath(ScriptFileName) + BlobFileName;
+  }
+  if (!rtl::FileExists(BlobFileName)) {
+    StatementError("BlobFile not found: " + BlobFileName);
+    return false;
+  }
+  try {
+    FBlobFile = std::make_unique<rtl::TFileStream>(BlobFileName, rtl::fmOpenRead);
+    FBlobBuffer = std::make_unique<rtl::TMemoryStream>();
+  } catch (const std::exception& e) {
+    CloseBlobFile();
+    StatementError(e.what());
+    return false;
+  }
+  FBlobFileFailed = false;
+  return true;
+}
+
+bool TSQLExec::ExecConnect() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  try {
+    if (FXDSConnection->GetConnected()) FXDSConnection->SetConnected(false);
+    FPendingDML.clear();  // disconnecting commits
+    if (FCurrentStatement != nullptr && FCurrentStatement->Typ == stConnect)
+      ParseConnect(FCurrentStatement->Text.Text());
+    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
+    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
+    FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
+    FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+    if (!ConnectReported("Connect")) return false;
+    DoLogNextLine("Connect: \"" + FXDSConnection->GetConnectionOptions()->DatabaseName + "\"");
+    if (DatabaseType == dbInterBase) {
+      TIBServerOptions* ibo = FXDSConnection->GetIBServerOptions();
+      std::string line = "Dialect: " + rtl::IntToStr(ibo->SQLDialect) + ".";
+      if (!ibo->GetDBCharSet().empty()) line += " DBCharSet: " + ibo->GetDBCharSet() + ".";
+      DoLogNextLine(line);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  }
+  return false;
+}
+
+bool TSQLExec::ExecReconnect() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  try {
+    DoLogNextLine("ReConnect...");
+    FXDSConnection->SetConnected(false);
+    FPendingDML.clear();
+    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
+    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
+    FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
+    FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+    return ConnectReported("ReConnect");
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  }
+  return false;
+}
+
+bool TSQLExec::ExecCreateDatabase() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  try {
+    FXDSConnection->SetConnected(false);
+    FPendingDML.clear();
+    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
+    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
+    bool created = false;
+    std::string captured;
+    {
+      ConnectionErrorCapture capture(FXDSConnection);
+      created = FXDSConnection->CreateDatabase();
+      captured = capture.Text();
+    }
+    if (!created) {
+      DoErrorMessage(captured.empty() ? std::string("Cann't create database.")
+                                      : "Cann't create database.\r\n" + captured);
+      return false;
+    }
+    return ConnectReported("Connect");
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  }
+  return false;
+}
+
+bool TSQLExec::UpdateDescription() { return ExecDDL(); }
+
+bool TSQLExec::ExecDescription() {
+  DoLogNextLine("<Update Description>");
+  return UpdateDescription();
+}
+
+bool TSQLExec::ExecDDL() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  if (!FXDSConnection->GetConnected()) {
+    StatementError("Disconnected from database...");
+    return false;
+  }
+  if (!CheckQuery() || FCurrentStatement == nullptr) return false;
+  TStatement* st = FCurrentStatement;
+  DoLogNextLine("< Exec SQL >: " + st->GetCaption());
+  // DML that succeeded before this statement is kept whatever this one does.
+  if (!FPendingDML.empty() && !CommitOpen()) return false;
+  bool ok = false;
+  try {
+    if (!FXDSConnection->InTransaction() && DatabaseType != dbMSSQL && DatabaseType != dbSybaseASE)
+      FXDSConnection->StartTransaction();
+    FQuery->SetParamCheck(false);
+    FQuery->GetParams()->Clear();
+    if (DatabaseType == dbOracle && (st->Typ == stProcedure || st->Typ == stTrigger)) {
+      std::string text = rtl::StringReplace(st->Text.Text(), "\r\n", "\n", rtl::rfReplaceAll);
+      FQuery->GetSQL()->SetText(std::string());
+      FQuery->GetSQL()->Add(text + "/");
+    } else {
+      FQuery->GetSQL()->Assign(&st->Text);
+    }
+    FQuery->ExecSQL();
+    FQuery->GetSQL()->Clear();
+    if (FXDSConnection->InTransaction()) FXDSConnection->Commit();
+    ok = true;
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  } catch (...) {
+    StatementError("Statement failed.");
+  }
+  if (!ok) {
+    try {
+      FQuery->GetSQL()->Clear();
+    } catch (...) {
+    }
+    RollbackOpen();
+  }
+  FQuery->SetParamCheck(true);
+  return ok;
+}
+
+bool TSQLExec::ExecDML() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  if (!FXDSConnection->GetConnected()) {
+    StatementError("Disconnected from database...");
+    return false;
+  }
+  if (!CheckQuery() || FCurrentStatement == nullptr) return false;
+  TStatement* st = FCurrentStatement;
+  std::string savepoint = SavepointSQL(DatabaseType);
+  bool inSavepoint = false;
+  try {
+    if (!FXDSConnection->InTransaction()) FXDSConnection->StartTransaction();
+    if (!savepoint.empty() && !FSavepointsRefused) {
+      try {
+        RunHelperSQL(savepoint);
+        inSavepoint = true;
+      } catch (const std::exception& e) {
+        // A server without savepoints: the run goes on without them, and a
+        // failure reports what it undoes.
+        FSavepointsRefused = true;
+        DoLogNextLine(std::string("Savepoints not available: ") + e.what());
+      }
+    }
+    FQuery->SetParamCheck(true);
+    FQuery->GetParams()->Clear();
+    FQuery->GetSQL()->Assign(&st->Text);
+    bool loaded = FQuery->GetParams()->Count() == 0 || LoadBlobParams();
+    if (loaded) {
+      FQuery->ExecSQL();
+    }
+    FQuery->GetSQL()->Clear();
+    if (inSavepoint) {
+      inSavepoint = false;
+      RunHelperSQL(ReleaseSavepointSQL(DatabaseType));
+    }
+    if (!loaded) return false;  // reported by LoadBlobParams; nothing was run
+    FPendingDML.push_back(st);
+    return true;
+  } catch (const std::exception& e) {
+    StatementError(e.what());
+  } catch (...) {
+    StatementError("Statement failed.");
+  }
+  try {
+    FQuery->GetSQL()->Clear();
+  } catch (...) {
+  }
+  if (inSavepoint) {
+    try {
+      RunHelperSQL(RollbackToSavepointSQL(DatabaseType));
+      RunHelperSQL(ReleaseSavepointSQL(DatabaseType));
+      return false;  // only this statement is undone
+    } catch (const std::exception& e) {
+      DoErrorMessage(e.what());
+    }
+  }
+  RollbackOpen();
+  return false;
+}
+
+bool TSQLExec::ExecStatement(TStatement* Statement) {
+  FCurrentStatement = Statement;
+  if (Statement == nullptr) return true;
+  switch (Statement->Typ) {
+    case stStatement:
+    case stProcedure:
+    case stTrigger:
+    case stDescription:
+    case stInsert:
+    case stUpdate:
+    case stDelete:
+    case stExecuteBlock:
+      if (FXDSConnection == nullptr) {
+        ReportNoConnection();
+        return false;
+      }
+      if (!FXDSConnection->GetConnected() && !ConnectReported("Connect")) return false;
+      break;
+    default:
+      break;
+  }
+  switch (Statement->Typ) {
+    case stConnect: return ExecConnect();
+    case stReconnect: return ExecReconnect();
+    case stCreateDb: return ExecCreateDatabase();
+    case stSet: return DatabaseType == dbOracle ? ExecDDL() : true;
+    case stStatement:
+    case stProcedure:
+    case stTrigger:
+    case stPackage:
+    case stExecuteBlock:
+      return ExecDDL();
+    case stSetBlobFile: return OpenBlobFile();
+    case stDescription: return ExecDescription();
+    case stInsert:
+    case stUpdate:
+    case stDelete:
+      return ExecDML();
+    default:
+      return true;
+  }
+}
+
+void TSQLExec::ExecuteStatement(TStatement* Statement) {
+  if (Statement == nullptr) return;
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return;
+  }
+  const bool ownQuery = !FQuery;
+  if (!CheckQuery()) return;
+  const bool wasConnected = FXDSConnection->GetConnected();
+  if (wasConnected || ConnectReported("Connect")) {
+    FCurrentStatement = Statement;
+    ExecStatement(Statement);
+    FCurrentStatement = nullptr;
+  }
+  if (!wasConnected && FXDSConnection != nullptr && FXDSConnection->GetConnected()) {
+    FXDSConnection->SetConnected(false);
+    FPendingDML.clear();
+  }
+  if (ownQuery) FQuery.reset();
+}
+
+bool TSQLExec::ExecuteScript() {
+  Errors = 0;
+  FCurrentStatement = nullptr;
+  bool result = true;
+  if (GetStatementsCount() == 0) {
+    DoLogNextLine("Update script is empty.");
+    return true;
+  }
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  const bool wasConnected = FXDSConnection->GetConnected();
+  FQuery.reset();
+  if (!CheckQuery()) return false;
+  FPendingDML.clear();
+  FBlobFileFailed = false;
+  FSavepointsRefused = false;
+  BlobFileName.clear();
+  DoLogNextLine("Updating target database...");
+  DoProgressUpdate(0, GetStatementsCount() - 1);
+  // The count is read again each time: a handler may change the list.
+  for (int i = 0; i < GetStatementsCount(); ++i) {
+    if (!result && BreakOnError) {
+      DoLogNextLine("< Break on Error! >");
+      break;
+    }
+    if (rtl::StopRequest()) {
+      result = false;
+      break;
+    }
+    DoBeforeStatementExecute(i);
+    if (i >= GetStatementsCount() || FXDSConnection == nullptr) break;
+    TStatement* st = GetStatements(i);
+    if (!st->Disabled)
+      result = ExecStatement(st) && result;
+    else
+      DoLogNextLine("< Skipping statement >: " + st->GetCaption());
+    FCurrentStatement = nullptr;
+    DoProgressUpdate(i, GetStatementsCount() - 1);
+    DoAfterStatementExecute(i);
+    ProcessHostMessages();
+    if (FXDSConnection == nullptr) break;
+  }
+  CloseBlobFile();
+  FBlobFileFailed = false;
+  if (FXDSConnection != nullptr) {
+    if (!CommitOpen()) result = false;
+    if (!wasConnected && FXDSConnection->GetConnected()) FXDSConnection->SetConnected(false);
+  } else {
+    ReportNoConnection();  // the connection went away during the run
+  }
+  FPendingDML.clear();
+  if (Errors != 0) {
+    DoLogNextLine("< Script executed: " + rtl::IntToStr(Errors) + " errors... >");
+    result = false;
+  } else if (result) {
+    DoLogNextLine("< Script executed succesfully! >");
+  }
+  FQuery.reset();
+  return result;
+}
+
+}  // namespace xds
