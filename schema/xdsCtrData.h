@@ -1,27 +1,102 @@
-// TCtrData: a primary-key, unique, foreign-key, check or default constraint.
-// Declares what the object walks and the collection use (its table, its
-// columns); its CREATE and DROP texts and compare steps come with the work on
-// constraints. An unnamed constraint is dropped by its SysName.
+// TCtrData: one table constraint: primary key, unique key, foreign key,
+// CHECK, column default (MS SQL Server, ASE), Oracle NOT NULL check or an SQL
+// Anywhere column REFERENCES. Filed in the collection's constraint list (not
+// its table's); writes its ALTER TABLE ... ADD / DROP per server kind. A
+// changed constraint is never altered: the drop step drops it and the create
+// step adds it again. An unnamed constraint is keyed by its CREATE text and
+// dropped by its SysName.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "core/xdsClasses.h"
 
 namespace xds {
 
+struct TCompareStepContext;
+
+// Values of TCtrData::ConstraintType (4 is not used).
+enum TConstraintType : std::uint8_t {
+  ctPrimaryKey = 0,
+  ctUnique = 1,
+  ctForeignKey = 2,
+  ctCheck = 3,
+  ctDefault = 5,
+  ctNotNull = 6,
+  ctReferences = 7,
+};
+// A set of constraint types, bit n for type n.
+using TConstraintTypeSet = rtl::Set<TConstraintType, std::uint8_t>;
+
 class TCtrData : public TDbObj {
  public:
-  explicit TCtrData(TCustomObjs* AObjs = nullptr) : TDbObj(AObjs) { FObjType = dboConstraint; }
+  // Foreign key (type 2) until told otherwise; kind dboConstraint.
+  explicit TCtrData(TCustomObjs* AObjs = nullptr);
+  ~TCtrData() override;
   const char* ClassName() const override { return "TCtrData"; }
   TKindList GetKindList() const override { return klCtr; }
   std::string GetTableName() const override { return TableName; }
 
-  // 0 primary key, 1 unique, 2 foreign key, 3 check, 5 default, 6 not-null, 7 references
-  std::uint8_t ConstraintType = 2;
+  // With a name the base key; without one the CREATE text written for
+  // InterBase in dialect 1 (nothing quoted), so unnamed twins pair.
+  std::string GetKeyName() const override;
+  std::string GetCaption() const override;
+  std::string GetCreateSQL() const override;
+  std::string GetDropSQL() const override;
+  // Creates the tables (and their columns) it refers to; no base walk.
+  void BeforeCreate() override;
+  // Keys: the foreign keys that use it are dropped first; no base walk.
+  void BeforeDrop() override;
+
+  // Upper-cased for MS SQL Server without case-sensitive identifiers.
+  void SetTableName(const std::string& Value);
+  void SetRefTableName(const std::string& Value);
+  void SetRefSchemaName(const std::string& Value);
+  // Stores the type and sets the object kind to match.
+  void SetConstraintType(std::uint8_t Value);
+  // An MS SQL Server system name ("PK__...__" and eight hex digits) moves to
+  // SysName and the name is cleared; returns whether it did.
+  bool IsSystemName();
+
+  // The constraint clause; Inline gives the form written inside a column
+  // definition (a single-column default without " FOR ").
+  std::string ConstraintBodyText(bool Inline) const;
+  std::string UsingIndexText() const;
+  std::string NotNullText() const;
+  std::string FieldListText() const;
+  std::string RefFieldListText() const;
+
+  std::uint8_t ConstraintType = ctForeignKey;
+  TTableSpace TableSpace;
   std::string TableName;
   std::string RefTableName;
   std::string RefSchemaName;
-  rtl::TStringList Fields{true};     // constrained columns
+  rtl::TStringList Fields{true};  // constrained columns; an entry may carry an owned TFldData
+  std::string RefOwner;
+  std::string FKRoleName;
   rtl::TStringList RefFields{true};  // referenced columns
+  std::uint8_t OnUpdate = 0;          // 0 none, 1 RESTRICT, 2 CASCADE, 3 SET DEFAULT, 4 SET NULL
+  std::uint8_t OnDelete = 0;
+  bool DescIndex = false;
+  std::string IndexName;
+  bool CheckOnCommit = false;
+  bool Clustered = false;
+  bool NotForReplication = false;
+  bool Deferrable = false;
+  TIndexOptions IndexOptions;
+
+ private:
+  std::string TableText() const;
+  std::string RefTableText() const;
+  bool IsIBKind() const;
 };
+
+// Compare steps. CreateMissingConstraints creates the master's constraints
+// that are not created, in sections by type, limited to the types of Types;
+// DropExtraConstraints drops the target's constraints that the master lacks
+// or that differ from their counterpart, last to first.
+void CreateMissingConstraints(TCompareStepContext& Cmp, TConstraintTypeSet Types);
+void DropExtraConstraints(TCompareStepContext& Cmp);
 
 }  // namespace xds

@@ -1,25 +1,167 @@
 // TFldData: the one typed value of the schema model: a table or view column,
-// a routine parameter or result, the type of a domain, a key or index column.
-// Declares what the object walks and the collection use (its owner); the type
-// fields and its definition texts come with the work on columns and data types.
+// a routine parameter or result, an external-function argument, the type of a
+// domain, a key or index column. Holds the data-type code with its sizes and
+// the clauses of every server kind, and renders its type text and its whole
+// column definition per server kind; as a table column it writes its own
+// ALTER TABLE ... ADD / DROP and neutralises its users before a drop.
+// The data-type names come from schema/generated/ (scripts/gen_datatype_names.py).
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "core/xdsClasses.h"
+#include "schema/xdsGnrData.h"
 
 namespace xds {
 
+class TTblData;
+class TDmnData;
+
+// Codes 0..94 index DataTypeNames; code 95 is the domain or user type named
+// in DomainName.
+inline constexpr int DataTypeNameCount = 95;
+inline constexpr std::uint8_t dtDomainType = 95;
+extern const char* const DataTypeNames[DataTypeNameCount];
+// The name of a code; empty for code 95 and anything above.
+const char* DataTypeName(std::uint8_t Code);
+
+// One InterBase/Firebird array dimension.
+struct TArrayBound {
+  std::int32_t Lower = 0;
+  std::int32_t Upper = 0;
+  bool operator==(const TArrayBound&) const = default;
+};
+
 class TFldData : public TDbObj {
  public:
-  explicit TFldData(TCustomObjs* AObjs = nullptr) : TDbObj(AObjs) { FObjType = dboField; }
+  // Kind dboField, Nullable, RefPosition/Logged/Compact -1; creates the
+  // identity generator in the same collection.
+  explicit TFldData(TCustomObjs* AObjs = nullptr);
+  ~TFldData() override;
   const char* ClassName() const override { return "TFldData"; }
   // Not filed in a kind list: a column belongs to its table, view or routine.
   TKindList GetKindList() const override { return klNone; }
   std::string GetTableName() const override { return TableName; }
   TDbObj* GetOwnerObject() const override { return OwnerObject; }
 
-  std::string TableName;           // owning table, view, procedure, function or domain
-  TDbObj* OwnerObject = nullptr;   // the owning object, not owned
-  std::uint8_t ParamDirection = 0;  // 0 none, 1 in, 2 out, 3 inout, 4 variadic
+  std::string GetCaption() const override { return GetObjName(); }
+  // Name and definition as written in a column or parameter list.
+  std::string GetCreateSQL() const override;
+  // ALTER TABLE ... ADD of this column (an MS SQL Server NOT NULL column
+  // carries its single-column default constraint inline and marks it created).
+  std::string GetCreateStatement() const override;
+  std::string GetDropSQL() const override;
+  void BeforeCreate() override;
+  void BeforeDrop() override;
+  void AfterDrop() override;
+
+  // DefaultValue; a double-quoted text reads back as a single-quoted literal.
+  std::string GetDefaultText() const;
+  // Type code of an InterBase/Firebird RDB$FIELD_TYPE (sets WithTimeZone for
+  // the time-zone types).
+  std::uint8_t TypeFromIBFieldType(std::int32_t FieldType, std::int32_t SubType);
+  void SetCharsetCollation(std::int32_t ACharSetId, const std::string& ACharSet, const std::string& ACollation,
+                           std::int32_t ACollationId);
+  bool IsComputed() const { return !Body.empty(); }
+  // Copies the column's properties, name included (not the owner, positions
+  // of matching, array bounds, enumeration members or identity generator).
+  void Assign(const TFldData& Source);
+  // Copies only the type.
+  void AssignType(const TFldData& Source);
+  // The type as compared between master and target and as written after
+  // ALTER ... TYPE.
+  std::string DataTypeText() const;
+  // The domain of a code-95 column in the collection; null when absent.
+  TDmnData* GetDomain() const;
+  bool HasCharset() const;
+  std::string GetCharset() const;
+  // The definition after the name, in the form of the effective server kind.
+  std::string ColumnDefinitionText() const;
+  bool ArrayBoundsDiffer(const TFldData& Other) const;
+
+  std::string DefaultValue;
+  std::uint8_t DataType = 0;
+  std::uint8_t StorageType = 0;
+  std::int32_t ByteLength = 0;
+  std::int32_t Length = 0;  // -1 means MAX
+  std::int32_t IBFieldType = 0;
+  std::int32_t Precision = 0;
+  std::int32_t Scale = 0;
+  bool Nullable = true;
+  std::int32_t Position = 0;
+  std::int32_t RefPosition = -1;
+  std::int32_t CatalogPosition = 0;
+  bool Unsigned = false;
+  bool ZeroFill = false;
+  bool BinaryFlag = false;
+  bool AutoIncrement = false;
+  bool Matched = false;
+  bool Identical = false;
+  std::string DomainName;
+  std::string DomainSchema;
+  std::string TableName;          // owning table, view, procedure, function or domain
+  TDbObj* OwnerObject = nullptr;  // the owning object, not owned
+  std::string CharSet;
+  std::int32_t CharSetId = 0;
+  std::string CheckText;  // written directly after CHECK
+  std::string CheckName;
+  std::string Collation;
+  std::int32_t CollationId = 0;
+  std::int32_t SubType = 0;
+  std::string SubTypeName;
+  std::int32_t SegmentSize = 0;
+  bool TypeOf = false;
+  std::string TypeOfTable;
+  std::string TypeOfColumn;
+  std::vector<TArrayBound> ArrayBounds;
+  std::uint8_t ParamDirection = 0;  // 0 none, 1 in, 2 out, 3 inout
+  bool ByValue = false;
+  bool ByDescriptor = false;
+  std::int32_t ParamNumber = 0;
+  bool Deterministic = false;
+  std::int32_t SortOrder = 0;      // 1 ascending, 2 descending
+  rtl::TStringList EnumValues;     // MySQL ENUM/SET members, quotes included
+  bool Identity = false;
+  std::int32_t IdentitySeed = 0;
+  std::int32_t IdentityIncrement = 0;
+  std::unique_ptr<TGnrData> IdentityGenerator;  // DB2 identity options, owned
+  char GeneratedKind = '\0';                    // 'A' ALWAYS, 'D' BY DEFAULT
+  std::string GeneratedExpression;
+  bool NotForReplication = false;
+  bool RowGuidCol = false;
+  std::string BoundRule;
+  bool Persisted = false;
+  std::string XmlSchema;
+  bool IsRef = false;
+  bool WithTimeZone = false;
+  bool WithLocalTimeZone = false;
+  std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty
+  std::int32_t Logged = -1;
+  std::int32_t Compact = -1;
+  bool ForBitData = false;
+  bool IsJavaType = false;
+  std::string JavaClassName;
+
+ private:
+  bool IsProcParam() const;
+  TIBSQLServerVersionType IBVersion() const;
+  TIBSQLDialectType IBDialect() const;
+  bool FldCharsetCompare() const;
+  std::string IBDBCharSet() const;
+  // The IB form writes CHAR/VARCHAR ... CHARACTER SET OCTETS for the binary
+  // codes before Firebird 4.
+  bool IBOctetsForm() const;
+  std::string IBDefinition() const;
+  std::string MySQLDefinition() const;
+  std::string PGDefinition() const;
+  std::string ASADefinition() const;
+  std::string ASEDefinition() const;
+  std::string MSSQLDefinition() const;
+  std::string OracleDefinition() const;
+  std::string DB2Definition() const;
 };
 
 }  // namespace xds

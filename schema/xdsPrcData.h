@@ -45,6 +45,7 @@ class TPrcData : public TDbObj {
   rtl::TStringList OutParams{true};  // result columns or the return value
   bool TableResult = false;          // MS SQL Server function RETURNS TABLE
   bool IsFunction = false;
+  std::string Language;              // external routine language (ASE), PostgreSQL LANGUAGE
 };
 
 }  // namespace xds

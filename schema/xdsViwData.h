@@ -22,6 +22,13 @@ class TViwData : public TDbObj {
     for (int i = 0; i < Columns.Count(); ++i) Parts.push_back(static_cast<TDbObj*>(Columns.Objects(i)));
   }
 
+  bool GetRecreate() const { return Recreate; }
+  // Marks the view for re-creation; the counterpart follows.
+  void SetRecreate(bool Value) {
+    Recreate = Value;
+    if (auto* r = dynamic_cast<TViwData*>(GetRefObj())) r->Recreate = Value;
+  }
+
   TFldData* Column(int Index) const { return static_cast<TFldData*>(Columns.Objects(Index)); }
   // Appends a column (owned by the view) and makes the view its owner.
   TFldData* AddColumn(std::unique_ptr<TFldData> Fld) {
@@ -33,6 +40,7 @@ class TViwData : public TDbObj {
   }
 
   rtl::TStringList Columns{true};  // column name -> owned TFldData
+  bool Recreate = false;           // re-create the view even when its text is unchanged
 };
 
 }  // namespace xds

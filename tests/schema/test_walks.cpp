@@ -32,6 +32,11 @@ class TTable : public TTblData {
  public:
   using TTblData::TTblData;
   std::string GetCreateSQL() const override { return "CREATE TABLE " + GetObjName(); }
+  // The base walks and texts, which these tests are about (a table's own are
+  // tested with the tables).
+  std::string GetDropSQL() const override { return TDbObj::GetDropSQL(); }
+  void BeforeCreate() override { TDbObj::BeforeCreate(); }
+  void BeforeDrop() override { TDbObj::BeforeDrop(); }
 };
 class TTrig : public TTrgData {
  public:

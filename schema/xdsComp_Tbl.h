@@ -1,0 +1,60 @@
+// The table compare steps, in the order the comparer calls them: table and
+// column matching, missing tables and columns, table alteration (with the
+// column pass of the column-alteration work), extra columns and tables, and
+// the column-order rewrite (InterBase/Firebird) or table re-creation (MS SQL
+// Server). Each step is a free routine over what it reads from the comparer.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "schema/xdsCompObj.h"
+
+namespace xds {
+
+// What a compare step reads from the comparer: the master and target
+// collections, the script executor, the compare set, the server kind of the
+// comparison and the comparer's options. Comparer is the comparer itself
+// (for the steps of later work that need more of it); none of the links is
+// owned.
+struct TCompareStepContext {
+  TObjs* MObj = nullptr;
+  TObjs* TObj = nullptr;
+  TCustomSQLExec* SQLExec = nullptr;
+  TCmpObjSetType CompareObjects = AllCmpObjTypes;
+  TDatabaseType DatabaseType = dbAbstract;
+  const TIBServerOptions* IBServerOptions = nullptr;        // SQLServerVersion, SQLDialect, compare options
+  const TMSSQLServerOptions* MSSQLServerOptions = nullptr;  // UpdateColumnPosition
+  TLogNextLineEvent OnLogNextLine;
+  rtl::TObject* Comparer = nullptr;
+
+  // QuoteDbName with the comparison's kind and the InterBase options.
+  std::string QuoteName(const std::string& Name) const;
+  void DoLogNextLine(const std::string& Text) const;
+};
+
+// The per-column pass that AlterTables runs (column comparison and
+// alteration, built with the column-alteration work). Until it is set the
+// pass does nothing.
+using TAlterTableColumnsRoutine = std::function<void(TCompareStepContext& Cmp)>;
+void SetAlterTableColumnsRoutine(TAlterTableColumnsRoutine Routine);
+void AlterTableColumns(TCompareStepContext& Cmp);
+
+// Pairs the columns of each master table that has a counterpart and marks
+// Matched / Identical.
+void MatchTables(TCompareStepContext& Cmp);
+void CreateMissingTables(TCompareStepContext& Cmp);
+// Two passes: the paired tables' plain columns, then every table's rest.
+void CreateMissingFields(TCompareStepContext& Cmp);
+// ALTER TABLE ADD of each column of the table that is not created; a column
+// that fails is reported in the message box and skipped.
+void CreateTableFields(TCompareStepContext& Cmp, TTblData& Table);
+void AlterTables(TCompareStepContext& Cmp);
+void DetectColumnOrderChange(TCompareStepContext& Cmp);
+void DropExtraFieldsAndTables(TCompareStepContext& Cmp);
+void UpdateFieldPositions(TCompareStepContext& Cmp);
+void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table);
+void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp);
+void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table);
+
+}  // namespace xds

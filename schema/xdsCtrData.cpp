@@ -1,0 +1,358 @@
+// Constraints: the clause and the ALTER TABLE ... ADD / DROP text of each
+// server kind, keys of unnamed constraints, and the two constraint compare steps.
+#include "schema/xdsCtrData.h"
+
+#include "schema/xdsComp_Tbl.h"
+#include "schema/xdsCompObj.h"
+
+namespace xds {
+
+namespace {
+
+const char* ActionWord(std::uint8_t A) {
+  switch (A) {
+    case 1: return "RESTRICT";
+    case 2: return "CASCADE";
+    case 3: return "SET DEFAULT";
+    case 4: return "SET NULL";
+    default: return "";
+  }
+}
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+std::string CaseRule(const TDbObj& O, const std::string& Value) {
+  if (O.Objs != nullptr && O.GetDatabaseType() == dbMSSQL &&
+      !O.Objs->MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers)
+    return rtl::UpperCase(Value);
+  return Value;
+}
+
+}  // namespace
+
+TCtrData::TCtrData(TCustomObjs* AObjs) : TDbObj(AObjs) {
+  SetConstraintType(ctForeignKey);
+  FObjType = dboConstraint;
+}
+
+TCtrData::~TCtrData() {
+  RefFields.Clear();
+  Fields.Clear();
+}
+
+void TCtrData::SetTableName(const std::string& Value) { TableName = CaseRule(*this, Value); }
+void TCtrData::SetRefTableName(const std::string& Value) { RefTableName = CaseRule(*this, Value); }
+void TCtrData::SetRefSchemaName(const std::string& Value) { RefSchemaName = CaseRule(*this, Value); }
+
+void TCtrData::SetConstraintType(std::uint8_t Value) {
+  ConstraintType = Value;
+  switch (Value) {
+    case ctPrimaryKey: FObjType = dboPKey; break;
+    case ctUnique: FObjType = dboUnique; break;
+    case ctForeignKey: FObjType = dboFKey; break;
+    case ctCheck: FObjType = dboCheck; break;
+    case ctDefault: FObjType = dboDefault; break;
+    case ctReferences: FObjType = dboReferences; break;
+    default: break;
+  }
+}
+
+bool TCtrData::IsSystemName() {
+  const std::string& n = GetObjName();
+  const char* prefix = nullptr;
+  switch (ConstraintType) {
+    case ctPrimaryKey: prefix = "PK__"; break;
+    case ctUnique: prefix = "UQ__"; break;
+    case ctForeignKey: prefix = "FK__"; break;
+    case ctDefault: prefix = "DF__"; break;
+    default: return false;
+  }
+  if (n.size() < 14 || n.compare(0, 4, prefix) != 0) return false;
+  if (n.compare(n.size() - 10, 2, "__") != 0) return false;
+  for (size_t i = n.size() - 8; i < n.size(); ++i)
+    if (!IsUpperHex(n[i])) return false;
+  SysName = n;
+  SetObjName(std::string());
+  return true;
+}
+
+bool TCtrData::IsIBKind() const {
+  TDatabaseType k = GetDatabaseType();
+  return !(k == dbSybaseASA || k == dbMySQL || k == dbOracle || k == dbMSSQL || k == dbPostgreSQL || k == dbDB2 ||
+           k == dbSybaseASE);
+}
+
+std::string TCtrData::GetKeyName() const {
+  if (!GetObjName().empty()) return TDbObj::GetKeyName();
+  TIBServerOptions* o = GetDatabaseType() == dbInterBase ? GetIBServerOptions() : nullptr;
+  if (o == nullptr) return GetCreateSQL();
+  TIBSQLDialectType saved = o->SQLDialect;
+  o->SQLDialect = 1;
+  std::string r;
+  try {
+    r = GetCreateSQL();
+  } catch (...) {
+    o->SQLDialect = saved;
+    throw;
+  }
+  o->SQLDialect = saved;
+  return r;
+}
+
+std::string TCtrData::GetCaption() const {
+  if (!GetObjName().empty()) return GetObjName();
+  if (!SysName.empty()) return SysName;
+  return GetCreateSQL();
+}
+
+std::string TCtrData::FieldListText() const {
+  std::string r;
+  for (int i = 0; i < Fields.Count(); ++i) r += (i > 0 ? ", " : "") + QuoteName(Fields.Strings(i));
+  return r;
+}
+
+std::string TCtrData::RefFieldListText() const {
+  std::string r;
+  for (int i = 0; i < RefFields.Count(); ++i) r += (i > 0 ? ", " : "") + QuoteName(RefFields.Strings(i));
+  return r;
+}
+
+std::string TCtrData::UsingIndexText() const {
+  if (IndexName.empty()) return std::string();
+  if (IsIBKind()) return std::string("\r\n") + (DescIndex ? "USING DESC INDEX " : "USING INDEX ") + QuoteName(IndexName);
+  if (GetDatabaseType() == dbMySQL) return std::string();
+  return " " + IndexName;
+}
+
+std::string TCtrData::NotNullText() const {
+  std::string r = " MODIFY (" + (Fields.Count() > 0 ? QuoteName(Fields.Strings(0)) : std::string());
+  if (!GetObjName().empty()) r += " CONSTRAINT " + QuoteName(GetObjName());
+  return r + " NOT NULL)";
+}
+
+// The referenced table: PostgreSQL and Oracle name it in its own schema
+// (the referencing table's when none is given).
+std::string TCtrData::RefTableText() const {
+  switch (GetDatabaseType()) {
+    case dbSybaseASA: return QuoteName(RefOwner) + "." + QuoteName(RefTableName);
+    case dbMSSQL:
+      return (RefSchemaName.empty() ? std::string() : QuoteName(RefSchemaName) + ".") + QuoteName(RefTableName);
+    case dbPostgreSQL:
+    case dbOracle: {
+      const std::string& schema = RefSchemaName.empty() ? GetSchemaName() : RefSchemaName;
+      return (schema.empty() ? std::string() : QuoteName(schema) + ".") + QuoteName(RefTableName);
+    }
+    default: return QuoteName(RefTableName);
+  }
+}
+
+std::string TCtrData::ConstraintBodyText(bool Inline) const {
+  TDatabaseType k = GetDatabaseType();
+  std::string r;
+  if (!GetObjName().empty()) r += "CONSTRAINT " + QuoteName(GetObjName()) + " ";
+  switch (ConstraintType) {
+    case ctForeignKey: {
+      r += "FOREIGN KEY ";
+      if (k == dbSybaseASA && !FKRoleName.empty()) r += QuoteName(FKRoleName) + " ";
+      r += "(" + FieldListText() + ")" + " REFERENCES " + RefTableText();
+      if (RefFields.Count() > 0) r += " (" + RefFieldListText() + ")";
+      std::int32_t ods = Objs != nullptr ? Objs->GetTargetODSVersion() : 0;
+      if (!(IsIBKind() && ods >= 1 && ods <= 8)) {
+        if (OnUpdate != 0) r += std::string(" ON UPDATE ") + ActionWord(OnUpdate);
+        if (OnDelete != 0) r += std::string(" ON DELETE ") + ActionWord(OnDelete);
+      }
+      if (NotForReplication) r += " NOT FOR REPLICATION";
+      r += UsingIndexText();
+      if (CheckOnCommit) r += " CHECK ON COMMIT";
+      break;
+    }
+    case ctCheck:
+      r += "CHECK";
+      if (NotForReplication) r += " NOT FOR REPLICATION";
+      r += Body;
+      break;
+    case ctPrimaryKey:
+      r += "PRIMARY KEY ";
+      if (k == dbSybaseASA && Clustered) r += "CLUSTERED ";
+      if (k == dbMSSQL && !Clustered) r += "NONCLUSTERED ";
+      r += "(" + FieldListText() + ")" + UsingIndexText();
+      break;
+    case ctUnique:
+      r += "UNIQUE ";
+      if (k == dbMSSQL && Clustered) r += "CLUSTERED ";
+      if (k == dbMySQL && !IndexName.empty()) r += IndexName + " ";
+      r += "(" + FieldListText() + ")" + UsingIndexText();
+      break;
+    case ctReferences:
+      r += "REFERENCES " + QuoteName(RefTableName);
+      if (RefFields.Count() > 0) r += "(" + RefFieldListText() + ")";
+      break;
+    default:
+      break;
+  }
+  if (Deferrable) r += "\r\nDEFERRABLE INITIALLY DEFERRED";
+  if (ConstraintType == ctDefault && (k == dbMSSQL || k == dbSybaseASE)) {
+    r += "DEFAULT " + Body;
+    if (Fields.Count() > 0 && !(Inline && Fields.Count() == 1)) r += " FOR " + FieldListText();
+  }
+  std::string ts = TableSpaceClause(TableSpace);
+  if (!ts.empty()) r += "\r\n" + ts;
+  return r;
+}
+
+// The constrained table as written after ALTER TABLE: SQL Anywhere with its
+// owner, Oracle, MS SQL Server and PostgreSQL with their schema, both quoted.
+std::string TCtrData::TableText() const {
+  TDatabaseType k = GetDatabaseType();
+  if (k == dbSybaseASA)
+    return (CreatorName.empty() ? std::string("DBA") : QuoteName(CreatorName)) + "." + QuoteName(TableName);
+  if ((k == dbOracle || k == dbMSSQL || k == dbPostgreSQL) && !GetSchemaName().empty())
+    return QuoteName(GetSchemaName()) + "." + QuoteName(TableName);
+  return QuoteName(TableName);
+}
+
+std::string TCtrData::GetCreateSQL() const {
+  std::string r = "ALTER TABLE " + TableText();
+  if (GetDatabaseType() == dbOracle && ConstraintType == ctNotNull) return r + NotNullText();
+  return r + " ADD " + ConstraintBodyText(false);
+}
+
+std::string TCtrData::GetDropSQL() const {
+  TDatabaseType k = GetDatabaseType();
+  std::string prefix = "ALTER TABLE " + TableText();
+  const std::string& name = GetObjName();
+  if (k == dbMySQL) {
+    std::string r = prefix + " DROP ";
+    switch (ConstraintType) {
+      case ctPrimaryKey: return r + "PRIMARY KEY";
+      case ctUnique:
+        if (!name.empty()) return r + "CONSTRAINT " + QuoteName(name);
+        if (!IndexName.empty()) return r + "KEY " + QuoteName(IndexName);
+        return r + "UNIQUE";
+      case ctForeignKey: return r + "FOREIGN KEY " + QuoteName(name);
+      default: return r + "CONSTRAINT " + QuoteName(name);
+    }
+  }
+  if (!name.empty()) return prefix + " DROP CONSTRAINT " + QuoteName(name);
+  if (!SysName.empty()) return prefix + " DROP CONSTRAINT " + QuoteName(SysName);
+  std::string r = "/* drop constraint: " + CommentSafeText(GetCreateSQL()) + " */" + "\r\n";
+  if (k == dbSybaseASA) {
+    switch (ConstraintType) {
+      case ctPrimaryKey: return r + prefix + " DROP PRIMARY KEY";
+      case ctUnique: return r + prefix + " DROP UNIQUE(" + FieldListText() + ")";
+      case ctForeignKey:
+        return r + prefix + " DROP FOREIGN KEY" + " " +
+               (FKRoleName.empty() ? QuoteName(RefTableName) : QuoteName(FKRoleName));
+      case ctCheck: return r + prefix + " DROP CHECK";
+      default: return r;
+    }
+  }
+  if (IsIBKind() && ConstraintType == ctPrimaryKey)
+    return r + "Delete from Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = " + rtl::QuotedStr(TableName) +
+           "\r\n" + "and Rdb$Constraint_Type = " + rtl::QuotedStr("PRIMARY KEY");
+  return r;
+}
+
+void TCtrData::BeforeCreate() {
+  for (int i = 0; i < UseOf.Count(); ++i) {
+    TDbObj* used = UseOfLink(i)->LinkedObj;
+    if (used == nullptr || used == this) continue;
+    if (used->GetObjType() == dboTable) {
+      used->EmitCreate();
+    } else if (used->GetObjType() == dboField) {
+      TDbObj* owner = used->GetOwnerObject();
+      if (owner != nullptr && owner->GetObjType() == dboTable) used->EmitCreate();
+    }
+  }
+}
+
+void TCtrData::BeforeDrop() {
+  if (ConstraintType != ctPrimaryKey && ConstraintType != ctUnique) return;
+  TCustomSQLExec* exec = GetSQLExec();
+  if (IsIBKind() && exec != nullptr) exec->AddReConnect();
+  for (int i = 0; i < UseIn.Count(); ++i) {
+    auto* fk = dynamic_cast<TCtrData*>(UseInLink(i)->LinkedObj);
+    if (fk != nullptr && fk != this && fk->ConstraintType == ctForeignKey) fk->EmitDrop();
+  }
+}
+
+// --- compare steps ------------------------------------------------------------
+
+void CreateMissingConstraints(TCompareStepContext& Cmp, TConstraintTypeSet Types) {
+  if (Cmp.MObj == nullptr) return;
+  struct Section {
+    TCmpObjType Gate;
+    TConstraintTypeSet Kinds;
+    bool MSSQLOnly;
+    const char* Comment;
+  };
+  const Section sections[] = {
+      {coCheck, {ctNotNull}, false, "/* Create check(not null)... */"},
+      {coCheck, {ctDefault}, true, "/* Create Default... */"},
+      {coPrimaryKey, {ctPrimaryKey}, false, "/* Create Primary Key... */"},
+      {coUnique, {ctUnique}, false, "/* Create Unique... */"},
+      {coForeignKey, {ctForeignKey}, false, "/* Create Foreign Key... */"},
+      {coCheck, {ctCheck, ctNotNull}, false, "/* Create Check... */"},
+      {coCheck, {ctDefault}, false, "/* Create Default... */"},
+  };
+  TCustomSQLExec* exec = Cmp.SQLExec;
+  rtl::TStringList& list = Cmp.MObj->Ctr;
+  bool lastCreated = false;
+  for (size_t s = 0; s < std::size(sections); ++s) {
+    const Section& sec = sections[s];
+    if (!Cmp.CompareObjects.Contains(sec.Gate)) continue;
+    if (sec.MSSQLOnly && (Cmp.TObj == nullptr || Cmp.TObj->GetDatabaseType() != dbMSSQL)) continue;
+    bool first = true;
+    for (int i = 0; i < list.Count(); ++i) {
+      auto* c = static_cast<TCtrData*>(list.Objects(i));
+      auto t = static_cast<TConstraintType>(c->ConstraintType);
+      if (c->ConstraintType > ctReferences || !sec.Kinds.Contains(t) || !Types.Contains(t) || c->GetObjCreated())
+        continue;
+      if (first) {
+        first = false;
+        if (exec != nullptr) {
+          exec->AddComment(sec.Comment);
+          if (sec.Gate == coForeignKey) exec->AddReConnect();
+        }
+      }
+      c->EmitCreate();
+      if (s == std::size(sections) - 1) lastCreated = true;
+    }
+  }
+  if (lastCreated && exec != nullptr) exec->AddComment("\r\n");
+}
+
+void DropExtraConstraints(TCompareStepContext& Cmp) {
+  const TCmpObjSetType& co = Cmp.CompareObjects;
+  if (!co.Contains(coPrimaryKey) && !co.Contains(coForeignKey) && !co.Contains(coUnique) && !co.Contains(coCheck) &&
+      !co.Contains(coCtrDefault))
+    return;
+  if (Cmp.TObj == nullptr) return;
+  rtl::TStringList& list = Cmp.TObj->Ctr;
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    if (i >= list.Count()) continue;
+    auto* c = static_cast<TCtrData*>(list.Objects(i));
+    switch (c->ConstraintType) {
+      case ctPrimaryKey:
+        if (!co.Contains(coPrimaryKey)) continue;
+        break;
+      case ctUnique:
+        if (!co.Contains(coUnique)) continue;
+        break;
+      case ctForeignKey:
+        if (!co.Contains(coForeignKey)) continue;
+        break;
+      case ctCheck:
+      case ctDefault:
+      case ctNotNull:
+        if (!co.Contains(coCheck)) continue;
+        break;
+      default:
+        break;
+    }
+    if (TDbObj* m = c->GetRefObj(); m != nullptr && m->GetCreateSQL() == c->GetCreateSQL()) continue;
+    if (c->GetObjCreated()) c->EmitDrop();
+  }
+}
+
+}  // namespace xds
