@@ -47,7 +47,7 @@ std::string FunctionParamListText(const TDbObj& /*Routine*/) { return std::strin
 // The full column definition that MySQL's MODIFY COLUMN repeats.
 std::string MySQLColumnDefinition(const TDbObj& Column) {
   auto* f = dynamic_cast<const TFldData*>(&Column);
-  return f != nullptr ? std::string() : std::string();  // XXX until the column texts land
+  return f != nullptr ? f->ColumnDefinitionText() : std::string();
 }
 
 // --- InterBase / Firebird ------------------------------------------------

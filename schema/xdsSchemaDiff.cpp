@@ -3,6 +3,7 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Tbl.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -35,19 +36,6 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 namespace pending {
 #define XDS_PENDING_STEP(Name) \
   void Name(TSchemaDiff&) {}
-// Tables, columns, constraints and indexes.
-XDS_PENDING_STEP(MatchTables)
-XDS_PENDING_STEP(DropExtraConstraints)
-XDS_PENDING_STEP(DropExtraIndexes)
-XDS_PENDING_STEP(CreateMissingTables)
-XDS_PENDING_STEP(CreateMissingFields)
-XDS_PENDING_STEP(AlterTables)
-XDS_PENDING_STEP(DropExtraFieldsAndTables)
-XDS_PENDING_STEP(CreateMissingIndexes)
-XDS_PENDING_STEP(AlterIndexes)
-XDS_PENDING_STEP(CreateMissingConstraintsButDefaults)
-XDS_PENDING_STEP(CreateMissingDefaultConstraints)
-XDS_PENDING_STEP(UpdateFieldPositions)
 // Collations and defaults.
 XDS_PENDING_STEP(CreateMissingCollations)
 XDS_PENDING_STEP(AlterCollations)
@@ -123,6 +111,20 @@ XDS_PENDING_STEP(CreateMissingGrants)
 namespace {
 
 void WriteHeaderStep(TSchemaDiff& D) { D.WriteScriptHeader(); }
+
+// The steps of tables, columns, constraints and indexes take the step context.
+template <void (*Step)(TCompareStepContext&)>
+void WithContext(TSchemaDiff& D) {
+  TCompareStepContext c = D.StepContext();
+  Step(c);
+}
+void CreateMissingConstraintsButDefaults(TCompareStepContext& C) {
+  CreateMissingConstraints(C, TConstraintTypeSet{ctPrimaryKey, ctUnique, ctForeignKey, ctCheck, ctNotNull,
+                                                 ctReferences});
+}
+void CreateMissingDefaultConstraints(TCompareStepContext& C) {
+  CreateMissingConstraints(C, TConstraintTypeSet{ctDefault});
+}
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
 
 TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
@@ -141,7 +143,7 @@ TCompareStep AnyConstraint(int Row, const char* Name, void (*Run)(TSchemaDiff&))
 std::vector<TCompareStep> BuildOrder() {
   using namespace pending;
   std::vector<TCompareStep> o = {
-      Always(1, "MatchTables", MatchTables),
+      Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
       Always(4, "CreateMissingCollations", CreateMissingCollations),
@@ -158,37 +160,37 @@ std::vector<TCompareStep> BuildOrder() {
       Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
       Server(7, {dbMSSQL}, "AlterRules", AlterRules),
       Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
-      AnyConstraint(8, "DropExtraConstraints", DropExtraConstraints),
+      AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
       Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
       Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
       Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
       Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
-      Object(14, coIndex, "DropExtraIndexes", DropExtraIndexes),
+      Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
       Object(15, coView, "DropExtraViews", DropExtraViews),
       Object(16, coFunction, "AlterUdfs", AlterUdfs),
       Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
       Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
       Object(19, coDomain, "AlterDomains", AlterDomains),
-      Object(20, coTable, "CreateMissingTables", CreateMissingTables),
-      Object(20, coTable, "CreateMissingFields", CreateMissingFields),
-      Object(20, coTable, "AlterTables", AlterTables),
-      Object(20, coTable, "DropExtraFieldsAndTables", DropExtraFieldsAndTables),
+      Object(20, coTable, "CreateMissingTables", WithContext<CreateMissingTables>),
+      Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
+      Object(20, coTable, "AlterTables", WithContext<AlterTables>),
+      Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
       Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
       Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
       Object(23, coView, "CreateMissingViews", CreateMissingViews),
       Object(24, coView, "AlterViews", AlterViews),
       Object(25, coRule, "CreateMissingRules", CreateMissingRules),
-      Object(26, coIndex, "CreateMissingIndexes", CreateMissingIndexes),
-      Object(26, coIndex, "AlterIndexes", AlterIndexes),
+      Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
+      Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
       Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
       Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
       Object(28, coException, "AlterExceptions", AlterExceptions),
-      AnyConstraint(29, "CreateMissingConstraints (all but defaults)", CreateMissingConstraintsButDefaults),
+      AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
       Object(30, coProcedure, "AlterProcedures", AlterProcedures),
       // Gated by the constraint kinds alone: a default constraint dropped
       // because it changed comes back whatever the set holds for procedures.
-      AnyConstraint(30, "CreateMissingConstraints (defaults)", CreateMissingDefaultConstraints),
+      AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
       Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
       Object(32, coView, "CreateMissingViews", CreateMissingViews),
       Object(33, coTrigger, "AlterTriggers", AlterTriggers),
@@ -200,7 +202,7 @@ std::vector<TCompareStep> BuildOrder() {
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
       Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
-      Object(38, coTable, "UpdateFieldPositions", UpdateFieldPositions),
+      Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
       Object(39, coTable, "DropExtraPublications", DropExtraPublications),
       Object(39, coTable, "AlterPublications", AlterPublications),
       Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
@@ -452,8 +454,63 @@ void TSchemaDiff::InitCreatedFlags() {
 }
 
 void TSchemaDiff::NormalizeStructures() {
-  // The server-specific normalisation of paired tables needs the table
-  // options of MySQL and Oracle tables; see NormalizeTables in the table work.
+  TCustomObjs* m = GetMObj();
+  TCustomObjs* t = GetTObj();
+  if (m == nullptr || t == nullptr) return;
+  if (DatabaseType == dbMySQL) {
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+      auto* mt = dynamic_cast<TTblData*>(At(m->Tbl, i));
+      auto* tt = mt != nullptr ? dynamic_cast<TTblData*>(mt->GetRefObj()) : nullptr;
+      if (tt == nullptr) continue;
+      TMySQLTableOptions& mo = mt->MySQLOptions;
+      TMySQLTableOptions& to = tt->MySQLOptions;
+      if (to.Engine.empty()) to.Engine = mo.Engine;
+      if (mo.Engine.empty()) mo.Engine = to.Engine;
+      if (to.DefaultCharset.empty()) to.SetDefaultCharset(mo.DefaultCharset);
+      if (mo.DefaultCharset.empty()) mo.SetDefaultCharset(to.DefaultCharset);
+      if (to.DefaultCollate.empty()) to.DefaultCollate = mo.DefaultCollate;
+      if (mo.DefaultCollate.empty()) mo.DefaultCollate = to.DefaultCollate;
+    }
+  } else if (DatabaseType == dbOracle) {
+    const TConnectionOptions& co = t->ConnectionOptions;
+    if (!co.DatabaseName.empty() && co.DatabaseName != co.HostName) {
+      for (TKindList k : {klGnr, klTbl, klViw, klCtr, klIdx, klTrg}) {
+        rtl::TStringList& l = m->List(k);
+        l.SetSorted(false);
+        for (int i = 0; i < l.Count(); ++i) {
+          TDbObj* o = At(l, i);
+          if (o == nullptr) continue;
+          o->SetSchemaName(co.DatabaseName);
+          l.SetString(i, o->GetKeyName());
+        }
+        l.SetSorted(true);
+      }
+    }
+    for (int i = 0; i < m->Tbl.Count(); ++i) {
+      auto* mt = dynamic_cast<TTblData*>(At(m->Tbl, i));
+      auto* tt = mt != nullptr ? dynamic_cast<TTblData*>(mt->GetRefObj()) : nullptr;
+      if (tt == nullptr) continue;
+      MergeTableSpaces(mt->TableSpace, tt->TableSpace);
+      MergeTableSpaces(tt->TableSpace, mt->TableSpace);
+      if (mt->Storage.empty() != tt->Storage.empty()) (mt->Storage.empty() ? tt : mt)->Storage.clear();
+      if (mt->TableSpaceName.empty() != tt->TableSpaceName.empty())
+        (mt->TableSpaceName.empty() ? tt : mt)->TableSpaceName.clear();
+    }
+  }
+}
+
+TCompareStepContext TSchemaDiff::StepContext() {
+  TCompareStepContext c;
+  c.MObj = MasterObjs();
+  c.TObj = TargetObjs();
+  c.SQLExec = FExec != nullptr ? FExec : GetSQLExec();
+  c.CompareObjects = GetCompareObjects();
+  c.DatabaseType = DatabaseType;
+  c.IBServerOptions = GetIBServerOptions();
+  c.MSSQLServerOptions = GetMSSQLServerOptions();
+  c.OnLogNextLine = OnLogNextLine;
+  c.Comparer = this;
+  return c;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "core/xdsMsgMngr.h"
 #include "core/xdsSchemaDiffBase.h"
+#include "schema/xdsComp_Tbl.h"
 #include "schema/xdsCompObj.h"
 
 namespace xds {
@@ -101,6 +102,9 @@ class TSchemaDiff : public TCustomSchemaDiff {
   TObjs* TargetObjs() const { return dynamic_cast<TObjs*>(GetTObj()); }
   // The executor of the running comparison (null outside one).
   TCustomSQLExec* Exec() const { return FExec; }
+  // What the compare steps of the kind files read: both collections, the
+  // executor, the compare set, the server kind and the comparer's options.
+  TCompareStepContext StepContext();
 
   // Internal steps, public for the compare steps of the kind files.
   void PairObjects();
