@@ -44,6 +44,9 @@ class FirebirdEndToEnd : public ::testing::Test {
     Rig.mx.Fill = [](TObjs& O) {
       O.IBServerOptions.SQLServerVersion = st_Firebird_30;
       test::BuildMaster(O, {});
+      // Descriptions in the system-table mode: Firebird 3 gets COMMENT ON.
+      O.FindTable("PROJ")->Description = "Projects of 'R&D'";
+      O.FindTableField("EMP", "EMAIL")->Description = "Work address";
     };
     Rig.tx.Fill = [this](TObjs& O) {
       ConfigureTarget(O);
@@ -153,6 +156,12 @@ TEST_F(FirebirdEndToEnd, TheUpdateScriptMakesTheTargetMatchTheMaster) {
   EXPECT_EQ(Keys(Target), test::MasterKeys({})) << Joined(script);
   EXPECT_EQ(Types(Target), (Texts{"DEPT.ID 8 0 1", "DEPT.NAME 37 30 0", "EMP.DEPT_ID 8 0 0", "EMP.EMAIL 37 50 0",
                                   "EMP.ID 8 0 1", "EMP.NAME 37 20 0", "PROJ.ID 8 0 1", "PROJ.TITLE 37 40 0"}));
+  EXPECT_EQ(Rows(Target, "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATIONS "
+                         "WHERE RDB$RELATION_NAME = 'PROJ'"),
+            (Texts{"Projects of 'R&D'"}));
+  EXPECT_EQ(Rows(Target, "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATION_FIELDS "
+                         "WHERE RDB$RELATION_NAME = 'EMP' AND RDB$FIELD_NAME = 'EMAIL'"),
+            (Texts{"Work address"}));
   // Rows of a table that only gained a key survive.
   EXPECT_EQ(Rows(Target, "SELECT NAME FROM DEPT"), (Texts{"kept"}));
 }
