@@ -152,10 +152,22 @@ void TObjs::BuildMetaData() {
   AddEntry("");
 }
 
+// A MySQL CREATE TABLE writes the table's primary and unique keys and its
+// indexes inline; the script must not add them a second time.
+bool TObjs::WrittenWithTable(const TDbObj* Obj) const {
+  if (GetDatabaseType() != dbMySQL || Obj == nullptr) return false;
+  const TTblData* t = FindTable(Obj->GetTableName());
+  if (t == nullptr || t->Fields.Count() == 0) return false;
+  if (Obj->GetKindList() == klIdx) return true;
+  auto* c = dynamic_cast<const TCtrData*>(Obj);
+  return c != nullptr && (c->ConstraintType == ctPrimaryKey || c->ConstraintType == ctUnique);
+}
+
 void TObjs::WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatement, bool BlankAfter) {
   rtl::TStringList& l = List(Kind);
   for (int i = 0; i < l.Count(); ++i) {
     TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
+    if (WrittenWithTable(o)) continue;
     if (SessionFlags) SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
     AddEntry((UseCreateStatement ? o->GetCreateStatement() : o->GetCreateSQL()) + ScriptTerminator);
     if (BlankAfter) AddEntry("");
@@ -197,7 +209,7 @@ void TObjs::WriteConstraints() {
   for (std::uint8_t type : passes) {
     for (int i = 0; i < Ctr.Count(); ++i) {
       auto* c = dynamic_cast<TCtrData*>(static_cast<TDbObj*>(Ctr.Objects(i)));
-      if (c == nullptr || c->ConstraintType != type) continue;
+      if (c == nullptr || c->ConstraintType != type || WrittenWithTable(c)) continue;
       if (!c->GetObjName().empty()) AddEntry("/* " + CommentSafeText(c->GetObjName()) + " */");
       if (!c->SysName.empty()) AddEntry("/* " + CommentSafeText(c->SysName) + " */");
       SetMsSqlSessionFlags(c->MsQuotedIdent, c->MsAnsiNulls);

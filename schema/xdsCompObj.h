@@ -95,6 +95,7 @@ class TObjs : public TCustomObjs {
   void WriteRoutines(TKindList Kind);
   void WriteObjectExtras(TDbObj* Obj);
   void SetMsSqlSessionFlags(bool QuotedIdent, bool AnsiNulls);
+  bool WrittenWithTable(const TDbObj* Obj) const;
   void AddEntry(const std::string& Text) { MetaData.Add(Text); }
 
   TDbObj* FindIn(TKindList Kind, const std::string& Key) const;

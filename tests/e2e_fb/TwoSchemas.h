@@ -4,7 +4,9 @@
 // and what the target's catalogue must hold once the update script has run.
 #pragma once
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,12 +14,15 @@
 
 namespace xds::test {
 
-// Object names as the server kind spells them in its catalogue.
+// Names as the server kind spells them in its catalogue: tables, keys and
+// indexes get Prefix (servers shared by several test programs), and all
+// names are lower case where the server folds to it.
 struct Names {
   bool Lower = false;
-  std::string operator()(const std::string& Upper) const {
-    return Lower ? rtl::LowerCase(Upper) : Upper;
-  }
+  std::string Prefix;
+  std::string Case(const std::string& Upper) const { return Lower ? rtl::LowerCase(Upper) : Upper; }
+  std::string Obj(const std::string& Upper) const { return Case(Prefix + Upper); }
+  std::string Col(const std::string& Upper) const { return Case(Upper); }
 };
 
 class SchemaBuilder {
@@ -26,7 +31,7 @@ class SchemaBuilder {
 
   TTblData* Table(const std::string& Name) {
     auto t = std::make_unique<TTblData>(&O_);
-    t->SetObjName(N_(Name));
+    t->SetObjName(N_.Obj(Name));
     TTblData* r = t.get();
     O_.AddObj(std::move(t));
     return r;
@@ -36,27 +41,27 @@ class SchemaBuilder {
   void Key(const std::string& Name, std::uint8_t Type, const std::string& Table, std::vector<std::string> Cols,
            const std::string& RefTable = "", std::vector<std::string> RefCols = {}) {
     auto c = std::make_unique<TCtrData>(&O_);
-    c->SetObjName(N_(Name));
+    c->SetObjName(N_.Obj(Name));
     c->SetConstraintType(Type);
-    c->SetTableName(N_(Table));
-    for (const std::string& f : Cols) c->Fields.Add(N_(f));
-    if (!RefTable.empty()) c->SetRefTableName(N_(RefTable));
-    for (const std::string& f : RefCols) c->RefFields.Add(N_(f));
+    c->SetTableName(N_.Obj(Table));
+    for (const std::string& f : Cols) c->Fields.Add(N_.Col(f));
+    if (!RefTable.empty()) c->SetRefTableName(N_.Obj(RefTable));
+    for (const std::string& f : RefCols) c->RefFields.Add(N_.Col(f));
     O_.AddObj(std::move(c));
   }
   void Index(const std::string& Name, const std::string& Table, std::vector<std::string> Cols, bool Unique = false) {
     auto i = std::make_unique<TIdxData>(&O_);
-    i->SetObjName(N_(Name));
-    i->TableName = N_(Table);
+    i->SetObjName(N_.Obj(Name));
+    i->TableName = N_.Obj(Table);
     i->Unique = Unique;
-    for (const std::string& f : Cols) i->Fields.Add(N_(f));
+    for (const std::string& f : Cols) i->Fields.Add(N_.Col(f));
     O_.AddObj(std::move(i));
   }
 
  private:
   void Column(TTblData* T, const std::string& Name, std::uint8_t Type, int Length, bool NotNull) {
     auto f = std::make_unique<TFldData>(&O_);
-    f->SetObjName(N_(Name));
+    f->SetObjName(N_.Col(Name));
     f->DataType = Type;
     f->Length = Length;
     f->Nullable = !NotNull;
@@ -109,21 +114,27 @@ inline void BuildTarget(TObjs& O, Names N) {
 }
 
 // What the catalogue holds for the master: "TABLE.COLUMN" in table and
-// column order, "INDEX(COL,COL)" with "unique " before unique ones, and
-// "CONSTRAINT:kind:TABLE".
+// column order, "INDEX(COL,COL)" with "unique " before unique ones (sorted),
+// and "CONSTRAINT:kind:TABLE" (sorted; MySQL names every primary key PRIMARY).
 inline std::vector<std::string> MasterColumns(Names N) {
   std::vector<std::string> r;
-  for (const char* c : {"DEPT.ID", "DEPT.NAME", "EMP.ID", "EMP.NAME", "EMP.EMAIL", "EMP.DEPT_ID", "PROJ.ID",
-                        "PROJ.TITLE"})
-    r.push_back(N(c));
+  for (auto [t, c] : {std::pair{"DEPT", "ID"}, {"DEPT", "NAME"}, {"EMP", "ID"}, {"EMP", "NAME"}, {"EMP", "EMAIL"},
+                      {"EMP", "DEPT_ID"}, {"PROJ", "ID"}, {"PROJ", "TITLE"}})
+    r.push_back(N.Obj(t) + "." + N.Col(c));
   return r;
 }
 inline std::vector<std::string> MasterIndexes(Names N) {
-  return {N("IX_EMP_NAME(NAME,ID)"), "unique " + N("IX_PROJ_TITLE(TITLE)")};
+  return {N.Obj("IX_EMP_NAME") + "(" + N.Col("NAME") + "," + N.Col("ID") + ")",
+          "unique " + N.Obj("IX_PROJ_TITLE") + "(" + N.Col("TITLE") + ")"};
 }
-inline std::vector<std::string> MasterKeys(Names N) {
-  return {N("FK_EMP_DEPT:FOREIGN KEY:EMP"), N("PK_DEPT:PRIMARY KEY:DEPT"), N("PK_EMP:PRIMARY KEY:EMP"),
-          N("PK_PROJ:PRIMARY KEY:PROJ")};
+inline std::vector<std::string> MasterKeys(Names N, bool PrimaryNamedPRIMARY = false) {
+  auto pk = [&](const char* Name, const char* Table) {
+    return (PrimaryNamedPRIMARY ? std::string("PRIMARY") : N.Obj(Name)) + ":PRIMARY KEY:" + N.Obj(Table);
+  };
+  std::vector<std::string> r = {N.Obj("FK_EMP_DEPT") + ":FOREIGN KEY:" + N.Obj("EMP"), pk("PK_DEPT", "DEPT"),
+                                pk("PK_EMP", "EMP"), pk("PK_PROJ", "PROJ")};
+  std::sort(r.begin(), r.end());
+  return r;
 }
 
 }  // namespace xds::test
