@@ -86,10 +86,33 @@ const Server& PostgreSQL() {
   return s;
 }
 
+// The server's texts with the table prefix of one test: tests of one
+// program may run at the same time on the same server.
+std::string Tagged(std::string Text, const std::string& Tag) {
+  for (const char* p : {"CMPE2E", "cmpe2e"}) {
+    const std::string to = std::string(p) + (p[0] == 'c' ? rtl::LowerCase(Tag) : Tag);
+    for (size_t at = Text.find(p); at != std::string::npos; at = Text.find(p, at + to.size()))
+      Text.replace(at, 6, to);
+  }
+  return Text;
+}
+
 class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
  protected:
   void SetUp() override {
-    const Server& s = *GetParam();
+    const Server& base = *GetParam();
+    const std::string tag = std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find(
+                                "Creation") != std::string::npos
+                                ? "C"
+                                : "U";
+    Srv = base;
+    Srv.N.Prefix = Tagged(base.N.Prefix, tag);
+    for (Texts* l : {&Srv.TargetDDL, &Srv.Drop})
+      for (std::string& t : *l) t = Tagged(t, tag);
+    Cols = Tagged(base.Columns, tag);
+    Idxs = Tagged(base.Indexes, tag);
+    Keys = Tagged(base.Keys, tag);
+    const Server& s = Srv;
     CS = test::OdbcConnectionString(s.Which);
     if (CS.empty()) {
       if (test::InCI()) FAIL() << test::MissingServerText(s.Which);
@@ -99,8 +122,10 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     Opts.Password = test::ServerSetting(s.Which, "PASSWORD");
     Run(s.Drop);
   }
+  Server Srv;
+  std::string Cols, Idxs, Keys;
   void TearDown() override {
-    if (!CS.empty()) Run(GetParam()->Drop);
+    if (!CS.empty()) Run(Srv.Drop);
   }
 
   void Connect(TXDSConnection& C) const {
@@ -137,10 +162,10 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     return r;
   }
   void ExpectMasterCatalogue(const std::string& Context) const {
-    const Server& s = *GetParam();
-    EXPECT_EQ(Rows(s.Columns, false), test::MasterColumns(s.N)) << Context;
-    EXPECT_EQ(Rows(s.Indexes, true), test::MasterIndexes(s.N)) << Context;
-    EXPECT_EQ(Rows(s.Keys, true), test::MasterKeys(s.N, s.Kind == dbMySQL)) << Context;
+    const Server& s = Srv;
+    EXPECT_EQ(Rows(Cols, false), test::MasterColumns(s.N)) << Context;
+    EXPECT_EQ(Rows(Idxs, true), test::MasterIndexes(s.N)) << Context;
+    EXPECT_EQ(Rows(Keys, true), test::MasterKeys(s.N, s.Kind == dbMySQL)) << Context;
   }
   static std::string Joined(const Texts& T) {
     std::string r;
@@ -153,7 +178,7 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
 };
 
 TEST_P(OdbcEndToEnd, TheUpdateScriptMakesTheTargetMatchTheMaster) {
-  const Server& s = *GetParam();
+  const Server& s = Srv;
   Run(s.TargetDDL);
   test::CompareRig rig(s.Kind);
   rig.mx.Fill = [&s](TObjs& O) { test::BuildMaster(O, s.N); };
@@ -177,7 +202,7 @@ TEST_P(OdbcEndToEnd, TheUpdateScriptMakesTheTargetMatchTheMaster) {
 }
 
 TEST_P(OdbcEndToEnd, TheCreationScriptBuildsTheSameTables) {
-  const Server& s = *GetParam();
+  const Server& s = Srv;
   TObjs master;
   master.SetDatabaseType(s.Kind);
   master.ScriptOptions.Connect = false;

@@ -1,0 +1,168 @@
+// The creation script of one collection: the fixed order of its sections and
+// blank entries, the header per server kind, SET TERM around InterBase
+// routines, the MS SQL Server session flags, descriptions and owners.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "schema/xdsCompObj.h"
+
+namespace xds {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+class TProc : public TPrcData {
+ public:
+  using TPrcData::TPrcData;
+  std::string GetCreateSQL() const override { return "CREATE PROCEDURE " + GetObjName() + " AS BEGIN END"; }
+};
+
+Entries Script(TObjs& O) {
+  rtl::TStringList l;
+  O.GetMetaData(&l);
+  Entries r;
+  for (int i = 0; i < l.Count(); ++i) r.push_back(l.Strings(i));
+  return r;
+}
+
+void NoScriptOptions(TObjs& O) {
+  O.ScriptOptions.Connect = false;
+  O.ScriptOptions.SQLDialect = false;
+  O.ScriptOptions.DBCharSet = false;
+}
+
+TEST(CreationScript, AnEmptyCollectionHasTheBlankEntriesOfTheFixedOrder) {
+  TObjs o;
+  o.SetDatabaseType(dbInterBase);
+  NoScriptOptions(o);
+  EXPECT_EQ(Script(o), Entries(9, ""));
+  EXPECT_EQ(o.MetaData.Count(), 0);
+}
+
+TEST(CreationScript, InterBaseHeader) {
+  struct Case {
+    int Dialect;
+    bool Connect;
+    Entries Expected;
+  };
+  const Case cases[] = {
+      {1, false, {"SET NAMES UTF8;\r\n"}},
+      {2, false, {"SET NAMES UTF8;\r\n"}},
+      {3, false, {"SET NAMES UTF8;\r\n", "SET SQL DIALECT 3;\r\n"}},
+      {3, true,
+       {"SET NAMES UTF8;\r\n", "SET SQL DIALECT 3;\r\n",
+        "CREATE DATABASE '/data/emp.fdb'\r\n USER 'SYSDBA'\r\nPAGE_SIZE 8192  DEFAULT CHARACTER SET UTF8;\r\n",
+        "/* Server Version: WI-V3.0.10.  ODS Version: 12.0. */\r\n"}},
+  };
+  for (const Case& c : cases) {
+    TObjs o;
+    o.SetDatabaseType(dbInterBase);
+    o.IBServerOptions.SQLDialect = c.Dialect;
+    o.IBServerOptions.SetDBCharSet("UTF8");
+    o.ScriptOptions.Connect = c.Connect;
+    o.ConnectionOptions.DatabaseName = "/data/emp.fdb";
+    o.ConnectionOptions.UserName = "SYSDBA";
+    o.ConnectionOptions.Password = "never-written";
+    o.IBServerOptions.GetIBDatabaseOptions()->PageSize = 8192;
+    o.IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion = c.Connect ? 12 : 0;
+    o.IBServerOptions.GetIBDatabaseOptions()->ServerVersion = "WI-V3.0.10";
+    Entries s = Script(o);
+    Entries head(s.begin(), s.end() - 9);
+    EXPECT_EQ(head, c.Expected) << c.Dialect;
+    for (const std::string& e : s) EXPECT_EQ(e.find("never-written"), std::string::npos);
+  }
+}
+
+TEST(CreationScript, InterBaseProceduresSitInOneSetTermPair) {
+  TObjs o;
+  o.SetDatabaseType(dbInterBase);
+  NoScriptOptions(o);
+  for (const char* n : {"P1", "P2"}) {
+    auto p = std::make_unique<TProc>(&o);
+    p->SetObjName(n);
+    o.AddObj(std::move(p));
+  }
+  const Entries expected = {"", "", "", "", "", "", "SET TERM ^ ;\r\n", "CREATE PROCEDURE P1 AS BEGIN END\r\n^", "",
+                            "CREATE PROCEDURE P2 AS BEGIN END\r\n^", "", "SET TERM ; ^\r\n", "", "", ""};
+  EXPECT_EQ(Script(o), expected);
+  EXPECT_EQ(o.ScriptTerminator, ";");
+  EXPECT_EQ(Script(o), expected);  // building twice gives the same script
+}
+
+TEST(CreationScript, MSSQLSessionFlags) {
+  TObjs o;
+  o.SetDatabaseType(dbMSSQL);
+  o.ConnectionOptions.DatabaseName = "Sales";
+  auto p = std::make_unique<TProc>(&o);
+  p->SetObjName("P");
+  p->MsQuotedIdent = true;
+  p->MsAnsiNulls = false;
+  o.AddObj(std::move(p));
+  Entries s = Script(o);
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(Entries(s.begin(), s.begin() + 3),
+            (Entries{"USE Sales\r\ngo\r\n", "SET QUOTED_IDENTIFIER OFF\r\ngo\r\n", "SET ANSI_NULLS OFF\r\ngo\r\n"}));
+  auto at = std::find(s.begin(), s.end(), "CREATE PROCEDURE P AS BEGIN END\r\ngo");
+  ASSERT_NE(at, s.end());
+  EXPECT_EQ(*(at - 1), "SET QUOTED_IDENTIFIER ON\r\ngo\r\n");
+  EXPECT_EQ(*(at - 2), "");
+}
+
+TEST(CreationScript, DescriptionsFollowTheCompareSetAndTheServerVersion) {
+  struct Case {
+    TIBSQLServerVersionType Version;
+    bool WithDescriptions;
+    std::string Expected;  // the entry after the table's blank entry
+  };
+  const Case cases[] = {
+      {st_Firebird_30, true, "COMMENT ON TABLE EMP IS\r\n'Staff';"},
+      {st_Firebird_25, true, "COMMENT ON TABLE EMP IS\r\n'Staff';"},
+      {st_FireBird_15, true, "DESCRIBE TABLE EMP\r\n'Staff';"},
+      {st_Firebird_30, false, ""},
+  };
+  for (const Case& c : cases) {
+    TObjs o;
+    o.SetDatabaseType(dbInterBase);
+    NoScriptOptions(o);
+    o.IBServerOptions.SQLServerVersion = c.Version;
+    if (!c.WithDescriptions) o.CompareObjects.Exclude(coDescription);
+    auto t = std::make_unique<TTblData>(&o);
+    t->SetObjName("EMP");
+    t->Description = "Staff";
+    auto f = std::make_unique<TFldData>(&o);
+    f->SetObjName("ID");
+    f->DataType = 1;
+    t->AddField(std::move(f));
+    o.AddObj(std::move(t));
+    Entries s = Script(o);
+    auto at = std::find_if(s.begin(), s.end(), [](const std::string& e) { return e.rfind("CREATE TABLE", 0) == 0; });
+    ASSERT_NE(at, s.end());
+    ASSERT_LT(at + 2, s.end());
+    EXPECT_EQ(*(at + 2), c.Expected) << int(c.Version);
+    EXPECT_EQ(o.IBServerOptions.GetIBCompareOptions()->UpdateDescriptionMode, udSysTables);
+  }
+}
+
+TEST(CreationScript, PostgreSQLOwnerAfterTheTable) {
+  TObjs o;
+  o.SetDatabaseType(dbPostgreSQL);
+  auto t = std::make_unique<TTblData>(&o);
+  t->SetObjName("emp");
+  t->CreatorName = "staff";
+  auto f = std::make_unique<TFldData>(&o);
+  f->SetObjName("id");
+  f->DataType = 1;
+  t->AddField(std::move(f));
+  o.AddObj(std::move(t));
+  Entries s = Script(o);
+  auto at = std::find(s.begin(), s.end(), "ALTER TABLE emp OWNER TO staff;");
+  ASSERT_NE(at, s.end());
+  EXPECT_EQ((at - 2)->rfind("CREATE TABLE", 0), 0u);
+}
+
+}  // namespace
+}  // namespace xds
