@@ -119,7 +119,7 @@ TEST(ConstraintTexts, AddAndDropPerKind) {
   }
 }
 
-TEST(ConstraintTexts, UnnamedInterBasePrimaryKeyIsDroppedThroughTheSystemTable) {
+TEST(ConstraintTexts, UnnamedInterBasePrimaryKeyIsDroppedThroughTheSystemTableOrByTheServerName) {
   TObjs objs;
   objs.SetDatabaseType(dbInterBase);
   TCtrData k(&objs);
@@ -130,6 +130,15 @@ TEST(ConstraintTexts, UnnamedInterBasePrimaryKeyIsDroppedThroughTheSystemTable) 
             "/* drop constraint: ALTER TABLE ORDERS ADD PRIMARY KEY (ID) */\r\n"
             "Delete from Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = 'ORDERS'\r\n"
             "and Rdb$Constraint_Type = 'PRIMARY KEY'");
+  // Firebird 3 refuses writes to its system tables: the server's name is looked up.
+  objs.IBServerOptions.SQLServerVersion = st_Firebird_30;
+  EXPECT_EQ(k.GetDropSQL(),
+            "/* drop constraint: ALTER TABLE ORDERS ADD PRIMARY KEY (ID) */\r\n"
+            "EXECUTE BLOCK AS\r\nDECLARE VARIABLE N CHAR(63);\r\nBEGIN\r\n"
+            "  SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\r\n"
+            "  WHERE RDB$RELATION_NAME = 'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO N;\r\n"
+            "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE ORDERS DROP CONSTRAINT \"' || TRIM(N) || '\"';"
+            "\r\nEND");
 }
 
 TEST(ConstraintTexts, ForeignKeyActionsAreLeftOutUpToODS8) {
