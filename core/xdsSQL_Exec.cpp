@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/connection/xdsDB_ADO.h"
 #include "core/xdsMsg.h"
 
 namespace xds {
@@ -52,26 +53,47 @@ bool ParseHex8(const std::string& S, size_t From, std::uint32_t& Out) {
 }
 
 // While it lives, the connection's error reports are collected here instead
-// of going to the connection's own handler, so that the executor can report
-// them as the failure of its statement.
+// of going to the connection's own handler. When the attempt failed the
+// executor reports them as the failure of its statement; otherwise Forward
+// hands them to where they would have gone.
 class ConnectionErrorCapture {
  public:
   explicit ConnectionErrorCapture(TXDSCustomConnection* Connection) : FConnection(Connection) {
     FSaved = std::move(FConnection->OnErrorMessage);
-    FConnection->OnErrorMessage = [this](TObject*, const std::string& Text) {
-      if (!FText.empty()) FText += "\r\n";
-      FText += Text;
-    };
+    FConnection->OnErrorMessage = [this](TObject*, const std::string& Text) { FTexts.push_back(Text); };
   }
-  ~ConnectionErrorCapture() { FConnection->OnErrorMessage = std::move(FSaved); }
+  ~ConnectionErrorCapture() { Restore(); }
   ConnectionErrorCapture(const ConnectionErrorCapture&) = delete;
   ConnectionErrorCapture& operator=(const ConnectionErrorCapture&) = delete;
-  const std::string& Text() const { return FText; }
+
+  std::string Text() const {
+    std::string r;
+    for (const std::string& t : FTexts) r += (r.empty() ? "" : "\r\n") + t;
+    return r;
+  }
+  // Restores the handler and passes the collected reports on to it (the
+  // host message box without one), as the connection would have.
+  void Forward() {
+    Restore();
+    for (const std::string& t : FTexts) {
+      if (FConnection->OnErrorMessage)
+        FConnection->OnErrorMessage(FConnection, t);
+      else
+        ShowMessageBox(t);
+    }
+    FTexts.clear();
+  }
 
  private:
+  void Restore() {
+    if (FRestored) return;
+    FRestored = true;
+    FConnection->OnErrorMessage = std::move(FSaved);
+  }
   TXDSCustomConnection* FConnection;
   TErrorMessageEvent FSaved;
-  std::string FText;
+  std::vector<std::string> FTexts;
+  bool FRestored = false;
 };
 
 }  // namespace
@@ -356,15 +378,14 @@ void TSQLExec::RollbackOpen() {
 }
 
 bool TSQLExec::ConnectReported(const std::string& What) {
-  std::string captured;
-  {
-    ConnectionErrorCapture capture(FXDSConnection);
-    FXDSConnection->SetConnected(true);
-    captured = capture.Text();
+  ConnectionErrorCapture capture(FXDSConnection);
+  FXDSConnection->SetConnected(true);
+  if (FXDSConnection->GetConnected()) {
+    capture.Forward();  // warnings of a connection that stands
+    return true;
   }
-  if (!captured.empty()) StatementError(captured);
-  if (FXDSConnection->GetConnected()) return true;
-  if (captured.empty()) StatementError(What + ": not connected.");
+  std::string text = capture.Text();
+  StatementError(text.empty() ? What + ": not connected." : text);
   return false;
 }
 
@@ -455,7 +476,9 @@ bool TSQLExec::ExecConnect() {
     FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
     FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
     if (!ConnectReported("Connect")) return false;
-    DoLogNextLine("Connect: \"" + FXDSConnection->GetConnectionOptions()->DatabaseName + "\"");
+    // A database name may be a whole connection string: its password is masked.
+    DoLogNextLine("Connect: \"" + MaskADOConnectionString(FXDSConnection->GetConnectionOptions()->DatabaseName) +
+                  "\"");
     if (DatabaseType == dbInterBase) {
       TIBServerOptions* ibo = FXDSConnection->GetIBServerOptions();
       std::string line = "Dialect: " + rtl::IntToStr(ibo->SQLDialect) + ".";
@@ -505,6 +528,7 @@ bool TSQLExec::ExecCreateDatabase() {
       ConnectionErrorCapture capture(FXDSConnection);
       created = FXDSConnection->CreateDatabase();
       captured = capture.Text();
+      if (created) capture.Forward();
     }
     if (!created) {
       DoErrorMessage(captured.empty() ? std::string("Cann't create database.")
@@ -611,7 +635,7 @@ bool TSQLExec::ExecDML() {
       RunHelperSQL(ReleaseSavepointSQL(DatabaseType));
     }
     if (!loaded) return false;  // reported by LoadBlobParams; nothing was run
-    FPendingDML.push_back(st);
+    if (IndexOf(st) >= 0) FPendingDML.push_back(st);  // a handler may have freed it
     return true;
   } catch (const std::exception& e) {
     StatementError(e.what());

@@ -1,0 +1,183 @@
+// The script executor on the private MariaDB and PostgreSQL servers through
+// the ODBC back end: DDL and DML runs, a failed DML statement among good
+// ones, break on error, parameters and BLOB values from a BLOB file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/connection/xdsDB_ADO.h"
+#include "core/xdsSQL_Exec.h"
+#include "tests/fixtures/OdbcServers.h"
+
+namespace xds {
+namespace {
+
+using test::OdbcServer;
+
+struct Server {
+  const char* Name;
+  OdbcServer Which;
+  TDatabaseType Kind;
+  const char* BlobType;
+};
+
+const Server kServers[] = {{"MariaDB", OdbcServer::MySQL, dbMySQL, "LONGBLOB"},
+                           {"PostgreSQL", OdbcServer::PostgreSQL, dbPostgreSQL, "BYTEA"}};
+
+class OdbcExec {
+ public:
+  OdbcExec(const Server& S, const std::string& ConnectionString) : Srv(S), CS(ConnectionString) {
+    Conn.SetConnectionType(cnADO);
+    Conn.SetDatabaseType(S.Kind);
+    Conn.GetConnectionOptions()->ConnectionString = CS;
+    Conn.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
+    Conn.OnErrorMessage = [this](TObject*, const std::string& t) { ConnErrors.push_back(t); };
+    Exec.DatabaseType = S.Kind;
+    Exec.GetConnectionOptions()->ConnectionString = CS;
+    Exec.GetConnectionOptions()->Password = test::ServerSetting(S.Which, "PASSWORD");
+    Exec.SetXDSConnection(&Conn);
+    Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+    Exec.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
+  }
+
+  // Runs statements on a connection of its own; the first column of the last.
+  std::vector<std::string> Query(const std::vector<std::string>& Setup, const std::string& Select = "") {
+    TXDSConnection c;
+    c.SetConnectionType(cnADO);
+    c.SetDatabaseType(Srv.Kind);
+    c.GetConnectionOptions()->ConnectionString = CS;
+    c.OnErrorMessage = [](TObject*, const std::string&) {};
+    c.SetConnected(true);
+    EXPECT_TRUE(c.GetConnected());
+    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
+    for (const std::string& s : Setup) {
+      q->GetSQL()->SetText(s);
+      q->ExecSQL();
+    }
+    std::vector<std::string> r;
+    if (Select.empty()) return r;
+    q->GetSQL()->SetText(Select);
+    q->Open();
+    for (; !q->GetEof(); q->Next())
+      r.push_back(q->GetFields()->Fields(0)->IsNull() ? "<null>" : q->GetFields()->Fields(0)->AsBytes());
+    q->Close();
+    return r;
+  }
+
+  void ExpectPasswordNeverLogged() {
+    std::string pwd = "PWD=" + test::ServerSetting(Srv.Which, "PASSWORD");
+    for (const std::string& l : Log) EXPECT_EQ(l.find(pwd), std::string::npos) << l;
+    for (const std::string& e : Errors) EXPECT_EQ(e.find(pwd), std::string::npos) << e;
+  }
+
+  const Server& Srv;
+  std::string CS;
+  TXDSConnection Conn;
+  TSQLExec Exec;
+  std::vector<std::string> Errors, Log, ConnErrors;
+};
+
+// Runs Body (server, executor fixture) for each server; an absent server is
+// skipped (a failure when CI=true).
+template <class F>
+void ForEachServer(F Body) {
+  std::string missing;
+  for (const Server& s : kServers) {
+    SCOPED_TRACE(s.Name);
+    std::string cs = test::OdbcConnectionString(s.Which);
+    if (cs.empty()) {
+      if (test::InCI()) ADD_FAILURE() << test::MissingServerText(s.Which);
+      missing += test::MissingServerText(s.Which) + " ";
+      continue;
+    }
+    OdbcExec x(s, cs);
+    Body(s, x);
+  }
+  if (!missing.empty()) GTEST_SKIP() << missing;
+}
+
+TEST(OdbcExecRuns, FailedDMLInTheMiddleOfFiveLeavesTheOtherFour) {
+  ForEachServer([&](const Server& s, OdbcExec& x) {
+    x.Query({"DROP TABLE IF EXISTS xe_dml"});
+    // A CONNECT whose database name is the whole connection string: logged masked.
+    x.Exec.GetConnectionOptions()->DatabaseName = x.CS;
+    x.Exec.Add("CONNECT", stConnect);
+    x.Exec.Add("CREATE TABLE xe_dml (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(20))", stStatement, "xe_dml",
+               dboTable, odbCreate);
+    for (int id : {1, 2, 1, 4, 5})
+      x.Exec.Add("INSERT INTO xe_dml (id, name) VALUES (" + std::to_string(id) + ", 'n')", stInsert, "xe_dml",
+                 dboTable, odbInsert);
+    x.Exec.Add("UPDATE xe_dml SET name = :newname WHERE id = 5", stUpdate, "xe_dml", dboTable, odbUpdate);
+    x.Exec.OnGetParamValue = [](TObject*, db::TParam* p) {
+      if (p->Name == "newname") p->SetAsString("five");
+    };
+    EXPECT_FALSE(x.Exec.ExecuteScript());
+    EXPECT_EQ(x.Exec.Errors, 1);
+    ASSERT_EQ(x.Errors.size(), 1u);
+    EXPECT_EQ(x.Errors[0].rfind("xe_dml: insert\r\n", 0), 0u) << x.Errors[0];
+    EXPECT_FALSE(x.Exec.GetStatements(4)->ErrMsg.empty());
+    bool masked = false;
+    for (const std::string& l : x.Log) masked = masked || (l.rfind("Connect: \"", 0) == 0 && l.find("*******") != std::string::npos);
+    EXPECT_TRUE(masked);
+    EXPECT_FALSE(x.Conn.GetConnected());
+    EXPECT_EQ(x.Query({}, "SELECT CONCAT(CAST(id AS CHAR(3)), name) FROM xe_dml ORDER BY id").size(), 4u);
+    EXPECT_EQ(x.Query({}, "SELECT name FROM xe_dml WHERE id = 5"), std::vector<std::string>{"five"});
+    x.ExpectPasswordNeverLogged();
+    x.Query({"DROP TABLE xe_dml"});
+  });
+}
+
+TEST(OdbcExecRuns, FailedDDLWithBreakOnErrorOffAndOn) {
+  for (bool breakOnError : {false, true}) {
+    SCOPED_TRACE(breakOnError ? "break on error" : "go on");
+    ForEachServer([&](const Server& s, OdbcExec& x) {
+      x.Query({"DROP TABLE IF EXISTS xe_a", "DROP TABLE IF EXISTS xe_b", "CREATE TABLE xe_a (x INTEGER)"});
+      x.Exec.BreakOnError = breakOnError;
+      x.Exec.Add("INSERT INTO xe_a (x) VALUES (1)", stInsert);
+      x.Exec.Add("CREATE TABLE xe_a (x INTEGER)", stStatement, "xe_a", dboTable, odbCreate);  // exists
+      x.Exec.Add("CREATE TABLE xe_b (x INTEGER)", stStatement, "xe_b", dboTable, odbCreate);
+      x.Conn.SetConnected(true);  // connected before: stays connected
+      EXPECT_FALSE(x.Exec.ExecuteScript());
+      EXPECT_TRUE(x.Conn.GetConnected());
+      x.Conn.SetConnected(false);
+      EXPECT_EQ(x.Exec.Errors, 1);
+      ASSERT_EQ(x.Errors.size(), 1u);
+      EXPECT_EQ(x.Errors[0].rfind("xe_a: create\r\n", 0), 0u) << x.Errors[0];
+      // The insert before the failed DDL statement stays.
+      EXPECT_EQ(x.Query({}, "SELECT x FROM xe_a"), std::vector<std::string>{"1"});
+      std::vector<std::string> b =
+          x.Query({}, "SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'xe_b'");
+      EXPECT_EQ(b, std::vector<std::string>{breakOnError ? "0" : "1"});
+      x.Query({"DROP TABLE IF EXISTS xe_a", "DROP TABLE IF EXISTS xe_b"});
+    });
+  }
+}
+
+TEST(OdbcExecRuns, BlobValuesFromTheBlobFile) {
+  ForEachServer([&](const Server& s, OdbcExec& x) {
+    test::TempDir dir;
+    std::string first;
+    for (int i = 0; i < 2000; ++i) first += static_cast<char>((i * 13) & 0xFF);
+    std::string second = "second";
+    rtl::TMemoryStream lob;
+    lob.WriteString(first);
+    lob.WriteString(second);
+    lob.SaveToFile(dir.File("d.LOB"));
+    x.Query({"DROP TABLE IF EXISTS xe_blob", std::string("CREATE TABLE xe_blob (id INTEGER, data ") + s.BlobType + ")"});
+    x.Exec.ScriptFileName = dir.File("d.sql");
+    x.Exec.Add("SET BLOBFILE 'd.LOB'", stSetBlobFile, "d.LOB");
+    x.Exec.Add("INSERT INTO xe_blob (id, data) VALUES (1, :h00000000_000007D0)", stInsert);
+    x.Exec.Add("INSERT INTO xe_blob (id, data) VALUES (2, :h000007D0_00000006)", stInsert);
+    EXPECT_TRUE(x.Exec.ExecuteScript()) << (x.Errors.empty() ? "" : x.Errors[0]);
+    std::vector<std::string> rows = x.Query({}, "SELECT data FROM xe_blob ORDER BY id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], first);
+    EXPECT_EQ(rows[1], second);
+    x.Query({"DROP TABLE xe_blob"});
+  });
+}
+
+}  // namespace
+}  // namespace xds
