@@ -144,10 +144,8 @@ TEST_F(TablesOnFirebird, EveryColumnFormKeyAndIndexRunsAndTheKeysRoundTrip) {
   EXPECT_EQ(Value("select NAME || '|' || ID || '|' || QTY || '|' || TOTAL from ITEMS"), "it's|1|0|0.00");
 
   // Drop forms: constraints, indexes, a column, the tables.
-  std::vector<std::string> drops = {fk->GetDropSQL(), uq->GetDropSQL().empty() ? "" : "", ix->GetDropSQL(),
-                                    ex->GetDropSQL(), ck->GetDropSQL()};
-  for (const std::string& s : drops)
-    if (!s.empty()) Run(s);
+  // (The unnamed unique key has only its comment as drop text; it goes with the table.)
+  for (const std::string& s : {fk->GetDropSQL(), ix->GetDropSQL(), ex->GetDropSQL(), ck->GetDropSQL()}) Run(s);
   TFldData* extra = p.M.Column(t, "EXTRA", 51);
   extra->SetObjCreated(false);
   Run(extra->GetCreateStatement());
