@@ -461,6 +461,13 @@ bool TSQLExec::OpenBlobFile() {
   return true;
 }
 
+void TSQLExec::CopyOptionsToConnection() {
+  FXDSConnection->SetConnectionOptions(&FConnectionOptions);
+  FXDSConnection->SetIBServerOptions(&FIBServerOptions);
+  FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
+  FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+}
+
 bool TSQLExec::ExecConnect() {
   if (FXDSConnection == nullptr) {
     ReportNoConnection();
@@ -471,10 +478,7 @@ bool TSQLExec::ExecConnect() {
     FPendingDML.clear();  // disconnecting commits
     if (FCurrentStatement != nullptr && FCurrentStatement->Typ == stConnect)
       ParseConnect(FCurrentStatement->Text.Text());
-    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
-    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
-    FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
-    FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+    CopyOptionsToConnection();
     if (!ConnectReported("Connect")) return false;
     // A database name may be a whole connection string: its password is masked.
     DoLogNextLine("Connect: \"" + MaskADOConnectionString(FXDSConnection->GetConnectionOptions()->DatabaseName) +
@@ -501,10 +505,7 @@ bool TSQLExec::ExecReconnect() {
     DoLogNextLine("ReConnect...");
     FXDSConnection->SetConnected(false);
     FPendingDML.clear();
-    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
-    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
-    FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
-    FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+    CopyOptionsToConnection();
     return ConnectReported("ReConnect");
   } catch (const std::exception& e) {
     StatementError(e.what());

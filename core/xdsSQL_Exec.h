@@ -105,6 +105,8 @@ class TSQLExec : public TCustomSQLExec {
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
+  // The connection, InterBase, MS SQL Server and MySQL settings into the connection (CONNECT, RECONNECT).
+  void CopyOptionsToConnection();
   void ReportNoConnection();
   // Reports Text prefixed with the current statement's caption.
   void StatementError(const std::string& Text);

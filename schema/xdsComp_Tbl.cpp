@@ -85,7 +85,45 @@ std::string TCompareStepContext::QuoteName(const std::string& Name) const {
 }
 
 void TCompareStepContext::DoLogNextLine(const std::string& Text) const {
-  if (OnLogNextLine) OnLogNextLine(Comparer, Text);
+  if (Comparer != nullptr)
+    Comparer->DoLogNextLine(Text);
+  else if (OnLogNextLine)
+    OnLogNextLine(nullptr, Text);
+}
+
+TCompareStepContext MakeCompareStepContext(TCustomSchemaDiff& Comparer) {
+  TCompareStepContext c;
+  c.MObj = dynamic_cast<TObjs*>(Comparer.GetMObj());
+  c.TObj = dynamic_cast<TObjs*>(Comparer.GetTObj());
+  c.SQLExec = Comparer.GetSQLExec();
+  c.CompareObjects = Comparer.GetCompareObjects();
+  c.DatabaseType = Comparer.DatabaseType;
+  c.IBServerOptions = Comparer.GetIBServerOptions();
+  c.MSSQLServerOptions = Comparer.GetMSSQLServerOptions();
+  c.Comparer = &Comparer;
+  return c;
+}
+
+#define XDS_COMPARER_FORM(Step)              \
+  void Step(TCustomSchemaDiff& Comparer) {   \
+    TCompareStepContext c = MakeCompareStepContext(Comparer); \
+    Step(c);                                 \
+  }
+XDS_COMPARER_FORM(MatchTables)
+XDS_COMPARER_FORM(CreateMissingTables)
+XDS_COMPARER_FORM(CreateMissingFields)
+XDS_COMPARER_FORM(AlterTables)
+XDS_COMPARER_FORM(DropExtraFieldsAndTables)
+XDS_COMPARER_FORM(UpdateFieldPositions)
+XDS_COMPARER_FORM(CreateMissingIndexes)
+XDS_COMPARER_FORM(AlterIndexes)
+XDS_COMPARER_FORM(DropExtraIndexes)
+XDS_COMPARER_FORM(DropExtraConstraints)
+#undef XDS_COMPARER_FORM
+
+void CreateMissingConstraints(TCustomSchemaDiff& Comparer, TConstraintTypeSet Types) {
+  TCompareStepContext c = MakeCompareStepContext(Comparer);
+  CreateMissingConstraints(c, Types);
 }
 
 void SetAlterTableColumnsRoutine(TAlterTableColumnsRoutine Routine) { AlterColumnsRoutine() = std::move(Routine); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/xdsSchemaDiffBase.h"
 #include "schema/xdsCompObj.h"
 
 namespace xds {
@@ -16,7 +17,7 @@ namespace xds {
 // collections, the script executor, the compare set, the server kind of the
 // comparison and the comparer's options. Comparer is the comparer itself
 // (for the steps of later work that need more of it); none of the links is
-// owned.
+// owned. MakeCompareStepContext fills it from a comparer.
 struct TCompareStepContext {
   TObjs* MObj = nullptr;
   TObjs* TObj = nullptr;
@@ -25,13 +26,17 @@ struct TCompareStepContext {
   TDatabaseType DatabaseType = dbAbstract;
   const TIBServerOptions* IBServerOptions = nullptr;        // SQLServerVersion, SQLDialect, compare options
   const TMSSQLServerOptions* MSSQLServerOptions = nullptr;  // UpdateColumnPosition
-  TLogNextLineEvent OnLogNextLine;
-  rtl::TObject* Comparer = nullptr;
+  TLogNextLineEvent OnLogNextLine;  // used when there is no comparer
+  TCustomSchemaDiff* Comparer = nullptr;
 
   // QuoteDbName with the comparison's kind and the InterBase options.
   std::string QuoteName(const std::string& Name) const;
   void DoLogNextLine(const std::string& Text) const;
 };
+
+// The view of a comparer: its collections (null when a collection is not a
+// TObjs), executor, compare set, server kind and options.
+TCompareStepContext MakeCompareStepContext(TCustomSchemaDiff& Comparer);
 
 // The per-column pass that AlterTables runs (column comparison and
 // alteration, built with the column-alteration work). Until it is set the
@@ -56,5 +61,13 @@ void UpdateFieldPositions(TCompareStepContext& Cmp);
 void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table);
 void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp);
 void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table);
+
+// The steps in the comparer form, as the comparer calls them.
+void MatchTables(TCustomSchemaDiff& Comparer);
+void CreateMissingTables(TCustomSchemaDiff& Comparer);
+void CreateMissingFields(TCustomSchemaDiff& Comparer);
+void AlterTables(TCustomSchemaDiff& Comparer);
+void DropExtraFieldsAndTables(TCustomSchemaDiff& Comparer);
+void UpdateFieldPositions(TCustomSchemaDiff& Comparer);
 
 }  // namespace xds

@@ -247,9 +247,22 @@ std::string TCtrData::GetDropSQL() const {
       default: return r;
     }
   }
-  if (IsIBKind() && ConstraintType == ctPrimaryKey)
+  if (IsIBKind() && ConstraintType == ctPrimaryKey) {
+    const TIBServerOptions* o = GetIBServerOptions();
+    TIBSQLServerVersionType v = o != nullptr ? o->SQLServerVersion : st_FireBird_15;
+    if (v == st_Firebird_30 || v == st_Firebird_40) {
+      // The system tables are read-only from Firebird 3 on: the key is
+      // dropped by the name the server gave it.
+      std::string alter = "ALTER TABLE " + QuoteName(TableName) + " DROP CONSTRAINT ";
+      return r + "EXECUTE BLOCK AS\r\nDECLARE VARIABLE N CHAR(63);\r\nBEGIN\r\n" +
+             "  SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\r\n  WHERE RDB$RELATION_NAME = " +
+             rtl::QuotedStr(TableName) + " AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO N;\r\n" +
+             "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT " + rtl::QuotedStr(alter + "\"") +
+             " || TRIM(N) || '\"';\r\nEND";
+    }
     return r + "Delete from Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = " + rtl::QuotedStr(TableName) +
            "\r\n" + "and Rdb$Constraint_Type = " + rtl::QuotedStr("PRIMARY KEY");
+  }
   return r;
 }
 

@@ -15,6 +15,7 @@
 namespace xds {
 
 struct TCompareStepContext;
+class TCustomSchemaDiff;
 
 // Values of TCtrData::ConstraintType (4 is not used).
 enum TConstraintType : std::uint8_t {
@@ -98,5 +99,8 @@ class TCtrData : public TDbObj {
 // or that differ from their counterpart, last to first.
 void CreateMissingConstraints(TCompareStepContext& Cmp, TConstraintTypeSet Types);
 void DropExtraConstraints(TCompareStepContext& Cmp);
+// The comparer form (schema/xdsComp_Tbl.cpp).
+void CreateMissingConstraints(TCustomSchemaDiff& Comparer, TConstraintTypeSet Types);
+void DropExtraConstraints(TCustomSchemaDiff& Comparer);
 
 }  // namespace xds

@@ -13,6 +13,7 @@
 namespace xds {
 
 struct TCompareStepContext;
+class TCustomSchemaDiff;
 
 class TIdxData : public TDbObj {
  public:
@@ -71,5 +72,9 @@ class TIdxData : public TDbObj {
 void CreateMissingIndexes(TCompareStepContext& Cmp);
 void AlterIndexes(TCompareStepContext& Cmp);
 void DropExtraIndexes(TCompareStepContext& Cmp);
+// The comparer form (schema/xdsComp_Tbl.cpp).
+void CreateMissingIndexes(TCustomSchemaDiff& Comparer);
+void AlterIndexes(TCustomSchemaDiff& Comparer);
+void DropExtraIndexes(TCustomSchemaDiff& Comparer);
 
 }  // namespace xds

@@ -1,0 +1,246 @@
+// Constraints: ADD and DROP texts per server kind, keys of unnamed and
+// system-named constraints, and the create and drop compare steps.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/schema/TableFixture.h"
+
+namespace xds {
+namespace {
+
+using test::Compare;
+
+struct CtrCase {
+  const char* What;
+  TDatabaseType Kind;
+  std::function<void(TCtrData&)> Set;
+  const char* Add;
+  const char* Drop;
+};
+
+const CtrCase kTexts[] = {
+    {"ib primary key using index", dbInterBase,
+     [](TCtrData& c) { c.SetConstraintType(ctPrimaryKey); c.IndexName = "PK_IDX"; c.DescIndex = true; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 PRIMARY KEY (ID, QTY)\r\nUSING DESC INDEX PK_IDX",
+     "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"ib foreign key with actions", dbInterBase,
+     [](TCtrData& c) {
+       c.SetRefTableName("CUSTOMERS"); c.RefFields.Add("ID"); c.RefFields.Add("QTY"); c.OnUpdate = 2; c.OnDelete = 4;
+     },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 FOREIGN KEY (ID, QTY) REFERENCES CUSTOMERS (ID, QTY) ON UPDATE CASCADE "
+     "ON DELETE SET NULL",
+     "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"ib check", dbInterBase, [](TCtrData& c) { c.SetConstraintType(ctCheck); c.Body = " (ID > 0)"; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 CHECK (ID > 0)", "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"ib unique", dbInterBase, [](TCtrData& c) { c.SetConstraintType(ctUnique); },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 UNIQUE (ID, QTY)", "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"mysql unique with key name", dbMySQL,
+     [](TCtrData& c) { c.SetConstraintType(ctUnique); c.SetObjName(""); c.IndexName = "UQ_NO"; },
+     "ALTER TABLE ORDERS ADD UNIQUE UQ_NO (ID, QTY)", "ALTER TABLE ORDERS DROP KEY UQ_NO"},
+    {"mysql primary key", dbMySQL, [](TCtrData& c) { c.SetConstraintType(ctPrimaryKey); },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 PRIMARY KEY (ID, QTY)", "ALTER TABLE ORDERS DROP PRIMARY KEY"},
+    {"mysql foreign key", dbMySQL, [](TCtrData& c) { c.SetRefTableName("CUSTOMERS"); },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 FOREIGN KEY (ID, QTY) REFERENCES CUSTOMERS",
+     "ALTER TABLE ORDERS DROP FOREIGN KEY C1"},
+    {"pg cross-schema foreign key, quoted tables", dbPostgreSQL,
+     [](TCtrData& c) {
+       c.SetObjName("fk_cust"); c.SetSchemaName("Sales"); c.SetTableName("orders"); c.Fields.Clear();
+       c.Fields.Add("cust_id"); c.SetRefTableName("customers"); c.SetRefSchemaName("crm"); c.RefFields.Add("id");
+       c.Deferrable = true;
+     },
+     "ALTER TABLE \"Sales\".orders ADD CONSTRAINT fk_cust FOREIGN KEY (cust_id) REFERENCES crm.customers (id)"
+     "\r\nDEFERRABLE INITIALLY DEFERRED",
+     "ALTER TABLE \"Sales\".orders DROP CONSTRAINT fk_cust"},
+    {"pg foreign key in its own schema", dbPostgreSQL,
+     [](TCtrData& c) {
+       c.SetObjName("fk"); c.SetSchemaName("sales"); c.SetTableName("orders"); c.Fields.Clear(); c.Fields.Add("a");
+       c.SetRefTableName("items");
+     },
+     "ALTER TABLE sales.orders ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES sales.items",
+     "ALTER TABLE sales.orders DROP CONSTRAINT fk"},
+    {"mssql nonclustered key with system name", dbMSSQL,
+     [](TCtrData& c) {
+       c.SetConstraintType(ctPrimaryKey); c.SetObjName("PK__ORDERS__A1B2C3D4"); c.IsSystemName();
+     },
+     "ALTER TABLE ORDERS ADD PRIMARY KEY NONCLUSTERED (ID, QTY)", "ALTER TABLE ORDERS DROP CONSTRAINT PK__ORDERS__A1B2C3D4"},
+    {"mssql clustered unique, schema", dbMSSQL,
+     [](TCtrData& c) { c.SetConstraintType(ctUnique); c.Clustered = true; c.SetSchemaName("SALES"); },
+     "ALTER TABLE SALES.ORDERS ADD CONSTRAINT C1 UNIQUE CLUSTERED (ID, QTY)",
+     "ALTER TABLE SALES.ORDERS DROP CONSTRAINT C1"},
+    {"mssql default", dbMSSQL,
+     [](TCtrData& c) { c.SetConstraintType(ctDefault); c.Fields.Clear(); c.Fields.Add("QTY"); c.Body = "(0)"; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 DEFAULT (0) FOR QTY", "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"mssql check not for replication", dbMSSQL,
+     [](TCtrData& c) { c.SetConstraintType(ctCheck); c.NotForReplication = true; c.Body = " (ID > 0)"; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 CHECK NOT FOR REPLICATION (ID > 0)",
+     "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"asa references spelled right", dbSybaseASA,
+     [](TCtrData& c) {
+       c.SetConstraintType(ctReferences); c.SetObjName(""); c.CreatorName = "APP"; c.SetRefTableName("CUSTOMERS");
+       c.RefFields.Add("ID");
+     },
+     "ALTER TABLE APP.ORDERS ADD REFERENCES CUSTOMERS(ID)",
+     "/* drop constraint: ALTER TABLE APP.ORDERS ADD REFERENCES CUSTOMERS(ID) */\r\n"},
+    {"asa unnamed foreign key with role", dbSybaseASA,
+     [](TCtrData& c) {
+       c.SetObjName(""); c.CreatorName = "APP"; c.FKRoleName = "R1"; c.RefOwner = "APP"; c.SetRefTableName("CUSTOMERS");
+       c.CheckOnCommit = true;
+     },
+     "ALTER TABLE APP.ORDERS ADD FOREIGN KEY R1 (ID, QTY) REFERENCES APP.CUSTOMERS CHECK ON COMMIT",
+     "/* drop constraint: ALTER TABLE APP.ORDERS ADD FOREIGN KEY R1 (ID, QTY) REFERENCES APP.CUSTOMERS CHECK ON "
+     "COMMIT */\r\nALTER TABLE APP.ORDERS DROP FOREIGN KEY R1"},
+    {"asa clustered primary key unnamed", dbSybaseASA,
+     [](TCtrData& c) { c.SetConstraintType(ctPrimaryKey); c.SetObjName(""); c.Clustered = true; },
+     "ALTER TABLE DBA.ORDERS ADD PRIMARY KEY CLUSTERED (ID, QTY)",
+     "/* drop constraint: ALTER TABLE DBA.ORDERS ADD PRIMARY KEY CLUSTERED (ID, QTY) */\r\n"
+     "ALTER TABLE DBA.ORDERS DROP PRIMARY KEY"},
+    {"oracle not null check", dbOracle, [](TCtrData& c) { c.SetConstraintType(ctNotNull); c.SetSchemaName("HR"); },
+     "ALTER TABLE HR.ORDERS MODIFY (ID CONSTRAINT C1 NOT NULL)", "ALTER TABLE HR.ORDERS DROP CONSTRAINT C1"},
+    {"oracle key storage", dbOracle,
+     [](TCtrData& c) { c.SetConstraintType(ctPrimaryKey); c.TableSpace.PctFree = 10; c.IndexName = "USING INDEX"; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 PRIMARY KEY (ID, QTY) USING INDEX\r\npctfree 10",
+     "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+};
+
+TEST(ConstraintTexts, AddAndDropPerKind) {
+  for (const CtrCase& c : kTexts) {
+    SCOPED_TRACE(c.What);
+    TObjs objs;
+    objs.SetDatabaseType(c.Kind);
+    TCtrData k(&objs);
+    k.SetObjName("C1");
+    k.SetTableName("ORDERS");
+    k.Fields.Add("ID");
+    k.Fields.Add("QTY");
+    c.Set(k);
+    EXPECT_EQ(k.GetCreateSQL(), c.Add);
+    EXPECT_EQ(k.GetDropSQL(), c.Drop);
+  }
+}
+
+TEST(ConstraintTexts, UnnamedInterBasePrimaryKeyIsDroppedThroughTheSystemTableOrByTheServerName) {
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  TCtrData k(&objs);
+  k.SetConstraintType(ctPrimaryKey);
+  k.SetTableName("ORDERS");
+  k.Fields.Add("ID");
+  EXPECT_EQ(k.GetDropSQL(),
+            "/* drop constraint: ALTER TABLE ORDERS ADD PRIMARY KEY (ID) */\r\n"
+            "Delete from Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = 'ORDERS'\r\n"
+            "and Rdb$Constraint_Type = 'PRIMARY KEY'");
+  // Firebird 3 refuses writes to its system tables: the server's name is looked up.
+  objs.IBServerOptions.SQLServerVersion = st_Firebird_30;
+  EXPECT_EQ(k.GetDropSQL(),
+            "/* drop constraint: ALTER TABLE ORDERS ADD PRIMARY KEY (ID) */\r\n"
+            "EXECUTE BLOCK AS\r\nDECLARE VARIABLE N CHAR(63);\r\nBEGIN\r\n"
+            "  SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\r\n"
+            "  WHERE RDB$RELATION_NAME = 'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO N;\r\n"
+            "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE ORDERS DROP CONSTRAINT \"' || TRIM(N) || '\"';"
+            "\r\nEND");
+}
+
+TEST(ConstraintTexts, ForeignKeyActionsAreLeftOutUpToODS8) {
+  Compare p(dbInterBase);
+  TCtrData* fk = p.M.Constraint("FK", ctForeignKey, "A", {"X"});
+  fk->SetRefTableName("B");
+  fk->OnDelete = 2;
+  p.target.IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion = 8;
+  EXPECT_EQ(fk->GetCreateSQL(), "ALTER TABLE A ADD CONSTRAINT FK FOREIGN KEY (X) REFERENCES B");
+  p.target.IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion = 12;
+  EXPECT_EQ(fk->GetCreateSQL(), "ALTER TABLE A ADD CONSTRAINT FK FOREIGN KEY (X) REFERENCES B ON DELETE CASCADE");
+}
+
+TEST(ConstraintKeys, SystemNamesAndUnnamedTwins) {
+  struct Case {
+    std::uint8_t Type;
+    const char* Name;
+    bool System;
+  };
+  const Case cases[] = {{ctPrimaryKey, "PK__T__01234567", true}, {ctUnique, "UQ__T__ABCDEF12", true},
+                        {ctForeignKey, "FK__T__X__ABCDEF12", true},    {ctDefault, "DF__T__C__0000000A", true},
+                        {ctCheck, "CK__T__ABCDEF12", false},          {ctPrimaryKey, "PK__T__abcdef12", false},
+                        {ctPrimaryKey, "PK__T_ABCDEF12", false},        {ctUnique, "PK__T__ABCDEF12", false}};
+  for (const Case& c : cases) {
+    TCtrData k;
+    k.SetConstraintType(c.Type);
+    k.SetObjName(c.Name);
+    EXPECT_EQ(k.IsSystemName(), c.System) << c.Name;
+    EXPECT_EQ(k.GetObjName().empty(), c.System) << c.Name;
+    EXPECT_EQ(k.SysName, c.System ? c.Name : "") << c.Name;
+  }
+  // Unnamed InterBase keys pair by their CREATE text, quoted or not.
+  TObjs d1, d3;
+  d1.SetDatabaseType(dbInterBase);
+  d3.SetDatabaseType(dbInterBase);
+  d1.IBServerOptions.SQLDialect = 1;
+  TCtrData a(&d1), b(&d3);
+  for (TCtrData* k : {&a, &b}) {
+    k->SetConstraintType(ctUnique);
+    k->SetTableName("order");
+    k->Fields.Add("key");
+  }
+  EXPECT_EQ(a.GetKeyName(), b.GetKeyName());
+  EXPECT_EQ(b.GetKeyName(), "ALTER TABLE order ADD UNIQUE (key)");
+  EXPECT_EQ(b.GetCreateSQL(), "ALTER TABLE \"order\" ADD UNIQUE (\"key\")");
+  EXPECT_EQ(d3.IBServerOptions.SQLDialect, 3);
+}
+
+TEST(ConstraintSteps, ChangedPrimaryKeyDropsItsForeignKeysFirstAndBothComeBack) {
+  Compare p(dbInterBase);
+  p.exec.GetIBServerOptions()->GetIBCompareOptions()->UseRECONNECT = true;
+  TCtrData* mpk = p.M.Constraint("PK_A", ctPrimaryKey, "A", {"ID", "QTY"});
+  TCtrData* mfk = p.M.Constraint("FK_B", ctForeignKey, "B", {"A_ID"});
+  mfk->SetRefTableName("A");
+  TCtrData* tpk = p.T.Constraint("PK_A", ctPrimaryKey, "A", {"ID"});
+  TCtrData* tfk = p.T.Constraint("FK_B", ctForeignKey, "B", {"A_ID"});
+  tfk->SetRefTableName("A");
+  p.target.AddDependency(tfk, tpk, "", 0, 0);
+  Compare::Pair(mpk, tpk);
+  Compare::Pair(mfk, tfk);
+  TCtrData* extra = p.T.Constraint("CK_OLD", ctCheck, "A", {});
+  extra->Body = " (ID > 0)";
+  TCtrData* skipped = p.T.Constraint("UQ_OLD", ctUnique, "A", {"NO"});
+
+  p.cmp.CompareObjects = AllCmpObjTypes;
+  p.cmp.CompareObjects.Exclude(coUnique);
+  DropExtraConstraints(p.cmp);
+  TConstraintTypeSet all{ctPrimaryKey, ctUnique, ctForeignKey, ctCheck, ctNotNull, ctReferences};
+  CreateMissingConstraints(p.cmp, all);
+  EXPECT_EQ(p.Script(), (std::vector<std::string>{
+                            "RECONNECT",
+                            "ALTER TABLE B DROP CONSTRAINT FK_B",
+                            "ALTER TABLE A DROP CONSTRAINT PK_A",
+                            "ALTER TABLE A DROP CONSTRAINT CK_OLD",
+                            "/* Create Primary Key... */",
+                            "ALTER TABLE A ADD CONSTRAINT PK_A PRIMARY KEY (ID, QTY)",
+                            "/* Create Foreign Key... */",
+                            "RECONNECT",
+                            "ALTER TABLE B ADD CONSTRAINT FK_B FOREIGN KEY (A_ID) REFERENCES A",
+                        }))
+      << "the unchanged foreign key is dropped with its key; the extra unique key is outside the compare set";
+  EXPECT_TRUE(skipped->GetObjCreated());
+}
+
+TEST(ConstraintSteps, DefaultsComeInTheirOwnCallAndClosingLine) {
+  Compare p(dbMSSQL);
+  TCtrData* d = p.M.Constraint("DF_X", ctDefault, "T", {"X"});
+  d->Body = "(1)";
+  p.MarkNew(d);
+  TCtrData* k = p.M.Constraint("PK_T", ctPrimaryKey, "T", {"X"});
+  p.MarkNew(k);
+  TConstraintTypeSet noDefault{ctPrimaryKey, ctUnique, ctForeignKey, ctCheck, ctNotNull, ctReferences};
+  CreateMissingConstraints(p.cmp, noDefault);
+  CreateMissingConstraints(p.cmp, TConstraintTypeSet{ctDefault});
+  EXPECT_EQ(p.Script(), (std::vector<std::string>{
+                            "/* Create Primary Key... */",
+                            "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (X)",
+                            "/* Create Default... */",
+                            "ALTER TABLE T ADD CONSTRAINT DF_X DEFAULT (1) FOR X",
+                        }))
+      << "an MS SQL Server default is created in the second section, so the seventh adds nothing";
+}
+
+}  // namespace
+}  // namespace xds

@@ -1,0 +1,277 @@
+// Tables: CREATE TABLE per server kind, the MySQL table with inline keys, and
+// the table compare steps: matching, new tables and columns, alteration,
+// drops and the column order.
+#include <gtest/gtest.h>
+
+#include "tests/schema/TableFixture.h"
+
+namespace xds {
+namespace {
+
+using test::Compare;
+using Lines = std::vector<std::string>;
+
+TEST(TableTexts, BodiesPerKind) {
+  {
+    TObjs objs;
+    objs.SetDatabaseType(dbInterBase);
+    test::Side s{objs};
+    TTblData* t = s.Table("EXT");
+    s.Column(t, "A", 15, 10);
+    t->ExternalFile = "/data/o'k.dat";
+    EXPECT_EQ(t->GetCreateSQL(), "CREATE TABLE EXT\r\nEXTERNAL FILE '/data/o''k.dat'\r\n(A CHAR(10))");
+    EXPECT_EQ(t->GetDropSQL(), "DROP TABLE EXT");
+    TTblData* g = s.Table("TMP");
+    s.Column(g, "A", 1);
+    s.Column(g, "B", 14, 5)->Nullable = false;
+    g->GlobalTemporary = true;
+    g->OnCommit = 2;
+    EXPECT_EQ(g->GetCreateSQL(),
+              "CREATE GLOBAL TEMPORARY TABLE TMP(A INTEGER,\r\nB VARCHAR(5) NOT NULL)\r\n ON COMMIT PRESERVE ROWS");
+  }
+  {
+    TObjs objs;
+    objs.SetDatabaseType(dbOracle);
+    test::Side s{objs};
+    TTblData* t = s.Table("EMP");
+    t->SetSchemaName("HR");
+    s.Column(t, "ID", 11);
+    t->TableSpaceName = "USERS";
+    t->NoLogging = true;
+    t->PartitionColumns = "(ID)";
+    t->PartitionText = "(PARTITION P1 VALUES LESS THAN (100))";
+    EXPECT_EQ(t->GetCreateSQL(),
+              "CREATE TABLE HR.EMP(ID NUMBER)\r\nTABLESPACE USERS\r\nNOLOGGING\r\nPARTITION BY RANGE (ID) "
+              "(PARTITION P1 VALUES LESS THAN (100))");
+  }
+  {
+    TObjs objs;
+    objs.SetDatabaseType(dbPostgreSQL);
+    test::Side s{objs};
+    TTblData* t = s.Table("orders");
+    t->SetSchemaName("sales");
+    s.Column(t, "id", 1)->Nullable = false;
+    t->WithOids = true;
+    EXPECT_EQ(t->GetCreateSQL(), "CREATE TABLE sales.orders(id integer not null) WITH OIDS");
+    TTblData* empty = s.Table("nocols");
+    EXPECT_EQ(empty->GetCreateSQL(), "CREATE TABLE nocols");
+  }
+}
+
+TEST(TableTexts, MySQLTableWritesItsKeysAndIndexesInlineAndMarksThemCreated) {
+  TObjs objs;
+  objs.SetDatabaseType(dbMySQL);
+  test::Side s{objs};
+  TTblData* t = s.Table("DOCS");
+  s.Column(t, "ID", 1)->Nullable = false;
+  s.Column(t, "BODY", 45);
+  s.Column(t, "AREA", 26);
+  t->MySQLOptions.Engine = "InnoDB";
+  t->MySQLOptions.DefaultCharset = "utf8mb4";
+  TCtrData* pk = s.Constraint("", ctPrimaryKey, "DOCS", {"ID"});
+  TCtrData* uq = s.Constraint("UQ_BODY", ctUnique, "DOCS", {"BODY"});
+  s.Constraint("FK_X", ctForeignKey, "DOCS", {"ID"});
+  s.Constraint("", ctPrimaryKey, "OTHER", {"ID"});
+  TIdxData* ft = s.Index("FT_BODY", "DOCS", {"BODY"});
+  ft->FullText = true;
+  s.Index("SP_AREA", "DOCS", {"AREA"})->Spatial = true;
+  TIdxData* u = s.Index("IX_ID", "DOCS", {"ID"});
+  u->Unique = true;
+  u->IndexOptions.UsingText = "HASH";
+  for (TDbObj* o : std::initializer_list<TDbObj*>{pk, uq, ft, u}) o->SetObjCreated(false);
+  EXPECT_EQ(t->GetCreateSQL(),
+            "CREATE TABLE DOCS(ID INTEGER NOT NULL,\r\nBODY TEXT,\r\nAREA Geometry,\r\nPRIMARY KEY(ID),\r\n"
+            "CONSTRAINT UQ_BODY UNIQUE(BODY),\r\nFULLTEXT KEY FT_BODY (BODY),\r\nUNIQUE KEY IX_ID USING HASH (ID),\r\n"
+            "SPATIAL KEY SP_AREA (AREA))\r\nENGINE=InnoDB\r\nDEFAULT CHARSET=utf8mb4");
+  for (TDbObj* o : std::initializer_list<TDbObj*>{pk, uq, ft, u}) EXPECT_TRUE(o->GetObjCreated());
+}
+
+TEST(TableSteps, NewTableWithComputedColumnIsCreatedWithoutItThenAdded) {
+  Compare p(dbInterBase);
+  TTblData* t = p.M.Table("T");
+  p.MarkNew(t);
+  p.M.Column(t, "A", 1);
+  TFldData* c = p.M.Column(t, "C", 1);
+  c->Body = "(A * 2)";
+  p.M.Column(t, "B", 14, 10);
+  for (int i = 0; i < t->Fields.Count(); ++i) p.MarkNew(t->Field(i));
+  CreateMissingTables(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{"/* Create Table... */", "CREATE TABLE T(A INTEGER,\r\nB VARCHAR(10))", "",
+                               "ALTER TABLE T ADD C COMPUTED BY (A * 2)", ""}));
+  EXPECT_TRUE(c->GetObjCreated());
+  EXPECT_FALSE(t->SkipComputed);
+  EXPECT_TRUE(t->ColumnOrderChanged);
+}
+
+TEST(TableSteps, MatchTablesIdentityRules) {
+  Compare p(dbInterBase);
+  TTblData* m = p.M.Table("T");
+  TTblData* t = p.T.Table("T");
+  Compare::Pair(m, t);
+  auto both = [&](const std::string& name, auto set) {
+    TFldData* a = p.M.Column(m, name, 1);
+    TFldData* b = p.T.Column(t, name, 1);
+    set(*a, *b);
+    return a;
+  };
+  TFldData* deflt = both("DEF", [](TFldData& a, TFldData& b) {
+    a.Nullable = b.Nullable = false;
+    a.DefaultValue = "0";
+    b.DefaultValue = "1";
+  });
+  TFldData* dom = both("DOM", [](TFldData& a, TFldData& b) {
+    a.DataType = b.DataType = 95;
+    a.DomainName = b.DomainName = "D_X";
+    a.Nullable = false;
+    b.DefaultValue = "5";
+  });
+  TFldData* calc = both("CALC", [](TFldData& a, TFldData& b) {
+    a.Body = "(A + 1)";
+    b.Body = "(A + 1)";
+    b.DataType = 2;  // the stored type of a computed column does not count
+  });
+  TFldData* same = both("SAME", [](TFldData&, TFldData&) {});
+  MatchTables(p.cmp);
+  EXPECT_FALSE(deflt->Identical);
+  EXPECT_TRUE(dom->Identical);
+  EXPECT_TRUE(calc->Identical);
+  EXPECT_TRUE(same->Identical);
+  EXPECT_TRUE(m->Matched);
+  EXPECT_FALSE(m->Identical);
+  EXPECT_EQ(t->Field(1)->RefPosition, 1);
+}
+
+TEST(TableSteps, GlobalTemporaryToggleRecreatesWhatTheDropTakes) {
+  Compare p(dbInterBase);
+  TTblData* m = p.M.Table("T");
+  p.M.Column(m, "ID", 1);
+  m->GlobalTemporary = true;
+  TTblData* t = p.T.Table("T");
+  p.T.Column(t, "ID", 1);
+  p.T.Column(t, "OLD", 1);
+  Compare::Pair(m, t);
+  TCtrData* mpk = p.M.Constraint("PK_T", ctPrimaryKey, "T", {"ID"});
+  TCtrData* tpk = p.T.Constraint("PK_T", ctPrimaryKey, "T", {"ID"});
+  Compare::Pair(mpk, tpk);
+  TCtrData* tfk = p.T.Constraint("FK_U", ctForeignKey, "U", {"T_ID"});
+  tfk->SetRefTableName("T");
+  TCtrData* mfk = p.M.Constraint("FK_U", ctForeignKey, "U", {"T_ID"});
+  mfk->SetRefTableName("T");
+  Compare::Pair(mfk, tfk);
+  TIdxData* mix = p.M.Index("IX_T", "T", {"ID"});
+  TIdxData* tix = p.T.Index("IX_T", "T", {"ID"});
+  Compare::Pair(mix, tix);
+
+  MatchTables(p.cmp);
+  AlterTables(p.cmp);
+  DropExtraFieldsAndTables(p.cmp);
+  CreateMissingIndexes(p.cmp);
+  CreateMissingConstraints(p.cmp, TConstraintTypeSet{ctPrimaryKey, ctForeignKey});
+  EXPECT_EQ(p.Script(), (Lines{
+                            "RECONNECT",
+                            "/* Drop: IX_T (TIdxData) */\r\nDROP INDEX IX_T",
+                            "ALTER TABLE U DROP CONSTRAINT FK_U",
+                            "DROP TABLE T",
+                            "CREATE GLOBAL TEMPORARY TABLE T(ID INTEGER)",
+                            "/* Create index... */",
+                            "CREATE INDEX IX_T ON T(ID)",
+                            "",
+                            "/* Create Primary Key... */",
+                            "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY (ID)",
+                            "/* Create Foreign Key... */",
+                            "RECONNECT",
+                            "ALTER TABLE U ADD CONSTRAINT FK_U FOREIGN KEY (T_ID) REFERENCES T",
+                        }))
+      << "keys, indexes and referencing keys come back; the column OLD went with the table";
+}
+
+TEST(TableSteps, ExtraColumnsAndTablesAndTheColumnOrder) {
+  for (TIBSQLServerVersionType v : {st_Firebird_30, st_InterBase_5x}) {
+    Compare p(dbInterBase, v);
+    TTblData* m = p.M.Table("T");
+    p.M.Column(m, "A", 1);
+    p.M.Column(m, "B", 1);
+    TTblData* t = p.T.Table("T");
+    p.T.Column(t, "A", 1);
+    p.T.Column(t, "X", 1);
+    p.T.Column(t, "B", 1);
+    Compare::Pair(m, t);
+    p.T.Table("GONE");
+    MatchTables(p.cmp);
+    DropExtraFieldsAndTables(p.cmp);
+    UpdateFieldPositions(p.cmp);
+    Lines expected{"/* Drop table-fields... */", "ALTER TABLE T DROP X", "", "RECONNECT",
+                   "/* Drop tables... */", "DROP TABLE GONE", ""};
+    if (v == st_Firebird_30) {
+      expected.push_back("ALTER TABLE T ALTER COLUMN A POSITION 1");
+      expected.push_back("ALTER TABLE T ALTER COLUMN B POSITION 2");
+    } else {
+      expected.push_back("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 1\r\n WHERE RDB$RELATION_NAME = 'T' "
+                         "AND RDB$FIELD_NAME = 'A'");
+      expected.push_back("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 2\r\n WHERE RDB$RELATION_NAME = 'T' "
+                         "AND RDB$FIELD_NAME = 'B'");
+    }
+    EXPECT_EQ(p.Script(), expected) << int(v);
+    EXPECT_FALSE(m->ColumnOrderChanged);
+  }
+}
+
+TEST(TableSteps, ColumnOrderIsDetectedOnlyWithEqualCountsAndEveryColumnPresent) {
+  Compare p(dbInterBase);
+  auto pair = [&](const std::string& name, Lines mc, Lines tc) {
+    TTblData* m = p.M.Table(name);
+    TTblData* t = p.T.Table(name);
+    for (auto& c : mc) p.M.Column(m, c, 1);
+    for (auto& c : tc) p.T.Column(t, c, 1);
+    Compare::Pair(m, t);
+    return m;
+  };
+  TTblData* swapped = pair("S", {"A", "B"}, {"B", "A"});
+  TTblData* missing = pair("M", {"A", "B"}, {"B", "C"});
+  TTblData* more = pair("L", {"A", "B"}, {"B", "A", "C"});
+  DetectColumnOrderChange(p.cmp);
+  EXPECT_TRUE(swapped->ColumnOrderChanged);
+  EXPECT_FALSE(missing->ColumnOrderChanged);
+  EXPECT_FALSE(more->ColumnOrderChanged);
+}
+
+TEST(TableSteps, MySQLEngineAndCharsetAreAltered) {
+  Compare p(dbMySQL);
+  TTblData* m = p.M.Table("T");
+  TTblData* t = p.T.Table("T");
+  Compare::Pair(m, t);
+  m->MySQLOptions.Engine = "InnoDB";
+  t->MySQLOptions.Engine = "MyISAM";
+  m->MySQLOptions.DefaultCharset = "utf8mb4";
+  MatchTables(p.cmp);
+  AlterTables(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{"ALTER TABLE T ENGINE=InnoDB", "ALTER TABLE T DEFAULT CHARSET=utf8mb4"}));
+}
+
+TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
+  Compare p(dbMSSQL);
+  p.master.MSSQLServerOptions.GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  TTblData* m = p.M.Table("T");
+  p.M.Column(m, "B", 1);
+  p.M.Column(m, "A", 1);
+  p.M.Column(m, "C", 1)->Body = "(A+B)";
+  TTblData* t = p.T.Table("T");
+  p.T.Column(t, "A", 1);
+  p.T.Column(t, "B", 1);
+  Compare::Pair(m, t);
+  MatchTables(p.cmp);
+  m->SetColumnOrderChanged(true);
+  UpdateFieldPositions(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{
+                            "CREATE TABLE XDS$T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
+                            "insert into XDS$T(B, A)\r\nselect B, A from T",
+                            "DROP TABLE T",
+                            "CREATE TABLE T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
+                            "",
+                            "insert into T(B, A)\r\nselect B, A from XDS$T",
+                            "DROP TABLE XDS$T",
+                        }));
+}
+
+}  // namespace
+}  // namespace xds
