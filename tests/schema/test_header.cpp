@@ -186,8 +186,11 @@ TEST(DatabaseCharset, StatementsByVersionAndDirection) {
       all.erase(all.begin());
     }
     EXPECT_EQ(all, c.Expected) << c.What;
-    for (const std::string& s : all)
-      if (rtl::Pos("RDB$", s) > 0) EXPECT_LT(c.Version, st_Firebird_30) << c.What;
+    for (const std::string& s : all) {
+      if (rtl::Pos("RDB$", s) > 0) {
+        EXPECT_LT(c.Version, st_Firebird_30) << c.What;
+      }
+    }
   }
 }
 
