@@ -220,7 +220,7 @@ std::string TDbObj::GetCreateStatement() const {
   return GetCreateSQL();
 }
 
-std::string TDbObj::GetAlterSQL() const { return MakeComment("Alter " + GetCaption()); }
+std::string TDbObj::GetAlterSQL() const { return "/* Alter <...> */"; }
 
 std::string TDbObj::GetSourceDefinition() { return SourceDefinition.empty() ? GetCreateSQL() : SourceDefinition; }
 

@@ -114,8 +114,10 @@ void TXDSIBXDatabase::ConnectLoop() {
   TIBEngineOptions& ib = *Connection->GetIBServerOptions();
   TIBDatabaseOptions& facts = *ib.GetIBDatabaseOptions();
   // A pass that reads back the values it connected with ends the loop; the
-  // second pass does, unless the server changes its answer.
-  for (int pass = 0; pass < 3; ++pass) {
+  // second pass does, unless the server changes its answer. The last pass
+  // keeps its connection whatever it reads, so the loop never ends closed.
+  const int passes = 3;
+  for (int pass = 0; pass < passes; ++pass) {
     if (ib.SQLDialect < 1 || ib.SQLDialect > 3)
       throw ibx::EIBError("Invalid SQL dialect: " + rtl::IntToStr(ib.SQLDialect));
     FIBDatabase.DatabaseName = Connection->FullDatabaseName();
@@ -156,7 +158,7 @@ void TXDSIBXDatabase::ConnectLoop() {
     facts.DBSQLDialect = FDatabaseInfo.DBSQLDialect();
 
     std::string dbcs = GetDatabaseCharSet();
-    if (dbcs == ib.GetDBCharSet() && facts.DBSQLDialect == ib.SQLDialect) return;
+    if ((dbcs == ib.GetDBCharSet() && facts.DBSQLDialect == ib.SQLDialect) || pass == passes - 1) return;
     ib.SetDBCharSet(dbcs);
     ib.SQLDialect = facts.DBSQLDialect;
     FIBTransaction.Commit();

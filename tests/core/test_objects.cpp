@@ -228,6 +228,11 @@ TEST(DbObj, GenericDropTextPerKind) {
   }
   TTestObj evil(&objs, dboDomain, "D*/X");
   EXPECT_EQ(evil.GetDropSQL().substr(0, 25), "/* Drop: D* /X (TDbObj) *");
+  // The base's alter text is one fixed comment in every dialect.
+  TTestObj alter(&objs, dboTrigger, "N");
+  EXPECT_EQ(alter.GetAlterSQL(), "/* Alter <...> */");
+  objs.SetDatabaseType(dbSybaseASA);
+  EXPECT_EQ(alter.GetAlterSQL(), "/* Alter <...> */");
 }
 
 TEST(DbObj, PostgreSQLViewCompareTextFoldsLineBreaksAndBlanks) {
