@@ -251,6 +251,8 @@ TEST(TableSteps, MySQLEngineAndCharsetAreAltered) {
 TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
   Compare p(dbMSSQL);
   p.master.MSSQLServerOptions.GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  Lines log;
+  p.cmp.OnLogNextLine = [&](TObject*, const std::string& Text) { log.push_back(Text); };
   TTblData* m = p.M.Table("T");
   p.M.Column(m, "B", 1);
   p.M.Column(m, "A", 1);
@@ -271,6 +273,52 @@ TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
                             "insert into T(B, A)\r\nselect B, A from XDS$T",
                             "DROP TABLE XDS$T",
                         }));
+  EXPECT_EQ(log, (Lines{"ReCreate table (upd. column position): T"}));
+}
+
+TEST(TableSteps, MSSQLRecreationWithAnIdentityColumnSwitchesIdentityInsertAroundEachCopy) {
+  Compare p(dbMSSQL);
+  p.master.MSSQLServerOptions.GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  TTblData* m = p.M.Table("T");
+  p.M.Column(m, "B", 1);
+  p.M.Column(m, "ID", 1)->Identity = true;
+  TTblData* t = p.T.Table("T");
+  p.T.Column(t, "ID", 1)->Identity = true;
+  p.T.Column(t, "B", 1);
+  Compare::Pair(m, t);
+  MatchTables(p.cmp);
+  DetectColumnOrderChange(p.cmp);
+  UpdateFieldPositions(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{
+                            "CREATE TABLE XDS$T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
+                            "SET IDENTITY_INSERT XDS$T ON",
+                            "insert into XDS$T(B, ID)\r\nselect B, ID from T",
+                            "SET IDENTITY_INSERT XDS$T OFF",
+                            "DROP TABLE T",
+                            "CREATE TABLE T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
+                            "",
+                            "SET IDENTITY_INSERT T ON",
+                            "insert into T(B, ID)\r\nselect B, ID from XDS$T",
+                            "SET IDENTITY_INSERT T OFF",
+                            "DROP TABLE XDS$T",
+                        }));
+  EXPECT_FALSE(m->ColumnOrderChanged);
+}
+
+TEST(TableSteps, OnCommitAloneIsAChangeWithoutATableStatement) {
+  Compare p(dbInterBase);
+  TTblData* m = p.M.Table("T");
+  TTblData* t = p.T.Table("T");
+  p.M.Column(m, "A", 1);
+  p.T.Column(t, "A", 1);
+  m->GlobalTemporary = t->GlobalTemporary = true;
+  m->OnCommit = 2;
+  t->OnCommit = 1;
+  Compare::Pair(m, t);
+  MatchTables(p.cmp);
+  EXPECT_FALSE(m->Identical);
+  AlterTables(p.cmp);
+  EXPECT_EQ(p.Script(), Lines{});
 }
 
 TEST(TableSteps, DroppedColumnTakesItsUsersFirstEachAnnounced) {
