@@ -49,7 +49,8 @@ void AlterTableColumns(TCompareStepContext& Cmp);
 // Matched / Identical.
 void MatchTables(TCompareStepContext& Cmp);
 void CreateMissingTables(TCompareStepContext& Cmp);
-// Two passes: the paired tables' plain columns, then every table's rest.
+// Two passes of CreateTableFields: the tables with a counterpart with
+// SkipComputed set, then every table with it cleared.
 void CreateMissingFields(TCompareStepContext& Cmp);
 // ALTER TABLE ADD of each column of the table that is not created; a column
 // that fails is reported in the message box and skipped.

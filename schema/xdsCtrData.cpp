@@ -67,7 +67,8 @@ bool TCtrData::IsSystemName() {
     case ctDefault: prefix = "DF__"; break;
     default: return false;
   }
-  if (n.size() < 14 || n.compare(0, 4, prefix) != 0) return false;
+  // The prefix and the ten-character tail may share their "__".
+  if (n.size() < 12 || n.compare(0, 4, prefix) != 0) return false;
   if (n.compare(n.size() - 10, 2, "__") != 0) return false;
   for (size_t i = n.size() - 8; i < n.size(); ++i)
     if (!IsUpperHex(n[i])) return false;

@@ -161,7 +161,9 @@ TEST(ConstraintKeys, SystemNamesAndUnnamedTwins) {
   const Case cases[] = {{ctPrimaryKey, "PK__T__01234567", true}, {ctUnique, "UQ__T__ABCDEF12", true},
                         {ctForeignKey, "FK__T__X__ABCDEF12", true},    {ctDefault, "DF__T__C__0000000A", true},
                         {ctCheck, "CK__T__ABCDEF12", false},          {ctPrimaryKey, "PK__T__abcdef12", false},
-                        {ctPrimaryKey, "PK__T_ABCDEF12", false},        {ctUnique, "PK__T__ABCDEF12", false}};
+                        {ctPrimaryKey, "PK__T_ABCDEF12", false},        {ctUnique, "PK__T__ABCDEF12", false},
+                        {ctPrimaryKey, "PK__ABCDEF12", true},           {ctDefault, "DF___0000000A", true},
+                        {ctPrimaryKey, "PK_ABCDEF12", false},           {ctPrimaryKey, "PK_A__ABCDEF12", false}};
   for (const Case& c : cases) {
     TCtrData k;
     k.SetConstraintType(c.Type);

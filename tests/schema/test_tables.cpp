@@ -251,6 +251,8 @@ TEST(TableSteps, MySQLEngineAndCharsetAreAltered) {
 TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
   Compare p(dbMSSQL);
   p.master.MSSQLServerOptions.GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  Lines log;
+  p.cmp.OnLogNextLine = [&](TObject*, const std::string& Text) { log.push_back(Text); };
   TTblData* m = p.M.Table("T");
   p.M.Column(m, "B", 1);
   p.M.Column(m, "A", 1);
@@ -271,6 +273,103 @@ TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
                             "insert into T(B, A)\r\nselect B, A from XDS$T",
                             "DROP TABLE XDS$T",
                         }));
+  EXPECT_EQ(log, (Lines{"ReCreate table (upd. column position): T"}));
+}
+
+TEST(TableSteps, MSSQLRecreationWithAnIdentityColumnSwitchesIdentityInsertAroundEachCopy) {
+  Compare p(dbMSSQL);
+  p.master.MSSQLServerOptions.GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  TTblData* m = p.M.Table("T");
+  p.M.Column(m, "B", 1);
+  p.M.Column(m, "ID", 1)->Identity = true;
+  TTblData* t = p.T.Table("T");
+  p.T.Column(t, "ID", 1)->Identity = true;
+  p.T.Column(t, "B", 1);
+  Compare::Pair(m, t);
+  MatchTables(p.cmp);
+  DetectColumnOrderChange(p.cmp);
+  UpdateFieldPositions(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{
+                            "CREATE TABLE XDS$T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
+                            "SET IDENTITY_INSERT XDS$T ON",
+                            "insert into XDS$T(B, ID)\r\nselect B, ID from T",
+                            "SET IDENTITY_INSERT XDS$T OFF",
+                            "DROP TABLE T",
+                            "CREATE TABLE T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
+                            "",
+                            "SET IDENTITY_INSERT T ON",
+                            "insert into T(B, ID)\r\nselect B, ID from XDS$T",
+                            "SET IDENTITY_INSERT T OFF",
+                            "DROP TABLE XDS$T",
+                        }));
+  EXPECT_FALSE(m->ColumnOrderChanged);
+}
+
+TEST(TableSteps, OnCommitAloneIsAChangeWithoutATableStatement) {
+  Compare p(dbInterBase);
+  TTblData* m = p.M.Table("T");
+  TTblData* t = p.T.Table("T");
+  p.M.Column(m, "A", 1);
+  p.T.Column(t, "A", 1);
+  m->GlobalTemporary = t->GlobalTemporary = true;
+  m->OnCommit = 2;
+  t->OnCommit = 1;
+  Compare::Pair(m, t);
+  MatchTables(p.cmp);
+  EXPECT_FALSE(m->Identical);
+  AlterTables(p.cmp);
+  EXPECT_EQ(p.Script(), Lines{});
+}
+
+TEST(TableSteps, DroppedColumnTakesItsUsersFirstEachAnnounced) {
+  Compare p(dbInterBase);
+  TTblData* m = p.M.Table("T");
+  p.M.Column(m, "A", 1);
+  p.M.Column(m, "C", 1)->Body = "(A * 2)";
+  TTblData* t = p.T.Table("T");
+  p.T.Column(t, "A", 1);
+  TFldData* x = p.T.Column(t, "X", 1);
+  TFldData* c = p.T.Column(t, "C", 1);
+  c->Body = "(X * 2)";
+  Compare::Pair(m, t);
+  auto add = [&](auto obj, const std::string& name) {
+    obj->SetObjName(name);
+    auto* r = obj.get();
+    p.target.AddObj(std::unique_ptr<TDbObj>(std::move(obj)));
+    return r;
+  };
+  TPrcData* prc = add(std::make_unique<TPrcData>(&p.target), "P");
+  prc->Body = "BEGIN SELECT X FROM T; END";
+  TIdxData* ix = p.T.Index("IX_X", "T", {"X"});
+  TCtrData* ck = p.T.Constraint("CK_X", ctCheck, "T", {"X"});
+  ck->Body = " (X > 0)";
+  TViwData* v = add(std::make_unique<TViwData>(&p.target), "V");
+  for (TDbObj* user : std::initializer_list<TDbObj*>{prc, c, ix, ck}) p.target.AddDependency(user, x, "", 0, 0);
+  p.target.AddDependency(v, t, "", 0, 0);  // over the table, not the column
+  MatchTables(p.cmp);
+  DropExtraFieldsAndTables(p.cmp);
+  // In this order; the procedure's emptying statement and the view's DROP
+  // text come with their own kinds, so only the lines of this step are pinned.
+  const Lines expected{
+      "/* Drop table-fields... */",
+      "/* Empty P for drop T(X) */",
+      "/* Drop T(C) for drop T(X) */",
+      "/* Drop: V (TViwData) */",
+      "ALTER TABLE T DROP C",
+      "RECONNECT",
+      "/* Drop: IX_X (TIdxData) */\r\nDROP INDEX IX_X",
+      "ALTER TABLE T DROP CONSTRAINT CK_X",
+      "ALTER TABLE T DROP X",
+  };
+  Lines script = p.Script();
+  size_t at = 0;
+  for (const std::string& line : script)
+    if (at < expected.size() && line.rfind(expected[at], 0) == 0) ++at;
+  EXPECT_EQ(at, expected.size()) << "missing or out of order: " << (at < expected.size() ? expected[at] : "");
+  EXPECT_EQ(script.back(), "");
+  EXPECT_FALSE(x->GetObjCreated());
+  EXPECT_FALSE(c->GetObjCreated());
+  EXPECT_TRUE(m->ColumnOrderChanged);
 }
 
 }  // namespace
