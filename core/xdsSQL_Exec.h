@@ -108,8 +108,6 @@ class TSQLExec : public TCustomSQLExec {
   // The connection, InterBase, MS SQL Server and MySQL settings into the connection (CONNECT, RECONNECT).
   void CopyOptionsToConnection();
   void ReportNoConnection();
-  // Reports Text prefixed with the current statement's caption.
-  void StatementError(const std::string& Text);
   bool CheckQuery();
   void CloseBlobFile();
   // Runs one helper statement (savepoints) on the query; throws on failure.
