@@ -134,8 +134,8 @@ class TSQLExec : public TCustomSQLExec {
   std::unique_ptr<TXDSQuery> FQuery;
   std::unique_ptr<rtl::TFileStream> FBlobFile;
   std::unique_ptr<rtl::TMemoryStream> FBlobBuffer;
-  bool FBlobFileFailed = false;
-  bool FSavepointsRefused = false;  // the server refused SAVEPOINT during this run  // a SET BLOBFILE of this run could not open its file
+  bool FBlobFileFailed = false;     // a SET BLOBFILE of this run could not open its file
+  bool FSavepointsRefused = false;  // the server refused SAVEPOINT during this run
   TXDSCustomConnection* FXDSConnection = nullptr;
   TStatement* FCurrentStatement = nullptr;
   // DML statements run in the open transaction and not yet committed.
