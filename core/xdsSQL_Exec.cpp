@@ -303,11 +303,6 @@ void TSQLExec::ReportNoConnection() {
   DoErrorMessage(std::string(ClassName()) + "(" + GetName() + "): Connection property not assigned.");
 }
 
-void TSQLExec::StatementError(const std::string& Text) {
-  std::string caption = FCurrentStatement != nullptr ? FCurrentStatement->GetCaption() : std::string();
-  DoErrorMessage(caption.empty() ? Text : caption + "\r\n" + Text);
-}
-
 bool TSQLExec::CheckQuery() {
   if (FQuery) return true;
   if (FXDSConnection == nullptr) {
@@ -349,9 +344,9 @@ bool TSQLExec::CommitOpen() {
     FPendingDML.clear();
     return true;
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   } catch (...) {
-    StatementError("Commit failed.");
+    DoErrorMessage("Commit failed.");
   }
   RollbackOpen();
   return false;
@@ -385,7 +380,7 @@ bool TSQLExec::ConnectReported(const std::string& What) {
     return true;
   }
   std::string text = capture.Text();
-  StatementError(text.empty() ? What + ": not connected." : text);
+  DoErrorMessage(text.empty() ? What + ": not connected." : text);
   return false;
 }
 
@@ -408,7 +403,7 @@ bool TSQLExec::LoadBlobParams() {
     }
     if (!FBlobFile) {
       if (FBlobFileFailed) {
-        StatementError("Cannot load BLOB parameter " + p->Name + ": BlobFile not open: " + BlobFileName);
+        DoErrorMessage("Cannot load BLOB parameter " + p->Name + ": BlobFile not open: " + BlobFileName);
         ok = false;
       } else {
         GetParamValue(p);
@@ -427,7 +422,7 @@ bool TSQLExec::LoadBlobParams() {
       FBlobBuffer->SetPosition(0);
       p->LoadFromStream(*FBlobBuffer, db::ftBlob);
     } catch (const std::exception& e) {
-      StatementError("Cannot load BLOB parameter " + p->Name + " from " + BlobFileName + ": " + e.what());
+      DoErrorMessage("Cannot load BLOB parameter " + p->Name + " from " + BlobFileName + ": " + e.what());
       ok = false;
     }
   }
@@ -440,13 +435,13 @@ bool TSQLExec::OpenBlobFile() {
   BlobFileName = FCurrentStatement != nullptr ? FCurrentStatement->ObjName : std::string();
   if (rtl::ExtractFilePath(BlobFileName).empty()) {
     if (ScriptFileName.empty()) {
-      StatementError("ScriptFileName not specified (for BlobFile).");
+      DoErrorMessage("ScriptFileName not specified (for BlobFile).");
       return false;
     }
     BlobFileName = rtl::ExtractFilePath(ScriptFileName) + BlobFileName;
   }
   if (!rtl::FileExists(BlobFileName)) {
-    StatementError("BlobFile not found: " + BlobFileName);
+    DoErrorMessage("BlobFile not found: " + BlobFileName);
     return false;
   }
   try {
@@ -454,7 +449,7 @@ bool TSQLExec::OpenBlobFile() {
     FBlobBuffer = std::make_unique<rtl::TMemoryStream>();
   } catch (const std::exception& e) {
     CloseBlobFile();
-    StatementError(e.what());
+    DoErrorMessage(e.what());
     return false;
   }
   FBlobFileFailed = false;
@@ -491,7 +486,7 @@ bool TSQLExec::ExecConnect() {
     }
     return true;
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   }
   return false;
 }
@@ -508,7 +503,7 @@ bool TSQLExec::ExecReconnect() {
     CopyOptionsToConnection();
     return ConnectReported("ReConnect");
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   }
   return false;
 }
@@ -538,7 +533,7 @@ bool TSQLExec::ExecCreateDatabase() {
     }
     return ConnectReported("Connect");
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   }
   return false;
 }
@@ -556,7 +551,7 @@ bool TSQLExec::ExecDDL() {
     return false;
   }
   if (!FXDSConnection->GetConnected()) {
-    StatementError("Disconnected from database...");
+    DoErrorMessage("Disconnected from database...");
     return false;
   }
   if (!CheckQuery() || FCurrentStatement == nullptr) return false;
@@ -582,9 +577,9 @@ bool TSQLExec::ExecDDL() {
     if (FXDSConnection->InTransaction()) FXDSConnection->Commit();
     ok = true;
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   } catch (...) {
-    StatementError("Statement failed.");
+    DoErrorMessage("Statement failed.");
   }
   if (!ok) {
     try {
@@ -603,7 +598,7 @@ bool TSQLExec::ExecDML() {
     return false;
   }
   if (!FXDSConnection->GetConnected()) {
-    StatementError("Disconnected from database...");
+    DoErrorMessage("Disconnected from database...");
     return false;
   }
   if (!CheckQuery() || FCurrentStatement == nullptr) return false;
@@ -639,9 +634,9 @@ bool TSQLExec::ExecDML() {
     if (IndexOf(st) >= 0) FPendingDML.push_back(st);  // a handler may have freed it
     return true;
   } catch (const std::exception& e) {
-    StatementError(e.what());
+    DoErrorMessage(e.what());
   } catch (...) {
-    StatementError("Statement failed.");
+    DoErrorMessage("Statement failed.");
   }
   try {
     FQuery->GetSQL()->Clear();

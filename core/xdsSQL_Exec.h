@@ -108,8 +108,6 @@ class TSQLExec : public TCustomSQLExec {
   // The connection, InterBase, MS SQL Server and MySQL settings into the connection (CONNECT, RECONNECT).
   void CopyOptionsToConnection();
   void ReportNoConnection();
-  // Reports Text prefixed with the current statement's caption.
-  void StatementError(const std::string& Text);
   bool CheckQuery();
   void CloseBlobFile();
   // Runs one helper statement (savepoints) on the query; throws on failure.
@@ -136,8 +134,8 @@ class TSQLExec : public TCustomSQLExec {
   std::unique_ptr<TXDSQuery> FQuery;
   std::unique_ptr<rtl::TFileStream> FBlobFile;
   std::unique_ptr<rtl::TMemoryStream> FBlobBuffer;
-  bool FBlobFileFailed = false;
-  bool FSavepointsRefused = false;  // the server refused SAVEPOINT during this run  // a SET BLOBFILE of this run could not open its file
+  bool FBlobFileFailed = false;     // a SET BLOBFILE of this run could not open its file
+  bool FSavepointsRefused = false;  // the server refused SAVEPOINT during this run
   TXDSCustomConnection* FXDSConnection = nullptr;
   TStatement* FCurrentStatement = nullptr;
   // DML statements run in the open transaction and not yet committed.

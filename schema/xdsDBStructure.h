@@ -20,6 +20,9 @@ class TDBStructure : public TCustomDBStructure {
   TIBServerOptions* GetIBServerOptions() const { return FObjs ? &FObjs->IBServerOptions : nullptr; }
   // Copies Value's settings into the collection's options (Assign).
   void SetIBServerOptions(const TIBServerOptions* Value);
+  // The collection's role in a comparison (crUnknownRole, crMasterRole,
+  // crTargetRole); crUnknownRole without a collection.
+  std::uint8_t GetCompareRole() const { return FObjs ? FObjs->GetCompareRole() : crUnknownRole; }
 };
 
 }  // namespace xds

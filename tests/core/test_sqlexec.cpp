@@ -251,6 +251,16 @@ TEST_F(SQLExecChecks, ConnectionWithoutBackEndGivesNoQuery) {
   EXPECT_FALSE(c.GetConnected());
 }
 
+TEST_F(SQLExecChecks, ErrorTextsAreTheirOwnWithoutTheStatementsCaption) {
+  TXDSConnection c;  // never connected
+  x.SetXDSConnection(&c);
+  // A package is run without connecting first: the DDL runner finds no connection.
+  TStatement* st = x.Add("CREATE PACKAGE P AS BEGIN END", stPackage, "P", dboPackage, odbCreate);
+  EXPECT_FALSE(x.ExecStatement(st));
+  EXPECT_EQ(errors, std::vector<std::string>{"Disconnected from database..."});
+  EXPECT_EQ(st->ErrMsg, "Disconnected from database...");
+}
+
 TEST_F(SQLExecChecks, ConnectionFreedBeforeTheRunIsForgotten) {
   {
     TXDSConnection c;
@@ -270,7 +280,7 @@ TEST_F(SQLExecChecks, BlobFileNames) {
   // A bare name needs the script's folder.
   EXPECT_FALSE(x.ExecStatement(st));
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("ScriptFileName not specified (for BlobFile)."), std::string::npos);
+  EXPECT_EQ(errors[0], "ScriptFileName not specified (for BlobFile).");
   EXPECT_EQ(st->ErrMsg, errors[0]);
   // Relative to the script's folder.
   x.ScriptFileName = dir.File("script.sql");
@@ -280,7 +290,7 @@ TEST_F(SQLExecChecks, BlobFileNames) {
   st->ObjName = dir.File("missing.lob");
   EXPECT_FALSE(x.ExecStatement(st));
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors[1].find("BlobFile not found: " + dir.File("missing.lob")), std::string::npos);
+  EXPECT_EQ(errors[1], "BlobFile not found: " + dir.File("missing.lob"));
   EXPECT_EQ(x.Errors, 2);
 }
 

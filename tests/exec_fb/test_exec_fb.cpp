@@ -129,8 +129,8 @@ TEST_F(FirebirdExec, FailedStatementWithBreakOnErrorOffAndOn) {
     Conn.SetConnected(false);
     EXPECT_EQ(Exec.Errors, 1);
     ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_EQ(Errors[0].rfind(a + ": create\r\n", 0), 0u) << Errors[0];
-    EXPECT_NE(Errors[0].find("unsuccessful metadata update"), std::string::npos) << Errors[0];
+    // The server's own text, as it is.
+    EXPECT_EQ(Errors[0].rfind("unsuccessful metadata update", 0), 0u) << Errors[0];
     EXPECT_EQ(Exec.GetStatements(1)->ErrMsg, Errors[0]);
     EXPECT_EQ(Exec.GetStatements(0)->ErrMsg, "");
     EXPECT_TRUE(Contains(Log, "< Script executed: 1 errors... >"));
@@ -215,7 +215,7 @@ TEST_F(FirebirdExec, MissingBlobFileStopsTheStatementsThatNeedIt) {
   EXPECT_FALSE(Exec.ExecuteScript());
   EXPECT_EQ(Exec.Errors, 2);
   ASSERT_EQ(Errors.size(), 2u);
-  EXPECT_NE(Errors[0].find("BlobFile not found: " + Dir.File("absent.LOB")), std::string::npos) << Errors[0];
+  EXPECT_EQ(Errors[0], "BlobFile not found: " + Dir.File("absent.LOB"));
   EXPECT_NE(Errors[1].find("h00000000_00000004"), std::string::npos) << Errors[1];
   EXPECT_EQ(Rows("SELECT ID FROM B ORDER BY ID"), std::vector<std::string>{"2"});
 }

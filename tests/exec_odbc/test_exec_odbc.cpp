@@ -116,7 +116,7 @@ TEST(OdbcExecRuns, FailedDMLInTheMiddleOfFiveLeavesTheOtherFour) {
     EXPECT_FALSE(x.Exec.ExecuteScript());
     EXPECT_EQ(x.Exec.Errors, 1);
     ASSERT_EQ(x.Errors.size(), 1u);
-    EXPECT_EQ(x.Errors[0].rfind("xe_dml: insert\r\n", 0), 0u) << x.Errors[0];
+    EXPECT_EQ(x.Errors[0].find("xe_dml: insert"), std::string::npos) << x.Errors[0];  // the server's text alone
     EXPECT_FALSE(x.Exec.GetStatements(4)->ErrMsg.empty());
     bool masked = false;
     for (const std::string& l : x.Log) masked = masked || (l.rfind("Connect: \"", 0) == 0 && l.find("*******") != std::string::npos);
@@ -144,7 +144,7 @@ TEST(OdbcExecRuns, FailedDDLWithBreakOnErrorOffAndOn) {
       x.Conn.SetConnected(false);
       EXPECT_EQ(x.Exec.Errors, 1);
       ASSERT_EQ(x.Errors.size(), 1u);
-      EXPECT_EQ(x.Errors[0].rfind("xe_a: create\r\n", 0), 0u) << x.Errors[0];
+      EXPECT_EQ(x.Errors[0].find("xe_a: create"), std::string::npos) << x.Errors[0];  // the server's text alone
       // The insert before the failed DDL statement stays.
       EXPECT_EQ(x.Query({}, "SELECT x FROM xe_a"), std::vector<std::string>{"1"});
       std::vector<std::string> b =

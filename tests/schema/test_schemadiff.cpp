@@ -464,6 +464,63 @@ TEST(Pairing, CreatedFlagsMarkWhatTheTargetHolds) {
   EXPECT_TRUE(m.FindTable("BOTH")->GetObjCreated());
 }
 
+TEST(Pairing, NormalisationFillsMySQLTableOptionsAndAlignsOracleSchemas) {
+  {
+    CompareRig rig(dbMySQL);
+    rig.mx.Fill = [](TObjs& O) {
+      AddTable(O, "t");
+      O.FindTable("t")->MySQLOptions.DefaultCharset = "utf8mb4";
+    };
+    rig.tx.Fill = [](TObjs& O) {
+      AddTable(O, "t");
+      O.FindTable("t")->MySQLOptions.Engine = "InnoDB";
+      O.FindTable("t")->MySQLOptions.DefaultCollate = "utf8mb4_bin";
+    };
+    ASSERT_TRUE(rig.diff.ExtractDatabases());
+    for (TObjs* o : {&rig.M(), &rig.T()}) {
+      const TMySQLTableOptions& m = o->FindTable("t")->MySQLOptions;
+      EXPECT_EQ(m.Engine, "InnoDB");
+      EXPECT_EQ(m.DefaultCharset, "utf8mb4");
+      EXPECT_EQ(m.DefaultCollate, "utf8mb4_bin");
+    }
+  }
+  {
+    // The master's tables take the target's schema; a storage or table
+    // space clause that only one of two paired tables has is dropped.
+    auto table = [](TObjs& O, const std::string& Name, const std::string& Storage, const std::string& Space) {
+      auto t = std::make_unique<TTblData>(&O);
+      t->SetSchemaName("HR");
+      t->SetObjName(Name);
+      t->Storage = Storage;
+      t->TableSpaceName = Space;
+      O.AddObj(std::move(t));
+    };
+    CompareRig rig(dbOracle);
+    rig.mx.Fill = [&](TObjs& O) {
+      AddTable(O, "T");
+      table(O, "U", "STORAGE (INITIAL 64K)", "");
+    };
+    rig.tx.Fill = [&](TObjs& O) {
+      O.ConnectionOptions.DatabaseName = "HR";
+      O.ConnectionOptions.HostName = "dbhost";
+      table(O, "T", "", "");
+      table(O, "U", "", "DATA");
+    };
+    ASSERT_TRUE(rig.diff.ExtractDatabases());
+    ASSERT_EQ(rig.M().Tbl.Count(), 2);
+    TTblData* mt = static_cast<TTblData*>(rig.M().Tbl.Objects(0));
+    EXPECT_EQ(mt->GetSchemaName(), "HR");
+    EXPECT_EQ(rig.M().Tbl.Strings(0), mt->GetKeyName());
+    TTblData* mu = static_cast<TTblData*>(rig.M().Tbl.Objects(1));
+    ASSERT_NE(mu->GetRefObj(), nullptr);
+    EXPECT_EQ(mu->Storage, "");
+    EXPECT_EQ(static_cast<TTblData*>(mu->GetRefObj())->TableSpaceName, "");
+    // Paired at the comparison, now that the master carries the target's schema.
+    rig.diff.CompareDatabases();
+    EXPECT_EQ(mt->GetRefObj(), rig.T().Tbl.Objects(0));
+  }
+}
+
 TEST(Pairing, WithCheckOptionSpellingAloneIsNoDifference) {
   CompareRig rig(dbInterBase);
   auto view = [](TObjs& O, const std::string& Body) {

@@ -86,11 +86,12 @@ TEST(SchemaDiffBase, Defaults) {
 TEST(SchemaDiffBase, PairsMasterAndTargetAndUnpairsAReplacedStructure) {
   TTestDiff d;
   TDBStructure m, t1, t2;
+  EXPECT_EQ(m.GetCompareRole(), crUnknownRole);
   d.SetDBStructureMaster(&m);
-  EXPECT_EQ(m.GetObjs()->GetCompareRole(), crMasterRole);
+  EXPECT_EQ(m.GetCompareRole(), crMasterRole);
   EXPECT_EQ(m.GetObjs()->GetCounterpart(), nullptr);
   d.SetDBStructureTarget(&t1);
-  EXPECT_EQ(t1.GetObjs()->GetCompareRole(), crTargetRole);
+  EXPECT_EQ(t1.GetCompareRole(), crTargetRole);
   EXPECT_EQ(m.GetObjs()->GetCounterpart(), t1.GetObjs());
   EXPECT_EQ(t1.GetObjs()->GetCounterpart(), m.GetObjs());
   EXPECT_EQ(d.GetMObj(), m.GetObjs());
