@@ -22,7 +22,7 @@ class TDBStructure : public TCustomDBStructure {
   void SetIBServerOptions(const TIBServerOptions* Value);
   // The collection's role in a comparison (crUnknownRole, crMasterRole,
   // crTargetRole); crUnknownRole without a collection.
-  std::uint8_t GetCompareRole() const { return FObjs ? FObjs->GetCompareRole() : crUnknownRole; }
+  std::uint8_t GetCompareRole() const { return FObjs ? FObjs->GetCompareRole() : static_cast<std::uint8_t>(crUnknownRole); }
 };
 
 }  // namespace xds
