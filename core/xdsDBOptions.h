@@ -551,4 +551,69 @@ class TMySQLTableOptions : public rtl::TPersistent {
   std::string RowFormat;
 };
 
+// The connection settings and the eight server option objects that a
+// connection, a script executor and a comparer each own. IBOptions is the
+// InterBase options class the holder uses. The readers hand out the owned
+// objects; the writers copy into them (Assign).
+template <class IBOptions>
+class TServerOptionSet {
+ public:
+  TConnectionOptions* GetConnectionOptions() const { return FConnectionOptions.get(); }
+  IBOptions* GetIBServerOptions() const { return FIBServerOptions.get(); }
+  TMSSQLServerOptions* GetMSSQLServerOptions() const { return FMSSQLServerOptions.get(); }
+  TMySQLServerOptions* GetMySQLServerOptions() const { return FMySQLServerOptions.get(); }
+  TASAServerOptions* GetASAServerOptions() const { return FASAServerOptions.get(); }
+  TASEServerOptions* GetASEServerOptions() const { return FASEServerOptions.get(); }
+  TOracleServerOptions* GetOracleServerOptions() const { return FOracleServerOptions.get(); }
+  TPGSQLServerOptions* GetPGSQLServerOptions() const { return FPGSQLServerOptions.get(); }
+  TDB2ServerOptions* GetDB2ServerOptions() const { return FDB2ServerOptions.get(); }
+
+  void SetConnectionOptions(const TConnectionOptions* Value) { FConnectionOptions->Assign(Value); }
+  void SetIBServerOptions(const TIBServerOptions* Value) { FIBServerOptions->Assign(Value); }
+  void SetMSSQLServerOptions(const TMSSQLServerOptions* Value) { FMSSQLServerOptions->Assign(Value); }
+  void SetMySQLServerOptions(const TMySQLServerOptions* Value) { FMySQLServerOptions->Assign(Value); }
+  void SetASAServerOptions(const TASAServerOptions* Value) { FASAServerOptions->Assign(Value); }
+  void SetASEServerOptions(const TASEServerOptions* Value) { FASEServerOptions->Assign(Value); }
+  void SetOracleServerOptions(const TOracleServerOptions* Value) { FOracleServerOptions->Assign(Value); }
+  void SetPGSQLServerOptions(const TPGSQLServerOptions* Value) { FPGSQLServerOptions->Assign(Value); }
+  void SetDB2ServerOptions(const TDB2ServerOptions* Value) { FDB2ServerOptions->Assign(Value); }
+
+  // Copies all nine from another holder.
+  template <class OtherIB>
+  void AssignServerOptions(const TServerOptionSet<OtherIB>& S) {
+    SetConnectionOptions(S.GetConnectionOptions());
+    SetIBServerOptions(S.GetIBServerOptions());
+    SetMSSQLServerOptions(S.GetMSSQLServerOptions());
+    SetMySQLServerOptions(S.GetMySQLServerOptions());
+    SetASAServerOptions(S.GetASAServerOptions());
+    SetASEServerOptions(S.GetASEServerOptions());
+    SetOracleServerOptions(S.GetOracleServerOptions());
+    SetPGSQLServerOptions(S.GetPGSQLServerOptions());
+    SetDB2ServerOptions(S.GetDB2ServerOptions());
+  }
+  // Clears all nine, each by its own Clear.
+  void ClearServerOptions() {
+    FConnectionOptions->Clear();
+    FIBServerOptions->Clear();
+    FMSSQLServerOptions->Clear();
+    FMySQLServerOptions->Clear();
+    FASAServerOptions->Clear();
+    FASEServerOptions->Clear();
+    FOracleServerOptions->Clear();
+    FPGSQLServerOptions->Clear();
+    FDB2ServerOptions->Clear();
+  }
+
+ protected:
+  std::unique_ptr<TConnectionOptions> FConnectionOptions = std::make_unique<TConnectionOptions>();
+  std::unique_ptr<IBOptions> FIBServerOptions = std::make_unique<IBOptions>();
+  std::unique_ptr<TMSSQLServerOptions> FMSSQLServerOptions = std::make_unique<TMSSQLServerOptions>();
+  std::unique_ptr<TMySQLServerOptions> FMySQLServerOptions = std::make_unique<TMySQLServerOptions>();
+  std::unique_ptr<TASAServerOptions> FASAServerOptions = std::make_unique<TASAServerOptions>();
+  std::unique_ptr<TASEServerOptions> FASEServerOptions = std::make_unique<TASEServerOptions>();
+  std::unique_ptr<TOracleServerOptions> FOracleServerOptions = std::make_unique<TOracleServerOptions>();
+  std::unique_ptr<TPGSQLServerOptions> FPGSQLServerOptions = std::make_unique<TPGSQLServerOptions>();
+  std::unique_ptr<TDB2ServerOptions> FDB2ServerOptions = std::make_unique<TDB2ServerOptions>();
+};
+
 }  // namespace xds

@@ -137,7 +137,7 @@ std::string TSQLExec::ReleaseSavepointSQL(TDatabaseType Kind) {
 }
 
 std::string TSQLExec::QuoteName(const std::string& Name) const {
-  return QuoteDbName(Name, DatabaseType, FIBServerOptions.SQLServerVersion, 3);
+  return QuoteDbName(Name, DatabaseType, FIBServerOptions->SQLServerVersion, 3);
 }
 
 void TSQLExec::SetXDSConnection(TXDSCustomConnection* Value) {
@@ -160,15 +160,7 @@ void TSQLExec::Notification(rtl::TComponent* AComponent, rtl::TOperation Operati
 // Script building
 
 void TSQLExec::Clear() {
-  FConnectionOptions.Clear();
-  FIBServerOptions.Clear();
-  FMSSQLServerOptions.Clear();
-  FMySQLServerOptions.Clear();
-  FASAServerOptions.Clear();
-  FASEServerOptions.Clear();
-  FOracleServerOptions.Clear();
-  FPGSQLServerOptions.Clear();
-  FDB2ServerOptions.Clear();
+  ClearServerOptions();
   FCurrentStatement = nullptr;
   FPendingDML.clear();
   TCustomSQLExec::Clear();
@@ -198,11 +190,11 @@ TStatement* TSQLExec::AddComment(const std::string& Text) {
 
 void TSQLExec::AddReConnect() {
   if (DatabaseType != dbInterBase) return;
-  if (FIBServerOptions.GetIBCompareOptions()->UseRECONNECT) {
+  if (FIBServerOptions->GetIBCompareOptions()->UseRECONNECT) {
     Add("RECONNECT", stReconnect, "", dboUnknown, odbUnknown, "", "");
     return;
   }
-  std::string connect = FIBServerOptions.ConnectStatement(&FConnectionOptions);
+  std::string connect = FIBServerOptions->ConnectStatement(FConnectionOptions.get());
   if (!connect.empty()) Add(connect, stConnect, "", dboUnknown, odbUnknown, "", "");
 }
 
@@ -220,7 +212,7 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
   if (Lines == nullptr) return;
   TStringList& out = *Lines;
   const bool ib = DatabaseType == dbInterBase;
-  const bool commits = ib && FIBServerOptions.GetIBCompareOptions()->GenerateCOMMIT;
+  const bool commits = ib && FIBServerOptions->GetIBCompareOptions()->GenerateCOMMIT;
   const std::string term = StatementTerminator(DatabaseType);
   bool inBlock = false;
   for (TStatement* st : Statements) {
@@ -457,10 +449,10 @@ bool TSQLExec::OpenBlobFile() {
 }
 
 void TSQLExec::CopyOptionsToConnection() {
-  FXDSConnection->SetConnectionOptions(&FConnectionOptions);
-  FXDSConnection->SetIBServerOptions(&FIBServerOptions);
-  FXDSConnection->SetMSSQLServerOptions(&FMSSQLServerOptions);
-  FXDSConnection->SetMySQLServerOptions(&FMySQLServerOptions);
+  FXDSConnection->SetConnectionOptions(FConnectionOptions.get());
+  FXDSConnection->SetIBServerOptions(FIBServerOptions.get());
+  FXDSConnection->SetMSSQLServerOptions(FMSSQLServerOptions.get());
+  FXDSConnection->SetMySQLServerOptions(FMySQLServerOptions.get());
 }
 
 bool TSQLExec::ExecConnect() {
@@ -516,8 +508,8 @@ bool TSQLExec::ExecCreateDatabase() {
   try {
     FXDSConnection->SetConnected(false);
     FPendingDML.clear();
-    FXDSConnection->SetConnectionOptions(&FConnectionOptions);
-    FXDSConnection->SetIBServerOptions(&FIBServerOptions);
+    FXDSConnection->SetConnectionOptions(FConnectionOptions.get());
+    FXDSConnection->SetIBServerOptions(FIBServerOptions.get());
     bool created = false;
     std::string captured;
     {

@@ -18,7 +18,7 @@
 
 namespace xds {
 
-class TSQLExec : public TCustomSQLExec {
+class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOptions> {
  public:
   explicit TSQLExec(rtl::TComponent* AOwner = nullptr);
   // Frees the run's query and BLOB file; the statements go with the base.
@@ -35,20 +35,7 @@ class TSQLExec : public TCustomSQLExec {
   static std::string RollbackToSavepointSQL(TDatabaseType Kind);
   static std::string ReleaseSavepointSQL(TDatabaseType Kind);
 
-  // --- settings (owned, copied by value through the setters) ---
-  TConnectionOptions* GetConnectionOptions() { return &FConnectionOptions; }
-  TIBSQLExecOptions* GetIBServerOptions() { return &FIBServerOptions; }
-  TMSSQLServerOptions* GetMSSQLServerOptions() { return &FMSSQLServerOptions; }
-  TMySQLServerOptions* GetMySQLServerOptions() { return &FMySQLServerOptions; }
-  TASAServerOptions* GetASAServerOptions() { return &FASAServerOptions; }
-  TASEServerOptions* GetASEServerOptions() { return &FASEServerOptions; }
-  TOracleServerOptions* GetOracleServerOptions() { return &FOracleServerOptions; }
-  TPGSQLServerOptions* GetPGSQLServerOptions() { return &FPGSQLServerOptions; }
-  TDB2ServerOptions* GetDB2ServerOptions() { return &FDB2ServerOptions; }
-  void SetConnectionOptions(const TConnectionOptions* Value) { FConnectionOptions.Assign(Value); }
-  void SetIBServerOptions(const TIBServerOptions* Value) { FIBServerOptions.Assign(Value); }
-  void SetMSSQLServerOptions(const TMSSQLServerOptions* Value) { FMSSQLServerOptions.Assign(Value); }
-  void SetMySQLServerOptions(const TMySQLServerOptions* Value) { FMySQLServerOptions.Assign(Value); }
+  // Settings: the connection and server option objects of TServerOptionSet.
 
   std::string BlobFileName;
   TGetParamValueEvent OnGetParamValue;
@@ -121,15 +108,6 @@ class TSQLExec : public TCustomSQLExec {
   // Connects and reports a failure (with the connection's own error text).
   bool ConnectReported(const std::string& What);
 
-  TConnectionOptions FConnectionOptions;
-  TIBSQLExecOptions FIBServerOptions;
-  TMSSQLServerOptions FMSSQLServerOptions;
-  TMySQLServerOptions FMySQLServerOptions;
-  TASAServerOptions FASAServerOptions;
-  TASEServerOptions FASEServerOptions;
-  TOracleServerOptions FOracleServerOptions;
-  TPGSQLServerOptions FPGSQLServerOptions;
-  TDB2ServerOptions FDB2ServerOptions;
 
   std::unique_ptr<TXDSQuery> FQuery;
   std::unique_ptr<rtl::TFileStream> FBlobFile;

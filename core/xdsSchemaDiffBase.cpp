@@ -6,17 +6,7 @@
 
 namespace xds {
 
-TCustomSchemaDiff::TCustomSchemaDiff(rtl::TComponent* AOwner)
-    : rtl::TComponent(AOwner),
-      FConnectionOptions(std::make_unique<TConnectionOptions>()),
-      FIBServerOptions(std::make_unique<TIBSchemaDiffOptions>()),
-      FMSSQLServerOptions(std::make_unique<TMSSQLServerOptions>()),
-      FMySQLServerOptions(std::make_unique<TMySQLServerOptions>()),
-      FASAServerOptions(std::make_unique<TASAServerOptions>()),
-      FASEServerOptions(std::make_unique<TASEServerOptions>()),
-      FOracleServerOptions(std::make_unique<TOracleServerOptions>()),
-      FPGSQLServerOptions(std::make_unique<TPGSQLServerOptions>()),
-      FDB2ServerOptions(std::make_unique<TDB2ServerOptions>()) {}
+TCustomSchemaDiff::TCustomSchemaDiff(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
 TCustomSchemaDiff::~TCustomSchemaDiff() {
   if (FOwnSQLExec) {
@@ -171,14 +161,14 @@ const rtl::TPropTable& TCustomSchemaDiff::PublishedProperties() const {
           rtl::TPropInfo{"ShowFullLog", rtl::pkBoolean, "Boolean", true, TPropValue(true),
                          [](const rtl::TPersistent& o) { return TPropValue(static_cast<const C&>(o).GetShowFullLog()); },
                          [](rtl::TPersistent& o, const TPropValue& v) { static_cast<C&>(o).SetShowFullLog(std::get<bool>(v)); }},
-          rtl::PropObj("IBServerOptions", &C::GetIBServerOptions, "TIBSchemaDiffOptions"),
-          rtl::PropObj("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
-          rtl::PropObj("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
-          rtl::PropObj("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
-          rtl::PropObj("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
-          rtl::PropObj("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
-          rtl::PropObj("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
-          rtl::PropObj("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
+          rtl::PropObjOf<C>("IBServerOptions", &C::GetIBServerOptions, "TIBSchemaDiffOptions"),
+          rtl::PropObjOf<C>("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
+          rtl::PropObjOf<C>("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
+          rtl::PropObjOf<C>("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
+          rtl::PropObjOf<C>("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
+          rtl::PropObjOf<C>("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
+          rtl::PropObjOf<C>("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
+          rtl::PropObjOf<C>("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
       });
   return table;
 }

@@ -14,7 +14,7 @@
 
 namespace xds {
 
-class TCustomSchemaDiff : public rtl::TComponent {
+class TCustomSchemaDiff : public rtl::TComponent, public TServerOptionSet<TIBSchemaDiffOptions> {
  public:
   explicit TCustomSchemaDiff(rtl::TComponent* AOwner = nullptr);
   // Frees the option objects, the own executor and the warnings; linked
@@ -71,25 +71,6 @@ class TCustomSchemaDiff : public rtl::TComponent {
   void SetShowFullLog(bool Value);
   TCmpObjSetType GetCompareObjects() const { return FCompareObjects; }
   void SetCompareObjects(TCmpObjSetType Value) { FCompareObjects = Value; }
-  TConnectionOptions* GetConnectionOptions() const { return FConnectionOptions.get(); }
-  TIBSchemaDiffOptions* GetIBServerOptions() const { return FIBServerOptions.get(); }
-  TMSSQLServerOptions* GetMSSQLServerOptions() const { return FMSSQLServerOptions.get(); }
-  TMySQLServerOptions* GetMySQLServerOptions() const { return FMySQLServerOptions.get(); }
-  TASAServerOptions* GetASAServerOptions() const { return FASAServerOptions.get(); }
-  TASEServerOptions* GetASEServerOptions() const { return FASEServerOptions.get(); }
-  TOracleServerOptions* GetOracleServerOptions() const { return FOracleServerOptions.get(); }
-  TPGSQLServerOptions* GetPGSQLServerOptions() const { return FPGSQLServerOptions.get(); }
-  TDB2ServerOptions* GetDB2ServerOptions() const { return FDB2ServerOptions.get(); }
-  // The writers copy the given settings (Assign).
-  void SetConnectionOptions(const TConnectionOptions* Value) { FConnectionOptions->Assign(Value); }
-  void SetIBServerOptions(const TIBServerOptions* Value) { FIBServerOptions->Assign(Value); }
-  void SetMSSQLServerOptions(const TMSSQLServerOptions* Value) { FMSSQLServerOptions->Assign(Value); }
-  void SetMySQLServerOptions(const TMySQLServerOptions* Value) { FMySQLServerOptions->Assign(Value); }
-  void SetASAServerOptions(const TASAServerOptions* Value) { FASAServerOptions->Assign(Value); }
-  void SetASEServerOptions(const TASEServerOptions* Value) { FASEServerOptions->Assign(Value); }
-  void SetOracleServerOptions(const TOracleServerOptions* Value) { FOracleServerOptions->Assign(Value); }
-  void SetPGSQLServerOptions(const TPGSQLServerOptions* Value) { FPGSQLServerOptions->Assign(Value); }
-  void SetDB2ServerOptions(const TDB2ServerOptions* Value) { FDB2ServerOptions->Assign(Value); }
 
   // QuoteDbName with DatabaseType and the InterBase version and dialect.
   std::string QuoteName(const std::string& Name) const;
@@ -119,15 +100,6 @@ class TCustomSchemaDiff : public rtl::TComponent {
   TCustomExtract* FExtractorTarget = nullptr;
   bool FShowFullLog = true;
   TCmpObjSetType FCompareObjects = AllCmpObjTypes;
-  std::unique_ptr<TConnectionOptions> FConnectionOptions;
-  std::unique_ptr<TIBSchemaDiffOptions> FIBServerOptions;
-  std::unique_ptr<TMSSQLServerOptions> FMSSQLServerOptions;
-  std::unique_ptr<TMySQLServerOptions> FMySQLServerOptions;
-  std::unique_ptr<TASAServerOptions> FASAServerOptions;
-  std::unique_ptr<TASEServerOptions> FASEServerOptions;
-  std::unique_ptr<TOracleServerOptions> FOracleServerOptions;
-  std::unique_ptr<TPGSQLServerOptions> FPGSQLServerOptions;
-  std::unique_ptr<TDB2ServerOptions> FDB2ServerOptions;
 };
 
 }  // namespace xds

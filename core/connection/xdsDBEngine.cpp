@@ -194,32 +194,14 @@ std::string DriverUnitName(TconnectionType Type) {
 
 // ---------------------------------------------------------------- custom connection
 
-TXDSCustomConnection::TXDSCustomConnection(rtl::TComponent* AOwner)
-    : rtl::TComponent(AOwner),
-      FConnectionOptions(std::make_unique<TConnectionOptions>()),
-      FIBServerOptions(std::make_unique<TIBEngineOptions>()),
-      FMSSQLServerOptions(std::make_unique<TMSSQLServerOptions>()),
-      FMySQLServerOptions(std::make_unique<TMySQLServerOptions>()),
-      FASAServerOptions(std::make_unique<TASAServerOptions>()),
-      FASEServerOptions(std::make_unique<TASEServerOptions>()),
-      FOracleServerOptions(std::make_unique<TOracleServerOptions>()),
-      FPGSQLServerOptions(std::make_unique<TPGSQLServerOptions>()),
-      FDB2ServerOptions(std::make_unique<TDB2ServerOptions>()) {}
+TXDSCustomConnection::TXDSCustomConnection(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
 TXDSCustomConnection::~TXDSCustomConnection() = default;
 
 void TXDSCustomConnection::CopyFrom(const TXDSCustomConnection& S) {
   SetConnectionType(S.FConnectionType);
   SetDatabaseType(S.FDatabaseType);
-  FConnectionOptions->Assign(S.FConnectionOptions.get());
-  FIBServerOptions->Assign(S.FIBServerOptions.get());
-  FMSSQLServerOptions->Assign(S.FMSSQLServerOptions.get());
-  FMySQLServerOptions->Assign(S.FMySQLServerOptions.get());
-  FASAServerOptions->Assign(S.FASAServerOptions.get());
-  FASEServerOptions->Assign(S.FASEServerOptions.get());
-  FOracleServerOptions->Assign(S.FOracleServerOptions.get());
-  FPGSQLServerOptions->Assign(S.FPGSQLServerOptions.get());
-  FDB2ServerOptions->Assign(S.FDB2ServerOptions.get());
+  AssignServerOptions(S);
 }
 
 void TXDSCustomConnection::Assign(const rtl::TPersistent* Source) {
@@ -259,15 +241,15 @@ const rtl::TPropTable& TXDSCustomConnection::PublishedProperties() const {
                            static_cast<C&>(o).SetConnectionType(
                                static_cast<TconnectionType>(std::get<std::int64_t>(v)));
                          }},
-          rtl::PropObj("ConnectionOptions", &C::GetConnectionOptions, "TConnectionOptions"),
-          rtl::PropObj("IBServerOptions", &C::GetIBServerOptions, "TIBEngineOptions"),
-          rtl::PropObj("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
-          rtl::PropObj("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
-          rtl::PropObj("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
-          rtl::PropObj("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
-          rtl::PropObj("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
-          rtl::PropObj("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
-          rtl::PropObj("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
+          rtl::PropObjOf<C>("ConnectionOptions", &C::GetConnectionOptions, "TConnectionOptions"),
+          rtl::PropObjOf<C>("IBServerOptions", &C::GetIBServerOptions, "TIBEngineOptions"),
+          rtl::PropObjOf<C>("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
+          rtl::PropObjOf<C>("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
+          rtl::PropObjOf<C>("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
+          rtl::PropObjOf<C>("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
+          rtl::PropObjOf<C>("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
+          rtl::PropObjOf<C>("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
+          rtl::PropObjOf<C>("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
       });
   return table;
 }

@@ -141,7 +141,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // The connection component: server kind, back end, options and events, and
 // the operations every user of a database relies on.
-class TXDSCustomConnection : public rtl::TComponent {
+class TXDSCustomConnection : public rtl::TComponent, public TServerOptionSet<TIBEngineOptions> {
  public:
   explicit TXDSCustomConnection(rtl::TComponent* AOwner = nullptr);
   ~TXDSCustomConnection() override;
@@ -189,25 +189,6 @@ class TXDSCustomConnection : public rtl::TComponent {
   // \\host\db (named pipe), host/port:db or host:db; else DatabaseName.
   std::string FullDatabaseName() const;
 
-  TConnectionOptions* GetConnectionOptions() const { return FConnectionOptions.get(); }
-  TIBEngineOptions* GetIBServerOptions() const { return FIBServerOptions.get(); }
-  TMSSQLServerOptions* GetMSSQLServerOptions() const { return FMSSQLServerOptions.get(); }
-  TMySQLServerOptions* GetMySQLServerOptions() const { return FMySQLServerOptions.get(); }
-  TASAServerOptions* GetASAServerOptions() const { return FASAServerOptions.get(); }
-  TASEServerOptions* GetASEServerOptions() const { return FASEServerOptions.get(); }
-  TOracleServerOptions* GetOracleServerOptions() const { return FOracleServerOptions.get(); }
-  TPGSQLServerOptions* GetPGSQLServerOptions() const { return FPGSQLServerOptions.get(); }
-  TDB2ServerOptions* GetDB2ServerOptions() const { return FDB2ServerOptions.get(); }
-  // The writers copy the given settings into the owned objects (Assign).
-  void SetConnectionOptions(const TConnectionOptions* Value) { FConnectionOptions->Assign(Value); }
-  void SetIBServerOptions(const TIBServerOptions* Value) { FIBServerOptions->Assign(Value); }
-  void SetMSSQLServerOptions(const TMSSQLServerOptions* Value) { FMSSQLServerOptions->Assign(Value); }
-  void SetMySQLServerOptions(const TMySQLServerOptions* Value) { FMySQLServerOptions->Assign(Value); }
-  void SetASAServerOptions(const TASAServerOptions* Value) { FASAServerOptions->Assign(Value); }
-  void SetASEServerOptions(const TASEServerOptions* Value) { FASEServerOptions->Assign(Value); }
-  void SetOracleServerOptions(const TOracleServerOptions* Value) { FOracleServerOptions->Assign(Value); }
-  void SetPGSQLServerOptions(const TPGSQLServerOptions* Value) { FPGSQLServerOptions->Assign(Value); }
-  void SetDB2ServerOptions(const TDB2ServerOptions* Value) { FDB2ServerOptions->Assign(Value); }
 
   TNotifyEvent OnBeforeConnect;
   TNotifyEvent OnAfterConnect;
@@ -222,15 +203,6 @@ class TXDSCustomConnection : public rtl::TComponent {
 
  private:
   void CopyFrom(const TXDSCustomConnection& S);
-  std::unique_ptr<TConnectionOptions> FConnectionOptions;
-  std::unique_ptr<TIBEngineOptions> FIBServerOptions;
-  std::unique_ptr<TMSSQLServerOptions> FMSSQLServerOptions;
-  std::unique_ptr<TMySQLServerOptions> FMySQLServerOptions;
-  std::unique_ptr<TASAServerOptions> FASAServerOptions;
-  std::unique_ptr<TASEServerOptions> FASEServerOptions;
-  std::unique_ptr<TOracleServerOptions> FOracleServerOptions;
-  std::unique_ptr<TPGSQLServerOptions> FPGSQLServerOptions;
-  std::unique_ptr<TDB2ServerOptions> FDB2ServerOptions;
 };
 
 // The connection that binds a registered back-end driver and delegates to

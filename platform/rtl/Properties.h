@@ -94,4 +94,15 @@ TPropInfo PropObj(const char* name, Sub* (C::*get)() const, const char* type) {
           }};
 }
 
+// The same for an accessor that C inherits from another base M (a mixin):
+// C is named, the rest deduced.
+template <class C, class M, class Sub>
+TPropInfo PropObjOf(const char* name, Sub* (M::*get)() const, const char* type) {
+  return {name, pkObject, type, false, TPropValue(static_cast<TPersistent*>(nullptr)),
+          [get](const TPersistent& o) { return TPropValue(static_cast<TPersistent*>((static_cast<const C&>(o).*get)())); },
+          [get](TPersistent& o, const TPropValue& v) {
+            (static_cast<C&>(o).*get)()->Assign(std::get<TPersistent*>(v));
+          }};
+}
+
 }  // namespace xds::rtl
