@@ -533,6 +533,20 @@ void TASEDatabaseOptions::Clear() {
   DBOptions = keep;
 }
 
+std::vector<std::string> TASEDatabaseOptions::InfoCommentLines(const std::string& DatabaseName) const {
+  std::vector<std::string> lines;
+  auto line = [&lines](const char* Lead, const std::string& Value) {
+    if (!Value.empty()) lines.push_back(Lead + Value);
+  };
+  line("-- ", ServerText);
+  line("-- Database: ", DatabaseName);
+  line("-- Size    : ", SizeText);
+  line("-- Owner   : ", OwnerText);
+  line("-- Created : ", CreatedText);
+  line("-- Options : ", OptionsText);
+  return lines;
+}
+
 std::string TASEDatabaseOptions::OptionName(int Index) {
   static const char* const names[ASEDBOptionCount] = {
       "abort tran on log full",  "allow nulls by default",       "async log service",

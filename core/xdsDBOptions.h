@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/xdsTypes.h"
 #include "platform/rtl/Object.h"
+#include "platform/rtl/Properties.h"
 #include "platform/rtl/Set.h"
 
 namespace xds {
@@ -420,6 +422,9 @@ class TASEDatabaseOptions : public rtl::TPersistent {
   void Clear();
   // The sp_dboption name of option Index (0..14); empty for other indexes.
   static std::string OptionName(int Index);
+  // The "-- " comment lines that head a script for this database: server,
+  // database name, size, owner, creation and options, each when not empty.
+  std::vector<std::string> InfoCommentLines(const std::string& DatabaseName) const;
 
   std::string ServerText;
   std::int32_t DBID = 0;
@@ -602,6 +607,23 @@ class TServerOptionSet {
     FOracleServerOptions->Clear();
     FPGSQLServerOptions->Clear();
     FDB2ServerOptions->Clear();
+  }
+
+  // Published-property entries of the eight server option objects, in this
+  // order, for the table of the holder class C (IBTypeName: its InterBase class).
+  template <class C>
+  static std::vector<rtl::TPropInfo> ServerOptionProperties(const char* IBTypeName) {
+    using S = TServerOptionSet;
+    return {
+        rtl::PropObjOf<C>("IBServerOptions", &S::GetIBServerOptions, IBTypeName),
+        rtl::PropObjOf<C>("MSSQLServerOptions", &S::GetMSSQLServerOptions, "TMSSQLServerOptions"),
+        rtl::PropObjOf<C>("MySQLServerOptions", &S::GetMySQLServerOptions, "TMySQLServerOptions"),
+        rtl::PropObjOf<C>("ASAServerOptions", &S::GetASAServerOptions, "TASAServerOptions"),
+        rtl::PropObjOf<C>("ASEServerOptions", &S::GetASEServerOptions, "TASEServerOptions"),
+        rtl::PropObjOf<C>("OracleServerOptions", &S::GetOracleServerOptions, "TOracleServerOptions"),
+        rtl::PropObjOf<C>("PGSQLServerOptions", &S::GetPGSQLServerOptions, "TPGSQLServerOptions"),
+        rtl::PropObjOf<C>("DB2ServerOptions", &S::GetDB2ServerOptions, "TDB2ServerOptions"),
+    };
   }
 
  protected:

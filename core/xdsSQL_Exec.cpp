@@ -650,23 +650,13 @@ bool TSQLExec::ExecDML() {
 bool TSQLExec::ExecStatement(TStatement* Statement) {
   FCurrentStatement = Statement;
   if (Statement == nullptr) return true;
-  switch (Statement->Typ) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
-    case stExecuteBlock:
-      if (FXDSConnection == nullptr) {
-        ReportNoConnection();
-        return false;
-      }
-      if (!FXDSConnection->GetConnected() && !ConnectReported("Connect")) return false;
-      break;
-    default:
-      break;
+  // Statements that change the database connect first.
+  if (IsUpdateStatType(Statement->Typ) || Statement->Typ == stExecuteBlock) {
+    if (FXDSConnection == nullptr) {
+      ReportNoConnection();
+      return false;
+    }
+    if (!FXDSConnection->GetConnected() && !ConnectReported("Connect")) return false;
   }
   switch (Statement->Typ) {
     case stConnect: return ExecConnect();

@@ -145,31 +145,25 @@ void TCustomSchemaDiff::Notification(rtl::TComponent* AComponent, rtl::TOperatio
 const rtl::TPropTable& TCustomSchemaDiff::PublishedProperties() const {
   using C = TCustomSchemaDiff;
   using rtl::TPropValue;
-  static const rtl::TPropTable table(
-      nullptr,
-      {
-          rtl::PropInt("DatabaseType", dbAbstract, &C::DatabaseType, "TDatabaseType", rtl::pkEnum),
-          rtl::TPropInfo{"CompareObjects", rtl::pkSet, "TCmpObjSetType", true,
-                         TPropValue(static_cast<std::int64_t>(AllCmpObjTypes.Mask())),
-                         [](const rtl::TPersistent& o) {
-                           return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetCompareObjects().Mask()));
-                         },
-                         [](rtl::TPersistent& o, const TPropValue& v) {
-                           static_cast<C&>(o).SetCompareObjects(
-                               TCmpObjSetType::FromMask(static_cast<std::uint32_t>(std::get<std::int64_t>(v))));
-                         }},
-          rtl::TPropInfo{"ShowFullLog", rtl::pkBoolean, "Boolean", true, TPropValue(true),
-                         [](const rtl::TPersistent& o) { return TPropValue(static_cast<const C&>(o).GetShowFullLog()); },
-                         [](rtl::TPersistent& o, const TPropValue& v) { static_cast<C&>(o).SetShowFullLog(std::get<bool>(v)); }},
-          rtl::PropObjOf<C>("IBServerOptions", &C::GetIBServerOptions, "TIBSchemaDiffOptions"),
-          rtl::PropObjOf<C>("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
-          rtl::PropObjOf<C>("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
-          rtl::PropObjOf<C>("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
-          rtl::PropObjOf<C>("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
-          rtl::PropObjOf<C>("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
-          rtl::PropObjOf<C>("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
-          rtl::PropObjOf<C>("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
-      });
+  static const rtl::TPropTable table = [] {
+    std::vector<rtl::TPropInfo> props{
+      rtl::PropInt("DatabaseType", dbAbstract, &C::DatabaseType, "TDatabaseType", rtl::pkEnum),
+      rtl::TPropInfo{"CompareObjects", rtl::pkSet, "TCmpObjSetType", true,
+                     TPropValue(static_cast<std::int64_t>(AllCmpObjTypes.Mask())),
+                     [](const rtl::TPersistent& o) {
+                       return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetCompareObjects().Mask()));
+                     },
+                     [](rtl::TPersistent& o, const TPropValue& v) {
+                       static_cast<C&>(o).SetCompareObjects(
+                           TCmpObjSetType::FromMask(static_cast<std::uint32_t>(std::get<std::int64_t>(v))));
+                     }},
+      rtl::TPropInfo{"ShowFullLog", rtl::pkBoolean, "Boolean", true, TPropValue(true),
+                     [](const rtl::TPersistent& o) { return TPropValue(static_cast<const C&>(o).GetShowFullLog()); },
+                     [](rtl::TPersistent& o, const TPropValue& v) { static_cast<C&>(o).SetShowFullLog(std::get<bool>(v)); }},
+    };
+    for (rtl::TPropInfo& p : ServerOptionProperties<C>("TIBSchemaDiffOptions")) props.push_back(std::move(p));
+    return rtl::TPropTable(nullptr, std::move(props));
+  }();
   return table;
 }
 

@@ -336,15 +336,7 @@ void TObjs::WriteMetaDataHeader() {
       break;
     case dbSybaseASE: {
       const TASEDatabaseOptions& ase = *ASEServerOptions.GetASEDatabaseOptions();
-      auto line = [this](const std::string& Lead, const std::string& Value) {
-        if (!Value.empty()) AddEntry(Lead + Value);
-      };
-      line("-- ", ase.ServerText);
-      line("-- Database: ", co.DatabaseName);
-      line("-- Size    : ", ase.SizeText);
-      line("-- Owner   : ", ase.OwnerText);
-      line("-- Created : ", ase.CreatedText);
-      line("-- Options : ", ase.OptionsText);
+      for (const std::string& l : ase.InfoCommentLines(co.DatabaseName)) AddEntry(l);
       if (!ase.ServerText.empty()) AddEntry("");
       if (ScriptOptions.Connect && !co.DatabaseName.empty()) {
         const std::string& n = co.DatabaseName;

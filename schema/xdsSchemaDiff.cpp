@@ -646,15 +646,7 @@ void TSchemaDiff::WriteScriptHeader() {
     }
     case dbSybaseASE: {
       const TASEDatabaseOptions& ase = *t->ASEServerOptions.GetASEDatabaseOptions();
-      auto line = [exec](const std::string& Lead, const std::string& Value) {
-        if (!Value.empty()) exec->AddComment(Lead + Value);
-      };
-      line("-- ", ase.ServerText);
-      line("-- Database: ", co.DatabaseName);
-      line("-- Size    : ", ase.SizeText);
-      line("-- Owner   : ", ase.OwnerText);
-      line("-- Created : ", ase.CreatedText);
-      line("-- Options : ", ase.OptionsText);
+      for (const std::string& l : ase.InfoCommentLines(co.DatabaseName)) exec->AddComment(l);
       if (!ase.ServerText.empty()) exec->AddComment("\r\n");
       if (!co.DatabaseName.empty()) exec->Add("use " + co.DatabaseName, stConnect);
       if (m != nullptr && GetASEServerOptions()->GetASECompareOptions()->CompareDBOptions &&

@@ -223,34 +223,28 @@ void TXDSCustomConnection::AssignTo(rtl::TPersistent* Dest) const {
 const rtl::TPropTable& TXDSCustomConnection::PublishedProperties() const {
   using C = TXDSCustomConnection;
   using rtl::TPropValue;
-  static const rtl::TPropTable table(
-      nullptr,
-      {
-          rtl::TPropInfo{"DatabaseType", rtl::pkEnum, "TDatabaseType", true, TPropValue(std::int64_t{dbAbstract}),
-                         [](const rtl::TPersistent& o) {
-                           return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetDatabaseType()));
-                         },
-                         [](rtl::TPersistent& o, const TPropValue& v) {
-                           static_cast<C&>(o).SetDatabaseType(static_cast<TDatabaseType>(std::get<std::int64_t>(v)));
-                         }},
-          rtl::TPropInfo{"ConnectionType", rtl::pkEnum, "TconnectionType", true, TPropValue(std::int64_t{cnAbstract}),
-                         [](const rtl::TPersistent& o) {
-                           return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetConnectionType()));
-                         },
-                         [](rtl::TPersistent& o, const TPropValue& v) {
-                           static_cast<C&>(o).SetConnectionType(
-                               static_cast<TconnectionType>(std::get<std::int64_t>(v)));
-                         }},
-          rtl::PropObjOf<C>("ConnectionOptions", &C::GetConnectionOptions, "TConnectionOptions"),
-          rtl::PropObjOf<C>("IBServerOptions", &C::GetIBServerOptions, "TIBEngineOptions"),
-          rtl::PropObjOf<C>("MSSQLServerOptions", &C::GetMSSQLServerOptions, "TMSSQLServerOptions"),
-          rtl::PropObjOf<C>("MySQLServerOptions", &C::GetMySQLServerOptions, "TMySQLServerOptions"),
-          rtl::PropObjOf<C>("ASAServerOptions", &C::GetASAServerOptions, "TASAServerOptions"),
-          rtl::PropObjOf<C>("ASEServerOptions", &C::GetASEServerOptions, "TASEServerOptions"),
-          rtl::PropObjOf<C>("OracleServerOptions", &C::GetOracleServerOptions, "TOracleServerOptions"),
-          rtl::PropObjOf<C>("PGSQLServerOptions", &C::GetPGSQLServerOptions, "TPGSQLServerOptions"),
-          rtl::PropObjOf<C>("DB2ServerOptions", &C::GetDB2ServerOptions, "TDB2ServerOptions"),
-      });
+  static const rtl::TPropTable table = [] {
+    std::vector<rtl::TPropInfo> props{
+      rtl::TPropInfo{"DatabaseType", rtl::pkEnum, "TDatabaseType", true, TPropValue(std::int64_t{dbAbstract}),
+                     [](const rtl::TPersistent& o) {
+                       return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetDatabaseType()));
+                     },
+                     [](rtl::TPersistent& o, const TPropValue& v) {
+                       static_cast<C&>(o).SetDatabaseType(static_cast<TDatabaseType>(std::get<std::int64_t>(v)));
+                     }},
+      rtl::TPropInfo{"ConnectionType", rtl::pkEnum, "TconnectionType", true, TPropValue(std::int64_t{cnAbstract}),
+                     [](const rtl::TPersistent& o) {
+                       return TPropValue(static_cast<std::int64_t>(static_cast<const C&>(o).GetConnectionType()));
+                     },
+                     [](rtl::TPersistent& o, const TPropValue& v) {
+                       static_cast<C&>(o).SetConnectionType(
+                           static_cast<TconnectionType>(std::get<std::int64_t>(v)));
+                     }},
+      rtl::PropObjOf<C>("ConnectionOptions", &C::GetConnectionOptions, "TConnectionOptions"),
+    };
+    for (rtl::TPropInfo& p : ServerOptionProperties<C>("TIBEngineOptions")) props.push_back(std::move(p));
+    return rtl::TPropTable(nullptr, std::move(props));
+  }();
   return table;
 }
 
