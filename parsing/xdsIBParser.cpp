@@ -206,7 +206,8 @@ void TIbParser::Parse() {
 TStatement* TIbParser::EndStatement(TStatType StatType, const std::string& ObjName, TDbObject ObjType,
                                     TDbOperation Operation, const std::string& OwnName) {
   if (TokenKind != tkTerminator) {
-    Expect(tkTerminator);
+    // A statement that has an error already gets no second one for its end.
+    if (ErrorCount() == FStatementErrors) Expect(tkTerminator);
     SkipUntil(EndKinds());
   }
   LastStatement = EmitStatement(StatType, ObjName, ObjType, Operation, OwnName);
@@ -221,7 +222,7 @@ void TIbParser::SkipBody() {
   }
   // With ";" as terminator the body ends at the first ";" outside its blocks
   // that does not end a declaration (DECLARE ... ; or a sub-routine).
-  int depth = 0;
+  int depth = 0, parens = 0;
   bool phraseStart = true, declaration = false;
   while (TokenKind != tkEOF) {
     if (TokenKind == tkTerminator) {
@@ -229,6 +230,7 @@ void TIbParser::SkipBody() {
       if (depth == 0) {
         phraseStart = true;
         declaration = false;
+        parens = 0;
       }
       NextToken();
       continue;
@@ -237,10 +239,16 @@ void TIbParser::SkipBody() {
       declaration = TokenIs(ibDECLARE);
       phraseStart = false;
     }
-    if (TokenIs(ibBEGIN) || TokenIs(ibCASE)) {
+    if (TokenKind == tkOpenParen) {
+      ++parens;
+    } else if (TokenKind == tkCloseParen) {
+      --parens;
+    } else if (TokenIs(ibBEGIN) || TokenIs(ibCASE)) {
       ++depth;
     } else if (TokenIs(ibEND) && depth > 0 && --depth == 0) {
       phraseStart = true;  // a sub-routine's END may be followed by ";"
+    } else if (depth == 0 && parens == 0 && !declaration && TokenKind == ibAS) {
+      phraseStart = true;  // the header ends: declarations may follow
     }
     NextToken();
   }
@@ -255,9 +263,16 @@ void TIbParser::ParseObjectStatement(TDbObject Kind, TDbOperation Operation, boo
   EndStatement(stStatement, name, Kind, Operation);
 }
 
+int TIbParser::ErrorCount() const {
+  int n = 0;
+  for (int i = 0; i < Messages.Count(); ++i) n += Messages[i]->Kind == mkError;
+  return n;
+}
+
 void TIbParser::ParseStatement() {
   StatementStart = TokenStart;
   LastStatement = nullptr;
+  FStatementErrors = ErrorCount();
   // Skipped to the end and reported as they stand.
   auto plain = [&](TStatType StatType, const std::string& Name, TDbObject Kind, TDbOperation Operation) {
     SkipUntil(EndKinds());
@@ -801,6 +816,7 @@ void TIbParser::ParseCommentOn() {
       NextToken();
     } else {
       Error("Invalid comment text");
+      obj = nullptr;
     }
     if (obj != nullptr) obj->SetDescription(text);
   }

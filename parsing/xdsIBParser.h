@@ -158,7 +158,11 @@ class TIbParser : public TCustomSQLParser {
   // A clause of ALTER TABLE up to "," or the terminator, outside parentheses.
   void SkipClause();
 
+  // Number of error messages recorded so far.
+  int ErrorCount() const;
+
   std::uint8_t FWordCode = tkIdentifier;  // table code of the last identifier's word
+  int FStatementErrors = 0;               // errors recorded before the current statement
   bool FIsInputParser = false;
 };
 

@@ -602,6 +602,10 @@ void TIbParser::ParseConstraint(std::unique_ptr<TCtrData> Ctr, TFldData* Column,
 
 void TIbParser::ParseCreateTable(bool Temporary) {
   const std::string name = ReadName();
+  if (name.empty()) {
+    EndStatement(stStatement, name, dboTable, odbCreate);
+    return;
+  }
   if (LogWanted()) DoLog("Table: " + name);
   auto table = std::make_unique<TTblData>(Objs);
   table->SetObjName(name);
@@ -675,6 +679,10 @@ void TIbParser::SkipClause() {
 
 void TIbParser::ParseAlterTable() {
   const std::string name = ReadName();
+  if (name.empty()) {
+    EndStatement(stStatement, name, dboTable, odbAlter);
+    return;
+  }
   TTblData* table = Objs != nullptr ? Objs->FindTable(name) : nullptr;
   TClauseReport report;
   int clauses = 0;

@@ -601,17 +601,17 @@ void TCustomParser::ScanToken() {
         TokenKind = LookupWord();
         if (TokenKind == tkIdentifier) Ident = rtl::UpperCase(Ident);
       } else {
-        // Shown as written; a multi-byte UTF-8 character counts as one.
-        std::string shown(1, c);
+        // Shown as written; a multi-byte UTF-8 character counts as one. The
+        // error is located at the character, which is then skipped.
         const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) shown = "#" + std::to_string(u);
-        NextChar();
+        std::string shown = (u < 0x20 || u == 0x7F) ? "#" + std::to_string(u) : std::string(1, c);
+        std::int32_t extra = 0;
         if (u >= 0xC0)
-          while (!AtEnd() && (static_cast<unsigned char>(CurChar) & 0xC0) == 0x80) {
-            shown += CurChar;
-            NextChar();
-          }
+          while (Position + extra <= SourceLength() &&
+                 (static_cast<unsigned char>(FSource[static_cast<std::size_t>(Position - 1 + extra)]) & 0xC0) == 0x80)
+            shown += FSource[static_cast<std::size_t>(Position - 1 + extra++)];
         Error("Invalid char in source text: \"" + shown + "\".");
+        for (std::int32_t i = 0; i <= extra; ++i) NextChar();
         FRescan = true;
       }
       break;
