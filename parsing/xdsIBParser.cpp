@@ -780,7 +780,17 @@ void TIbParser::ParseCommentOn() {
   } else if (TokenKind == ibPARAMETER) {
     pair(dboParam, [&](const std::string& p, const std::string& n) { return Objs->FindProcParam(p, n); });
   } else if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    one(dboProcedure, [&](const std::string& n) { return Objs->FindProcedure(n); });
+    NextToken();
+    if (TokenKind == ibPARAMETER) {  // PROCEDURE PARAMETER routine.parameter
+      pair(dboParam, [&](const std::string& p, const std::string& n) { return Objs->FindProcParam(p, n); });
+    } else {
+      name = ReadName();
+      kind = dboProcedure;
+      if (Objs != nullptr) {
+        obj = Objs->FindProcedure(name);
+        if (obj == nullptr && (obj = Objs->FindUdf(name)) != nullptr) kind = dboFunction;
+      }
+    }
   } else if (TokenIs(ibROLE)) {
     one(dboRole, [&](const std::string& n) { return Objs->FindRole(n); });
   } else if (TokenKind == ibTABLE) {
