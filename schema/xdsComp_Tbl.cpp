@@ -427,8 +427,11 @@ void CopyRows(TCompareStepContext& Cmp, const TTblData& Table, const std::string
   }
   bool identity = Table.HasIdentityColumn();
   if (identity) AddStatement(Cmp, "SET IDENTITY_INSERT " + To + " ON", stStatement, To, dboTable, odbUnknown);
-  AddStatement(Cmp, "insert into " + To + "(" + list + ")" + "\r\n" + "select " + list + " from " + From, stInsert,
-               To, dboTable, odbInsert);
+  // Only into an empty table: one that was not dropped keeps its rows alone.
+  AddStatement(Cmp,
+               "IF NOT EXISTS (SELECT * FROM " + To + ")\r\n" + "insert into " + To + "(" + list + ")" + "\r\n" +
+                   "select " + list + " from " + From,
+               stInsert, To, dboTable, odbInsert);
   if (identity) AddStatement(Cmp, "SET IDENTITY_INSERT " + To + " OFF", stStatement, To, dboTable, odbUnknown);
 }
 

@@ -115,8 +115,8 @@ std::string TTblData::MySQLCreateTableText() const {
   std::string r = "CREATE TABLE " + QuoteName(GetObjName());
   if (Fields.Count() > 0) {
     std::string body;
-    for (int i = 0; i < Fields.Count(); ++i)
-      if (!(SkipComputed && Field(i)->IsComputed())) body += Field(i)->GetCreateSQL() + ",\r\n";
+    // Computed columns too, whatever SkipComputed says (LeavesComputedOut).
+    for (int i = 0; i < Fields.Count(); ++i) body += Field(i)->GetCreateSQL() + ",\r\n";
     if (Objs != nullptr) {
       const rtl::TStringList& ctrs = Objs->Ctr;
       for (int i = 0; i < ctrs.Count(); ++i) {
@@ -158,7 +158,7 @@ std::string TTblData::CreateError() const {
   int written = 0;
   for (int i = 0; i < Fields.Count(); ++i) {
     TFldData* f = Field(i);
-    if (SkipComputed && f->IsComputed()) continue;
+    if (LeavesComputedOut() && f->IsComputed()) continue;
     std::string error = f->DefinitionError();
     if (!error.empty()) return error;
     ++written;
@@ -220,7 +220,7 @@ void TTblData::BeforeCreate() {
     TFldData* f = Field(i);
     if (!f->IsComputed()) {
       f->SetObjCreated(true);
-    } else if (!SkipComputed) {
+    } else if (!LeavesComputedOut()) {
       f->SetObjCreated(true);
       f->BeforeCreate();
     }

@@ -1,7 +1,8 @@
 // TTblData: a table: its ordered columns (TFldData) and the table options of
-// each server kind. Writes CREATE TABLE (MySQL with its keys and indexes
-// inline) and DROP TABLE, creates its computed columns after the table
-// itself, and neutralises what hangs on it before it is dropped. The table
+// each server kind. Writes CREATE TABLE (MySQL with its keys, indexes and
+// generated columns inline) and DROP TABLE, creates its computed columns
+// after the table itself, and neutralises what hangs on it before it is
+// dropped. The table
 // compare steps are in schema/xdsComp_Tbl.h.
 #pragma once
 
@@ -108,6 +109,9 @@ class TTblData : public TDbObj {
   bool FErrorReported = false;  // CreateError went to the error path once
   std::vector<TFldData*> FAddedColumns;  // owned by Fields
   void SetFieldsCaseRule();
+  // SkipComputed applies: a MySQL generated column uses nothing that could
+  // still wait for its creation, so a MySQL CREATE TABLE writes it in place.
+  bool LeavesComputedOut() const { return SkipComputed && GetDatabaseType() != dbMySQL; }
 };
 
 }  // namespace xds

@@ -269,19 +269,19 @@ TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
   UpdateFieldPositions(p.cmp);
   EXPECT_EQ(p.Script(), (Lines{
                             "CREATE TABLE XDS$T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
-                            "insert into XDS$T(B, A)\r\nselect B, A from T",
+                            "IF NOT EXISTS (SELECT * FROM XDS$T)\r\ninsert into XDS$T(B, A)\r\nselect B, A from T",
                             "IF (SELECT COUNT_BIG(*) FROM XDS$T) = (SELECT COUNT_BIG(*) FROM T)\r\n"
                             "  DROP TABLE T\r\nELSE\r\n"
                             "  RAISERROR('Rows of %s were not all copied to %s: the table is kept', 16, 1, 'T', 'XDS$T')",
                             "CREATE TABLE T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
                             "",
-                            "insert into T(B, A)\r\nselect B, A from XDS$T",
+                            "IF NOT EXISTS (SELECT * FROM T)\r\ninsert into T(B, A)\r\nselect B, A from XDS$T",
                             "IF (SELECT COUNT_BIG(*) FROM T) = (SELECT COUNT_BIG(*) FROM XDS$T)\r\n"
                             "  DROP TABLE XDS$T\r\nELSE\r\n"
                             "  RAISERROR('Rows of %s were not all copied back to %s: the copy is kept', 16, 1, 'XDS$T', "
                             "'T')",
                         }))
-      << "each table is dropped only once its rows are in the other";
+      << "rows go only into an empty table; each table is dropped only once its rows are in the other";
   EXPECT_EQ(log, (Lines{"ReCreate table (upd. column position): T"}));
 }
 
@@ -301,7 +301,7 @@ TEST(TableSteps, MSSQLRecreationWithAnIdentityColumnSwitchesIdentityInsertAround
   EXPECT_EQ(p.Script(), (Lines{
                             "CREATE TABLE XDS$T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
                             "SET IDENTITY_INSERT XDS$T ON",
-                            "insert into XDS$T(B, ID)\r\nselect B, ID from T",
+                            "IF NOT EXISTS (SELECT * FROM XDS$T)\r\ninsert into XDS$T(B, ID)\r\nselect B, ID from T",
                             "SET IDENTITY_INSERT XDS$T OFF",
                             "IF (SELECT COUNT_BIG(*) FROM XDS$T) = (SELECT COUNT_BIG(*) FROM T)\r\n"
                             "  DROP TABLE T\r\nELSE\r\n"
@@ -309,7 +309,7 @@ TEST(TableSteps, MSSQLRecreationWithAnIdentityColumnSwitchesIdentityInsertAround
                             "CREATE TABLE T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
                             "",
                             "SET IDENTITY_INSERT T ON",
-                            "insert into T(B, ID)\r\nselect B, ID from XDS$T",
+                            "IF NOT EXISTS (SELECT * FROM T)\r\ninsert into T(B, ID)\r\nselect B, ID from XDS$T",
                             "SET IDENTITY_INSERT T OFF",
                             "IF (SELECT COUNT_BIG(*) FROM T) = (SELECT COUNT_BIG(*) FROM XDS$T)\r\n"
                             "  DROP TABLE XDS$T\r\nELSE\r\n"
@@ -578,8 +578,9 @@ TEST(TableTexts, NewMySQLTableWritesItsComputedColumnOnce) {
         s.Column(t, "B", 1);
       },
       [](test::Side&) {});
-  EXPECT_TRUE(InOrder(script, {"CREATE TABLE T(A INTEGER,\r\nB INTEGER)",
-                               "ALTER TABLE T ADD C INTEGER GENERATED ALWAYS AS (`A` * 2)"}));
+  // In its place: nothing it uses can still be waiting.
+  EXPECT_TRUE(InOrder(script, {"CREATE TABLE T(A INTEGER,\r\nC INTEGER GENERATED ALWAYS AS (`A` * 2),\r\nB INTEGER)"}));
+  EXPECT_FALSE(Contains(script, "ALTER TABLE"));
 }
 
 TEST(TableTexts, MySQLTableOptionTextsAreEscapedLiterals) {
