@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/schema/KeyLinks.h"
+#include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {

@@ -12,7 +12,7 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/fixtures/Firebird.h"
 #include "tests/schema/CompareRig.h"
-#include "tests/schema/KeyLinks.h"
+#include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -55,35 +55,26 @@ class KeysOnFirebird : public ::testing::Test {
     return r;
   }
 
-  // Compares the collections that Master and Target fill, runs the script
-  // on the target database and returns it.
+  // Compares and runs the script on the target database (Firebird 3).
   std::string CompareAndRun(const std::function<void(TObjs&)>& Master, const std::function<void(TObjs&)>& Target) {
     test::CompareRig rig(dbInterBase);
     rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
-    rig.mx.Fill = [&](TObjs& O) {
-      O.IBServerOptions.SQLServerVersion = st_Firebird_30;
-      Master(O);
-      test::LinkKeysAsReader(O);
-    };
-    rig.tx.Fill = [&](TObjs& O) {
-      O.ConnectionOptions.Assign(&Opts);
-      O.IBServerOptions.SQLServerVersion = st_Firebird_30;
-      O.IBServerOptions.SetDBCharSet("UTF8");
-      Target(O);
-      test::LinkKeysAsReader(O);
-    };
-    rig.diff.ExtractAndCompareDatabases();
-    rtl::TStringList lines;
-    rig.exec.GetScript(&lines, false);
-    const std::string script = lines.Text();
     TXDSConnection conn;
     conn.SetDatabaseType(dbInterBase);
     conn.SetConnectionType(cnIBX);
     conn.SetConnectionOptions(&Opts);
-    rig.exec.SetXDSConnection(&conn);
-    EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << script;
-    EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << script;
-    return script;
+    return test::CompareAndRun(
+        rig, conn,
+        [&](TObjs& O) {
+          O.IBServerOptions.SQLServerVersion = st_Firebird_30;
+          Master(O);
+        },
+        [&](TObjs& O) {
+          O.ConnectionOptions.Assign(&Opts);
+          O.IBServerOptions.SQLServerVersion = st_Firebird_30;
+          O.IBServerOptions.SetDBCharSet("UTF8");
+          Target(O);
+        });
   }
 
   test::FirebirdDir Dir;

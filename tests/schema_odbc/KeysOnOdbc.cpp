@@ -12,7 +12,7 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/CompareRig.h"
-#include "tests/schema/KeyLinks.h"
+#include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -20,12 +20,6 @@ namespace {
 
 using test::OdbcServer;
 using Texts = std::vector<std::string>;
-
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
 
 class Keys {
  public:
@@ -69,32 +63,23 @@ class Keys {
     return r;
   }
 
-  // Compares the collections that Master and Target fill (their keys linked
-  // as the readers link them), runs the script on the server, returns it.
+  // Compares and runs the script on the server.
   std::string CompareAndRun(const std::function<void(test::Side&)>& Master,
                             const std::function<void(test::Side&)>& Target) const {
     test::CompareRig rig(Kind_);
-    rig.mx.Fill = [&](TObjs& O) {
-      test::Side s{O};
-      Master(s);
-      test::LinkKeysAsReader(O);
-    };
-    rig.tx.Fill = [&](TObjs& O) {
-      O.ConnectionOptions.Assign(&Opts);
-      test::Side s{O};
-      Target(s);
-      test::LinkKeysAsReader(O);
-    };
-    rig.diff.ExtractAndCompareDatabases();
-    rtl::TStringList lines;
-    rig.exec.GetScript(&lines, false);
-    const std::string script = lines.Text();
     TXDSConnection conn;
     Connect(conn);
-    rig.exec.SetXDSConnection(&conn);
-    EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << script;
-    EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << script;
-    return script;
+    return test::CompareAndRun(
+        rig, conn,
+        [&](TObjs& O) {
+          test::Side s{O};
+          Master(s);
+        },
+        [&](TObjs& O) {
+          O.ConnectionOptions.Assign(&Opts);
+          test::Side s{O};
+          Target(s);
+        });
   }
 
  private:
