@@ -256,7 +256,7 @@ std::string TCtrData::GetDropSQL() const {
       // The system tables are read-only from Firebird 3 on: the key is
       // dropped by the name the server gave it. Dialect 1 reads a double-
       // quoted text as a string, so the name goes unquoted there.
-      const bool dialect3 = o == nullptr || o->SQLDialect == 3;
+      const bool dialect3 = o->SQLDialect == 3;
       std::string alter = "ALTER TABLE " + QuoteName(TableName) + " DROP CONSTRAINT ";
       return r + "EXECUTE BLOCK AS\r\nDECLARE VARIABLE N CHAR(63);\r\nBEGIN\r\n" +
              "  SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\r\n  WHERE RDB$RELATION_NAME = " +

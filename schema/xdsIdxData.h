@@ -40,7 +40,8 @@ class TIdxData : public TDbObj {
   std::string NotMadeComment() const;
 
   // Quoted column names, with the MySQL prefix length and " DESC" from each
-  // column object, joined by ", ".
+  // column object (outside InterBase/Firebird also after every column of a
+  // descending index), joined by ", ".
   std::string ColumnListText() const;
   std::string IncludeListText() const;
   // Frees the column objects of both lists and empties them.
