@@ -34,6 +34,15 @@ void AddDescription(TCompareStepContext& Cmp, const TDbObj* Obj) {
 
 bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
+// With coDescription: the description statements of a table made by the
+// script and of its columns, where they have one.
+void AddTableDescriptions(TCompareStepContext& Cmp, const TTblData& Table) {
+  if (!Gated(Cmp, coDescription)) return;
+  if (!Table.Description.empty()) AddDescription(Cmp, &Table);
+  for (int j = 0; j < Table.Fields.Count(); ++j)
+    if (!Table.Field(j)->Description.empty()) AddDescription(Cmp, Table.Field(j));
+}
+
 bool IsIBKind(TDatabaseType K) {
   return !(K == dbSybaseASA || K == dbMySQL || K == dbOracle || K == dbMSSQL || K == dbPostgreSQL || K == dbDB2 ||
            K == dbSybaseASE);
@@ -57,48 +66,66 @@ std::uint8_t EffectiveOnCommit(const TTblData& T) {
   return T.OnCommit;
 }
 
+// Name (with Schema, when both sides have one) names the table.
+bool Names(const TTblData& Table, const std::string& Name, const std::string& Schema) {
+  const bool cs = Table.Objs == nullptr || Table.Objs->Tbl.GetCaseSensitive();
+  auto same = [cs](const std::string& A, const std::string& B) { return cs ? A == B : rtl::SameText(A, B); };
+  if (!same(Name, Table.GetObjName())) return false;
+  return Schema.empty() || Table.GetSchemaName().empty() || same(Schema, Table.GetSchemaName());
+}
+
+bool RefersTo(const TCtrData& C, const TTblData& Table) {
+  return C.ConstraintType == ctForeignKey && Names(Table, C.RefTableName, C.RefSchemaName);
+}
+
+bool OnTable(const TDbObj& O, const TTblData& Table) { return Names(Table, O.GetTableName(), O.GetSchemaName()); }
+
+template <typename F>
+void EachCollection(TCompareStepContext& Cmp, F&& Each) {
+  for (TObjs* o : {Cmp.TObj, Cmp.MObj})
+    if (o != nullptr) Each(*o);
+}
+
+// Before Table is dropped: the foreign keys of other tables that refer to
+// it (they keep the DROP from running) are dropped, in either collection;
+// its own keys, indexes and triggers, which go with it, are marked not
+// created, so that the compare steps, or the caller, create them again.
+void DropWhatHangsOn(TCompareStepContext& Cmp, const TTblData& Table) {
+  EachCollection(Cmp, [&](TObjs& O) {
+    for (int i = 0; i < O.Ctr.Count(); ++i) {
+      auto* c = static_cast<TCtrData*>(O.Ctr.Objects(i));
+      if (RefersTo(*c, Table) && !OnTable(*c, Table) && c->GetObjCreated()) c->EmitDrop();
+    }
+  });
+  EachCollection(Cmp, [&](TObjs& O) {
+    for (rtl::TStringList* l : {&O.Ctr, &O.Idx, &O.Trg})
+      for (int i = 0; i < l->Count(); ++i) {
+        auto* o = static_cast<TDbObj*>(l->Objects(i));
+        if (OnTable(*o, Table)) o->SetObjCreated(false);
+      }
+  });
+}
+
 // The target table T is dropped and the master table M created in its place
 // (GLOBAL TEMPORARY toggled). What the DROP takes with it is handled first:
 // T's dependants are dropped or neutralised by T's own drop handling, the
 // foreign keys of other tables that refer to T are dropped, and T's keys,
 // indexes, triggers and the columns the master lacks are marked not created,
-// so that the later compare steps create them again.
-void RecreateToggledTable(TCompareStepContext& Cmp, TTblData& M, TTblData& T) {
-  // The target's table is dropped only when the master's can be created.
+// so that the later compare steps create them again. False when the
+// master's table cannot be written (reported; nothing is dropped).
+bool RecreateToggledTable(TCompareStepContext& Cmp, TTblData& M, TTblData& T) {
   std::string error = M.CreateError();
   if (!error.empty()) {
     Cmp.DoErrorMessage("Table " + T.GetObjName() + " is kept as it is: " + error);
-    return;
+    return false;
   }
   T.BeforeDrop();
-  const std::string& name = T.GetObjName();
-  if (Cmp.TObj != nullptr) {
-    rtl::TStringList& ctrs = Cmp.TObj->Ctr;
-    for (int i = 0; i < ctrs.Count(); ++i) {
-      auto* c = static_cast<TCtrData*>(ctrs.Objects(i));
-      if (c->ConstraintType == ctForeignKey && c->RefTableName == name && c->TableName != name &&
-          c->GetObjCreated())
-        c->EmitDrop();
-    }
-    for (int i = 0; i < ctrs.Count(); ++i) {
-      auto* c = static_cast<TCtrData*>(ctrs.Objects(i));
-      if (c->TableName == name && c->GetObjCreated()) c->SetObjCreated(false);
-    }
-    rtl::TStringList& idxs = Cmp.TObj->Idx;
-    for (int i = 0; i < idxs.Count(); ++i) {
-      auto* x = static_cast<TIdxData*>(idxs.Objects(i));
-      if (x->TableName == name && x->GetObjCreated()) x->SetObjCreated(false);
-    }
-    rtl::TStringList& trgs = Cmp.TObj->Trg;
-    for (int i = 0; i < trgs.Count(); ++i) {
-      auto* t = static_cast<TTrgData*>(trgs.Objects(i));
-      if ((t->TableObj == &T || t->TableName == name) && t->GetObjCreated()) t->SetObjCreated(false);
-    }
-  }
+  DropWhatHangsOn(Cmp, T);
   for (int i = 0; i < T.Fields.Count(); ++i)
     if (ColumnIndex(M, T.Fields.Strings(i), T) < 0) T.Field(i)->SetObjCreated(false);
   AddStatement(Cmp, T.GetDropSQL(), stStatement, M.GetObjName(), dboTable, odbDrop);
   AddStatement(Cmp, M.GetCreateSQL(), stStatement, M.GetObjName(), dboTable, odbCreate);
+  return true;
 }
 
 }  // namespace
@@ -223,11 +250,7 @@ void CreateMissingTables(TCompareStepContext& Cmp) {
     m->EmitCreate();
     m->SetSkipComputed(false);
     m->EmitCreate();
-    if (Gated(Cmp, coDescription)) {
-      if (!m->Description.empty()) AddDescription(Cmp, m);
-      for (int j = 0; j < m->Fields.Count(); ++j)
-        if (!m->Field(j)->Description.empty()) AddDescription(Cmp, m->Field(j));
-    }
+    AddTableDescriptions(Cmp, *m);
   }
   if (any) AddComment(Cmp, "\r\n");
 }
@@ -273,12 +296,7 @@ void AlterTables(TCompareStepContext& Cmp) {
     const bool remake = m->GlobalTemporary != t->GlobalTemporary ||
                         (m->GlobalTemporary && EffectiveOnCommit(*m) != EffectiveOnCommit(*t));
     if (remake) {
-      RecreateToggledTable(Cmp, *m, *t);
-      if (Gated(Cmp, coDescription)) {
-        if (!m->Description.empty()) AddDescription(Cmp, m);
-        for (int j = 0; j < m->Fields.Count(); ++j)
-          if (!m->Field(j)->Description.empty()) AddDescription(Cmp, m->Field(j));
-      }
+      if (RecreateToggledTable(Cmp, *m, *t)) AddTableDescriptions(Cmp, *m);
     } else if (Gated(Cmp, coDescription) && m->Description != t->Description) {
       AddDescription(Cmp, m);
     }
@@ -446,26 +464,6 @@ void GuardedDrop(TCompareStepContext& Cmp, const std::string& Drop, const std::s
                stStatement, Drop, dboTable, odbDrop);
 }
 
-// Name (with Schema, when both sides have one) names the table.
-bool Names(const TTblData& Table, const std::string& Name, const std::string& Schema) {
-  const bool cs = Table.Objs == nullptr || Table.Objs->Tbl.GetCaseSensitive();
-  auto same = [cs](const std::string& A, const std::string& B) { return cs ? A == B : rtl::SameText(A, B); };
-  if (!same(Name, Table.GetObjName())) return false;
-  return Schema.empty() || Table.GetSchemaName().empty() || same(Schema, Table.GetSchemaName());
-}
-
-bool RefersTo(const TCtrData& C, const TTblData& Table) {
-  return C.ConstraintType == ctForeignKey && Names(Table, C.RefTableName, C.RefSchemaName);
-}
-
-bool OnTable(const TDbObj& O, const TTblData& Table) { return Names(Table, O.GetTableName(), O.GetSchemaName()); }
-
-template <typename F>
-void EachCollection(TCompareStepContext& Cmp, F&& Each) {
-  for (TObjs* o : {Cmp.TObj, Cmp.MObj})
-    if (o != nullptr) Each(*o);
-}
-
 }  // namespace
 
 void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp) {
@@ -492,22 +490,9 @@ void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table) {
   Table.SetObjName(n);
   CopyRows(Cmp, Table, q, qt);
 
-  // What refers to the table keeps the DROP from running; what is on the
-  // table goes with it. Everything the master has comes back below.
-  EachCollection(Cmp, [&](TObjs& O) {
-    for (int i = 0; i < O.Ctr.Count(); ++i) {
-      auto* c = static_cast<TCtrData*>(O.Ctr.Objects(i));
-      if (RefersTo(*c, Table) && !OnTable(*c, Table) && c->GetObjCreated()) c->EmitDrop();
-    }
-  });
+  // Everything of the master's that the DROP takes comes back below.
+  DropWhatHangsOn(Cmp, Table);
   GuardedDrop(Cmp, q, qt, "Rows of %s were not all copied to %s: the table is kept");
-  EachCollection(Cmp, [&](TObjs& O) {
-    for (rtl::TStringList* l : {&O.Ctr, &O.Idx, &O.Trg})
-      for (int i = 0; i < l->Count(); ++i) {
-        auto* o = static_cast<TDbObj*>(l->Objects(i));
-        if (OnTable(*o, Table)) o->SetObjCreated(false);
-      }
-  });
   for (int i = 0; i < Table.Fields.Count(); ++i) Table.Field(i)->SetObjCreated(false);
   if (auto* cp = dynamic_cast<TTblData*>(Table.GetRefObj())) {
     for (int i = 0; i < cp->Fields.Count(); ++i) cp->Field(i)->SetObjCreated(false);
@@ -519,11 +504,7 @@ void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table) {
   CopyRows(Cmp, Table, qt, q);
   GuardedDrop(Cmp, qt, q, "Rows of %s were not all copied back to %s: the copy is kept");
 
-  if (Gated(Cmp, coDescription)) {
-    if (!Table.Description.empty()) AddDescription(Cmp, &Table);
-    for (int j = 0; j < Table.Fields.Count(); ++j)
-      if (!Table.Field(j)->Description.empty()) AddDescription(Cmp, Table.Field(j));
-  }
+  AddTableDescriptions(Cmp, Table);
   if (Cmp.MObj == nullptr) return;
   TObjs& m = *Cmp.MObj;
   auto create = [](TDbObj* O) {

@@ -34,24 +34,32 @@ class TableScriptsOnFirebird : public ::testing::Test {
     O.IBServerOptions.SetDBCharSet("UTF8");
   }
 
-  // Compares Master with the target as Target fills it, runs the script on
-  // the target database; the script's lines.
-  Texts CompareAndRun(const std::function<void(test::Side&)>& Master,
-                      const std::function<void(test::Side&)>& Target) {
-    test::CompareRig rig(dbInterBase);
-    rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
-    rig.diff.GetIBServerOptions()->GetIBCompareOptions()->UpdateFieldPosition = true;
-    rig.mx.Fill = [&](TObjs& O) {
+  // Compares Master with the target as Fill fills it (positions rewritten).
+  void Compare(test::CompareRig& Rig, const std::function<void(test::Side&)>& Master,
+               const std::function<void(TObjs&)>& Fill) const {
+    Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
+    Rig.diff.GetIBServerOptions()->GetIBCompareOptions()->UpdateFieldPosition = true;
+    Rig.mx.Fill = [&](TObjs& O) {
       O.IBServerOptions.SQLServerVersion = st_Firebird_30;
       test::Side s{O};
       Master(s);
     };
-    rig.tx.Fill = [&](TObjs& O) {
+    Rig.tx.Fill = [&](TObjs& O) {
       Configure(O);
+      Fill(O);
+    };
+    Rig.diff.ExtractAndCompareDatabases();
+  }
+
+  // Compares Master with the target as Target fills it and runs the script
+  // on the target database; the script's lines.
+  Texts CompareAndRun(const std::function<void(test::Side&)>& Master,
+                      const std::function<void(test::Side&)>& Target) {
+    test::CompareRig rig(dbInterBase);
+    Compare(rig, Master, [&](TObjs& O) {
       test::Side s{O};
       Target(s);
-    };
-    rig.diff.ExtractAndCompareDatabases();
+    });
     rtl::TStringList lines;
     rig.exec.GetScript(&lines, false);
     Texts script;
@@ -67,21 +75,11 @@ class TableScriptsOnFirebird : public ::testing::Test {
     return script;
   }
 
-  // The statements a comparison of Master with the target as its catalogue
-  // now reads writes, beyond the script header.
+  // The statements beyond the script header of a comparison of Master with
+  // the target as its catalogue now reads.
   Texts Leftovers(const std::function<void(test::Side&)>& Master) {
     test::CompareRig rig(dbInterBase);
-    rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
-    rig.mx.Fill = [&](TObjs& O) {
-      O.IBServerOptions.SQLServerVersion = st_Firebird_30;
-      test::Side s{O};
-      Master(s);
-    };
-    rig.tx.Fill = [&](TObjs& O) {
-      Configure(O);
-      ReadTables(O);
-    };
-    rig.diff.ExtractAndCompareDatabases();
+    Compare(rig, Master, [this](TObjs& O) { ReadTables(O); });
     Texts r;
     for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
       const TStatement* st = rig.exec.GetStatements(i);
@@ -156,15 +154,16 @@ class TableScriptsOnFirebird : public ::testing::Test {
   TConnectionOptions Opts;
 };
 
-// The master: W lost X, its computed column now reads A; T deletes its rows
-// at commit (U's computed column reads it); N is new, with an identity
-// column, a double-quoted default and a computed column written with what
-// a computed column cannot take.
-void Master(test::Side& s) {
+// The tables of both sides. The target: T keeps its rows over a commit, W
+// has a column X that its computed column reads. The master: T deletes its
+// rows at commit (U's computed column reads it), W lost X and its computed
+// column reads A; N is new, with an identity column, a double-quoted default
+// and a computed column written with what a computed column cannot take.
+void Tables(test::Side& s, bool Master) {
   TTblData* t = s.Table("T");
   s.Column(t, "ID", 1);
   t->GlobalTemporary = true;
-  t->OnCommit = 1;
+  t->OnCommit = Master ? 1 : 2;
   TTblData* u = s.Table("U");
   s.Column(u, "ID", 1);
   s.Uses(s.Computed(u, "C", 2, "((SELECT COUNT(*) FROM T))"), t);
@@ -172,7 +171,9 @@ void Master(test::Side& s) {
   u->OnCommit = 1;
   TTblData* w = s.Table("W");
   s.Column(w, "A", 1);
-  s.Uses(s.Computed(w, "C", 2, "(A * 2)"), w, {"A"});
+  if (!Master) s.Column(w, "X", 1);
+  s.Uses(s.Computed(w, "C", 2, Master ? "(A * 2)" : "(X * 2)"), w, {Master ? "A" : "X"});
+  if (!Master) return;
   TTblData* n = s.Table("N");
   TFldData* id = s.Column(n, "ID", 1);
   id->Identity = true;
@@ -185,6 +186,8 @@ void Master(test::Side& s) {
   s.Uses(k, n, {"ID"});
 }
 
+void Master(test::Side& s) { Tables(s, true); }
+
 TEST_F(TableScriptsOnFirebird, DroppedAndRemadeTablesBringBackTheComputedColumnsOfTheirUsers) {
   test::FirebirdDir::Execute(Target, {
                                          "CREATE GLOBAL TEMPORARY TABLE T (ID INTEGER) ON COMMIT PRESERVE ROWS",
@@ -194,22 +197,7 @@ TEST_F(TableScriptsOnFirebird, DroppedAndRemadeTablesBringBackTheComputedColumns
                                          "INSERT INTO W (A, X) VALUES (1, 10)",
                                          "INSERT INTO W (A, X) VALUES (2, 20)",
                                      });
-  Texts script = CompareAndRun(Master, [](test::Side& s) {
-    TTblData* t = s.Table("T");
-    s.Column(t, "ID", 1);
-    t->GlobalTemporary = true;
-    t->OnCommit = 2;
-    TTblData* u = s.Table("U");
-    s.Column(u, "ID", 1);
-    s.Uses(s.Computed(u, "C", 2, "((SELECT COUNT(*) FROM T))"), t);
-    u->GlobalTemporary = true;
-    u->OnCommit = 1;
-    TTblData* w = s.Table("W");
-    s.Column(w, "A", 1);
-    TFldData* x = s.Column(w, "X", 1);
-    s.Uses(s.Computed(w, "C", 2, "(X * 2)"), w, {"X"});
-    (void)x;
-  });
+  Texts script = CompareAndRun(Master, [](test::Side& s) { Tables(s, false); });
   const std::string context = Joined(script);
   EXPECT_EQ(Column("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'"), (Texts{"5"}))
       << context;

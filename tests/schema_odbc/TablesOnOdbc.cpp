@@ -364,12 +364,10 @@ TEST(TableScriptsOnMariaDB, ANewTableWithEveryReworkedForm) {
   t.S.Run("INSERT INTO XDSQ2_DOC (A, CODE, RATIO, BODY) VALUES (21, 'x', 0.5, 'long')");
   EXPECT_EQ(t.S.Value("SELECT CONCAT(C, '|', CODE, '|', RATIO, '|', BODY) FROM XDSQ2_DOC"), "42|x|0.5|long")
       << context;
-  EXPECT_EQ(t.S.Value("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ':', DATA_TYPE, ':', COALESCE(COLLATION_NAME, '-')) "
-                      "ORDER BY ORDINAL_POSITION) FROM information_schema.COLUMNS "
-                      "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'XDSQ2_DOC'"),
-            "A:int:-,C:int:-,CODE:varchar:utf8mb4_bin,RATIO:double:-,BODY:longtext:" +
-                t.S.Value("SELECT COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
-                          "AND TABLE_NAME = 'XDSQ2_DOC' AND COLUMN_NAME = 'BODY'"))
+  EXPECT_EQ(t.S.Value("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ':', DATA_TYPE, ':', "
+                      "IF(COLUMN_NAME = 'CODE', COLLATION_NAME, EXTRA)) ORDER BY ORDINAL_POSITION) "
+                      "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'XDSQ2_DOC'"),
+            "A:int:,C:int:STORED GENERATED,CODE:varchar:utf8mb4_bin,RATIO:double:,BODY:longtext:")
       << context;
   EXPECT_EQ(t.S.Value("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
                       "AND TABLE_NAME = 'XDSQ2_DOC'"),
