@@ -453,8 +453,8 @@ void CopyRows(TCompareStepContext& Cmp, const TTblData& Table, const std::string
   if (identity) AddStatement(Cmp, "SET IDENTITY_INSERT " + To + " OFF", stStatement, To, dboTable, odbUnknown);
 }
 
-// DROP TABLE Drop only when it holds no more rows than Kept; otherwise an
-// error is raised and both tables stay.
+// DROP TABLE Drop only when Kept holds as many rows; otherwise an error is
+// raised and both tables stay.
 void GuardedDrop(TCompareStepContext& Cmp, const std::string& Drop, const std::string& Kept,
                  const std::string& Message) {
   AddStatement(Cmp,
