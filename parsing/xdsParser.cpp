@@ -47,35 +47,53 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void TResWordList::AddWord(std::string_view Word, std::uint8_t Code) {
-  auto it = std::lower_bound(FEntries.begin(), FEntries.end(), Word,
-                             [](const Entry& e, std::string_view w) { return rtl::CompareText(e.Word, w) < 0; });
-  if (it != FEntries.end() && rtl::CompareText(it->Word, Word) == 0) return;
-  FEntries.insert(it, Entry{std::string(Word), Code});
-  if ((FEntries.size() + 1) * 2 > FSlots.size()) {
-    std::vector<Slot> old = std::move(FSlots);
-    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-    for (Slot& s : old)
-      if (s.Used) Insert(std::move(s.Upper), s.Code);
+void TResWordList::Rehash(std::size_t Slots) {
+  FSlots.assign(Slots, -1);
+  const std::size_t mask = Slots - 1;
+  for (std::size_t e = 0; e < FEntries.size(); ++e) {
+    std::size_t i = WordHash(FEntries[e].Upper) & mask;
+    while (FSlots[i] >= 0) i = (i + 1) & mask;
+    FSlots[i] = static_cast<std::int32_t>(e);
   }
-  Insert(rtl::UpperCase(Word), Code);
-  FMaxLength = std::max(FMaxLength, Word.size());
 }
 
-void TResWordList::Insert(std::string Upper, std::uint8_t Code) {
+int TResWordList::Find(std::string_view Upper) const {
+  if (FSlots.empty()) return -1;
   const std::size_t mask = FSlots.size() - 1;
-  for (std::size_t i = WordHash(Upper) & mask;; i = (i + 1) & mask) {
-    if (!FSlots[i].Used) {
-      FSlots[i].Upper = std::move(Upper);
-      FSlots[i].Code = Code;
-      FSlots[i].Used = true;
-      return;
-    }
+  for (std::size_t i = WordHash(Upper) & mask; FSlots[i] >= 0; i = (i + 1) & mask)
+    if (FEntries[static_cast<std::size_t>(FSlots[i])].Upper == Upper) return FSlots[i];
+  return -1;
+}
+
+void TResWordList::AddWord(std::string_view Word, std::uint8_t Code) {
+  std::string upper = rtl::UpperCase(Word);
+  if (Find(upper) >= 0) return;
+  FEntries.push_back(Entry{std::string(Word), std::move(upper), Code});
+  FOrder.clear();
+  FMaxLength = std::max(FMaxLength, Word.size());
+  if (FEntries.size() * 2 > FSlots.size()) {
+    Rehash(std::max<std::size_t>(512, FSlots.size() * 2));
+  } else {
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = WordHash(FEntries.back().Upper) & mask;
+    while (FSlots[i] >= 0) i = (i + 1) & mask;
+    FSlots[i] = static_cast<std::int32_t>(FEntries.size() - 1);
   }
+}
+
+const std::vector<std::int32_t>& TResWordList::Sorted() const {
+  if (FOrder.size() != FEntries.size()) {
+    FOrder.resize(FEntries.size());
+    for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<std::int32_t>(i);
+    std::sort(FOrder.begin(), FOrder.end(), [&](std::int32_t a, std::int32_t b) {
+      return rtl::CompareText(FEntries[static_cast<std::size_t>(a)].Word, FEntries[static_cast<std::size_t>(b)].Word) < 0;
+    });
+  }
+  return FOrder;
 }
 
 std::uint8_t TResWordList::Lookup(std::string_view Word) const {
-  if (Word.empty() || Word.size() > FMaxLength || FSlots.empty()) return tkIdentifier;
+  if (Word.empty() || Word.size() > FMaxLength) return tkIdentifier;
   char buf[64];
   std::string upper;
   std::string_view key;
@@ -86,22 +104,21 @@ std::uint8_t TResWordList::Lookup(std::string_view Word) const {
     upper = rtl::UpperCase(Word);
     key = upper;
   }
-  const std::size_t mask = FSlots.size() - 1;
-  for (std::size_t i = WordHash(key) & mask; FSlots[i].Used; i = (i + 1) & mask)
-    if (FSlots[i].Upper == key) return FSlots[i].Code;
-  return tkIdentifier;
+  const int e = Find(key);
+  return e < 0 ? tkIdentifier : FEntries[static_cast<std::size_t>(e)].Code;
 }
 
 std::string TResWordList::FindName(std::uint8_t Code) const {
   const Entry* last = nullptr;
-  for (const Entry& e : FEntries)
-    if (e.Code == Code) last = &e;
+  for (std::int32_t e : Sorted())
+    if (FEntries[static_cast<std::size_t>(e)].Code == Code) last = &FEntries[static_cast<std::size_t>(e)];
   return last != nullptr ? last->Word : std::string("<\?\?\?>");
 }
 
 void TResWordList::Clear() {
   FEntries.clear();
   FSlots.clear();
+  FOrder.clear();
   FMaxLength = 0;
 }
 

@@ -52,24 +52,25 @@ class TResWordList : public rtl::TObject {
   // "<???>" when none does.
   std::string FindName(std::uint8_t Code) const;
   int Count() const { return static_cast<int>(FEntries.size()); }
-  const std::string& Words(int Index) const { return FEntries[static_cast<size_t>(Index)].Word; }
-  std::uint8_t Codes(int Index) const { return FEntries[static_cast<size_t>(Index)].Code; }
+  // The entries in sorted order.
+  const std::string& Words(int Index) const { return FEntries[Sorted()[static_cast<size_t>(Index)]].Word; }
+  std::uint8_t Codes(int Index) const { return FEntries[Sorted()[static_cast<size_t>(Index)]].Code; }
   void Clear();
 
  private:
   struct Entry {
-    std::string Word;  // as added
+    std::string Word;   // as added
+    std::string Upper;  // A-Z folded
     std::uint8_t Code;
   };
-  struct Slot {
-    std::string Upper;
-    std::uint8_t Code = 0;
-    bool Used = false;
-  };
-  void Insert(std::string Upper, std::uint8_t Code);
+  // Index of the entry of the upper-cased word, -1 when absent.
+  int Find(std::string_view Upper) const;
+  void Rehash(std::size_t Slots);
+  const std::vector<std::int32_t>& Sorted() const;
 
-  std::vector<Entry> FEntries;  // sorted by CompareText
-  std::vector<Slot> FSlots;     // open addressing over the upper-cased words
+  std::vector<Entry> FEntries;         // in the order they were added
+  std::vector<std::int32_t> FSlots;    // open addressing: entry index, -1 free
+  mutable std::vector<std::int32_t> FOrder;  // entry indexes sorted without regard to case
   std::size_t FMaxLength = 0;
 };
 
