@@ -110,7 +110,9 @@ void TIbParser::ScanToken() {
     TokenKind = ibCHARSET_INTRODUCER;
     return;
   }
-  if (VersionIn({st_Firebird_25, st_Firebird_30, st_Firebird_40})) {
+  const TIBSQLServerVersionType v = Version();
+  if ((CurChar == '0' || CurChar == 'x' || CurChar == 'X') &&
+      (v == st_Firebird_25 || v == st_Firebird_30 || v == st_Firebird_40)) {
     if (CurChar == '0' && (PeekChar() == 'x' || PeekChar() == 'X') && HexDigit(PeekChar2()) >= 0) {
       NextChar();
       NextChar();

@@ -141,6 +141,8 @@ class TIbParser : public TCustomSQLParser {
   bool PeekWord(std::string_view Word) const;
   // A parenthesised text from the current "(" through its ")", by tokens.
   void SkipParenthesised();
+  // The collection's primary key of the table, if any.
+  TCtrData* ExistingPrimaryKey(const std::string& TableName, TTblData* Table) const;
   void ParseUsingIndex(TCtrData& Ctr);
   void ParseReferentialRules(TCtrData& Ctr);
   // "(" name {"," name} ")"; with Objects each name carries a column object.

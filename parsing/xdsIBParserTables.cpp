@@ -458,6 +458,26 @@ void TIbParser::ParseNameList(rtl::TStringList& Names, bool Objects) {
   ExpectNext(tkCloseParen);
 }
 
+TCtrData* TIbParser::ExistingPrimaryKey(const std::string& TableName, TTblData* Table) const {
+  if (Objs == nullptr) return nullptr;
+  auto primary = [&](TDbObj* Obj) -> TCtrData* {
+    auto* c = dynamic_cast<TCtrData*>(Obj);
+    return c != nullptr && c->ConstraintType == ctPrimaryKey && c->TableName == TableName && c->Objs == Objs &&
+                   Objs->FindConstraint(c->GetKeyName()) == c
+               ? c
+               : nullptr;
+  };
+  // The keys of a known table are linked to it as they are read.
+  if (Table != nullptr) {
+    for (int i = 0; i < Table->UseIn.Count(); ++i)
+      if (TCtrData* c = primary(Table->UseInLink(i)->LinkedObj)) return c;
+    return nullptr;
+  }
+  for (int i = 0; i < Objs->Ctr.Count(); ++i)
+    if (TCtrData* c = primary(static_cast<TDbObj*>(Objs->Ctr.Objects(i)))) return c;
+  return nullptr;
+}
+
 void TIbParser::ParseUsingIndex(TCtrData& Ctr) {
   if (!TokenIs(ibUSING)) return;
   NextToken();
@@ -560,12 +580,7 @@ void TIbParser::ParseConstraint(std::unique_ptr<TCtrData> Ctr, TFldData* Column,
       Expect(ibKEY);
     keyColumns();
     ParseUsingIndex(c);
-    TCtrData* existing = nullptr;
-    if (Objs != nullptr)
-      for (int i = 0; i < Objs->Ctr.Count() && existing == nullptr; ++i) {
-        auto* o = static_cast<TCtrData*>(Objs->Ctr.Objects(i));
-        if (o->ConstraintType == ctPrimaryKey && o->TableName == c.TableName) existing = o;
-      }
+    TCtrData* existing = ExistingPrimaryKey(c.TableName, Table);
     if (existing != nullptr) {
       Warning("Duplicate Primary Key, Table: " + NormalizeName(c.TableName) + " (convert to Unique)");
       Warning(existing->GetCreateSQL());

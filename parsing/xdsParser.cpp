@@ -366,11 +366,11 @@ char TCustomParser::PeekChar2() const {
 
 bool TCustomParser::CheckTerminator() {
   const std::size_t n = FTerminator.size();
-  if (n == 0 || AtEnd()) return false;
+  if (n == 0 || AtEnd() || CurChar != FTerminator[0]) return false;
   const auto at = static_cast<std::size_t>(Position - 2);
-  if (FSource.compare(at, n, FTerminator) != 0) return false;
+  if (n > 1 && FSource.compare(at, n, FTerminator) != 0) return false;
   TokenKind = tkTerminator;
-  for (std::size_t i = 0; i < n; ++i) NextChar();
+  for (std::size_t i = 0; i < n; ++i) Step();
   return true;
 }
 
@@ -407,10 +407,10 @@ std::int32_t TCustomParser::ScanNumber() {
     } else if (n == '+' || n == '-' || (digit && afterExponent)) {
       sign = false;
     }
-    NextChar();
+    Step();
   }
   ValueText += CurChar;
-  NextChar();
+  Step();
   IntValue = 0;
   Int64Value = 0;
   FloatValue = 0;
@@ -437,7 +437,7 @@ void TCustomParser::ScanString() {
   const char quote = CurChar;
   QuoteChar = quote;
   ValueText.clear();
-  NextChar();
+  Step();
   for (;;) {
     if (AtEnd()) {
       Error("Unterminated string literal.");
@@ -453,22 +453,22 @@ void TCustomParser::ScanString() {
       for (std::size_t i = from; i < to; ++i) ValueText += FSource[i] == 26 ? ' ' : FSource[i];
       Column += static_cast<std::int32_t>(to - from - 1);
       Position = static_cast<std::int32_t>(to) + 1;
-      NextChar();
+      Step();
       continue;
     }
     const char c = CurChar;
     if (c == quote) {
       if (PeekChar() == quote) {
         ValueText += quote;
-        NextChar();
-        NextChar();
+        Step();
+        Step();
         continue;
       }
-      NextChar();
+      Step();
       return;
     }
     if (FDatabaseType == dbMySQL && c == '\\') {
-      NextChar();
+      Step();
       if (AtEnd()) continue;
       switch (CurChar) {
         case 'r': ValueText += '\r'; break;
@@ -479,47 +479,53 @@ void TCustomParser::ScanString() {
         case '0': ValueText += '\0'; break;
         default: ValueText += CurChar; break;
       }
-      NextChar();
+      Step();
       continue;
     }
     ValueText += c;
-    NextChar();
+    Step();
   }
 }
 
 void TCustomParser::ScanIdent() {
-  const std::int32_t start = Position - 1;
-  while (!AtEnd() && IdentChars.Contains(static_cast<unsigned char>(CurChar))) NextChar();
-  Ident.assign(SourceView(start, Position - 1 - start));
+  if (AtEnd()) {
+    Ident.clear();
+    return;
+  }
+  const auto start = static_cast<std::size_t>(Position - 2);
+  std::size_t end = start;
+  while (end < FSource.size() && IdentChars.Contains(static_cast<unsigned char>(FSource[end]))) ++end;
+  Ident.assign(FSource, start, end - start);
+  if (end > start) AdvanceTo(end);
 }
 
 std::string TCustomParser::ScanExpression() {
-  while (!AtEnd() && IsBlank(CurChar)) NextChar();
+  while (!AtEnd() && IsBlank(CurChar)) Step();
   if (CurChar != '(') return std::string();
   const std::int32_t start = Position - 1;
   int depth = 0;
   while (!AtEnd()) {
     if (CurChar == '(') ++depth;
     if (CurChar == ')') --depth;
-    NextChar();
+    Step();
     if (depth == 0) break;
   }
   return CopySource(start, Position - 1 - start);
 }
 
 void TCustomParser::SkipLine() {
-  while (!AtEnd() && CurChar != '\r' && CurChar != '\n') NextChar();
+  while (!AtEnd() && CurChar != '\r' && CurChar != '\n') Step();
 }
 
 void TCustomParser::SkipWhitespace() {
   Ident.clear();
-  while (!AtEnd() && IsBlank(CurChar)) NextChar();
+  while (!AtEnd() && IsBlank(CurChar)) Step();
 }
 
 bool TCustomParser::SkipBlanks() {
   bool skipped = false;
   while (!AtEnd() && IsBlank(CurChar)) {
-    NextChar();
+    Step();
     skipped = true;
   }
   return skipped;
@@ -531,7 +537,7 @@ void TCustomParser::ScanToken() {
   const char c = CurChar;
   auto one = [&](std::uint8_t Kind) {
     TokenKind = Kind;
-    NextChar();
+    Step();
   };
   // The second character of a two-character operator; SQL Server and ASE
   // allow blanks between the two.
@@ -540,7 +546,7 @@ void TCustomParser::ScanToken() {
       std::int32_t p = Position;
       while (p <= SourceLength() && IsBlank(FSource[static_cast<std::size_t>(p - 1)])) ++p;
       if (p <= SourceLength() && FSource[static_cast<std::size_t>(p - 1)] == Next) {
-        while (Position < p) NextChar();
+        while (Position < p) Step();
         return true;
       }
       return false;
@@ -578,10 +584,10 @@ void TCustomParser::ScanToken() {
       break;
     case '<':
       if (second('=')) {
-        NextChar();
+        Step();
         one(tkLessEqual);
       } else if (second('>')) {
-        NextChar();
+        Step();
         one(tkNotEqual);
       } else {
         one(tkLess);
@@ -589,7 +595,7 @@ void TCustomParser::ScanToken() {
       break;
     case '>':
       if (second('=')) {
-        NextChar();
+        Step();
         one(tkGreaterEqual);
       } else {
         one(tkGreater);
@@ -597,7 +603,7 @@ void TCustomParser::ScanToken() {
       break;
     case '=':
       if (second('=')) {
-        NextChar();
+        Step();
         one(tkDoubleEqual);
       } else {
         one(tkEqual);
@@ -605,7 +611,7 @@ void TCustomParser::ScanToken() {
       break;
     case '!':
       if (second('=')) {
-        NextChar();
+        Step();
         one(tkNotEqual);
         break;
       }
@@ -628,7 +634,7 @@ void TCustomParser::ScanToken() {
                  (static_cast<unsigned char>(FSource[static_cast<std::size_t>(Position - 1 + extra)]) & 0xC0) == 0x80)
             shown += FSource[static_cast<std::size_t>(Position - 1 + extra++)];
         Error("Invalid char in source text: \"" + shown + "\".");
-        for (std::int32_t i = 0; i <= extra; ++i) NextChar();
+        for (std::int32_t i = 0; i <= extra; ++i) Step();
         FRescan = true;
       }
       break;
@@ -652,7 +658,7 @@ void TCustomParser::NextToken() {
     AfterToken();
     if (Position == before && !AtEnd()) {
       Error(std::string("Parser ") + ClassName() + " deadlock.");
-      NextChar();
+      Step();
       continue;
     }
     if (!FRescan) return;

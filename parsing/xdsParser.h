@@ -219,6 +219,20 @@ class TCustomParser : public rtl::TObject {
   void RunParse();
   // Makes the character at the 0-based index current, counting the lines passed.
   void AdvanceTo(std::size_t Index);
+  // NextChar for the scanner's own loops, inline for a plain character.
+  void Step() {
+    const auto p = static_cast<std::size_t>(Position - 1);
+    if (p < FSource.size()) {
+      const char c = FSource[p];
+      if (c != '\n' && c != 26) {
+        CurChar = c;
+        ++Position;
+        ++Column;
+        return;
+      }
+    }
+    NextChar();
+  }
 
   TDatabaseType FDatabaseType = dbAbstract;
   std::string FTerminator = ";";
