@@ -92,11 +92,16 @@ int main() {
   for (int r = 0; r < runs; ++r) {
     xds::TIbExParser p;
     p.ServerOptions.SQLServerVersion = xds::st_Firebird_30;
+    std::size_t seen = 0;
     p.OnStatement = [&](xds::TObject*, const std::string&, xds::TStatType, const std::string&, xds::TDbObject,
-                        xds::TDbOperation, const std::string&, xds::TStatement*&) { ++reports; };
+                        xds::TDbOperation, const std::string&, xds::TStatement*&) { ++seen; };
     const auto t0 = std::chrono::steady_clock::now();
     p.ParseScript(&lines, nullptr);
     alone = std::min(alone, Seconds(t0));
+    if (seen != reports) {
+      std::fprintf(stderr, "%zu statements without a collection, %zu with one\n", seen, reports);
+      return 1;
+    }
   }
   std::size_t count = 0;
   for (int r = 0; r < runs; ++r) {

@@ -527,52 +527,48 @@ void TIbParser::ParseAlter() {
   }
 }
 
+TDbObject TIbParser::ObjectKindWord() const {
+  if (TokenIs(ibDOMAIN)) return dboDomain;
+  if (TokenIs(ibEXCEPTION)) return dboException;
+  if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) return dboGenerator;
+  if (TokenKind == ibINDEX) return dboIndex;
+  if (TokenKind == ibPROCEDURE) return dboProcedure;
+  if (TokenIs(ibROLE)) return dboRole;
+  if (TokenKind == ibTABLE) return dboTable;
+  if (TokenKind == ibTRIGGER) return dboTrigger;
+  if (TokenKind == ibVIEW) return dboView;
+  if (IsWord("PACKAGE")) return dboPackage;
+  if (IsWord("COLLATION")) return dboCollation;
+  if (TokenKind == ibUSER) return dboUser;
+  return dboUnknown;
+}
+
 void TIbParser::ParseDrop() {
   NextToken();
-  TDbObject kind = dboUnknown;
-  bool passKindWord = true;  // the kind word is current
-  if (TokenIs(ibDOMAIN)) {
-    kind = dboDomain;
-  } else if (TokenIs(ibEXCEPTION)) {
-    kind = dboException;
-  } else if (TokenKind == ibEXTERNAL) {
-    NextToken();
-    Expect(ibFUNCTION);
-    kind = dboFunction;
-  } else if (TokenKind == ibINDEX) {
-    kind = dboIndex;
-  } else if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    kind = dboProcedure;
-  } else if (TokenIs(ibROLE)) {
-    kind = dboRole;
-  } else if (TokenKind == ibTABLE) {
-    kind = dboTable;
-  } else if (TokenKind == ibTRIGGER) {
-    kind = dboTrigger;
-  } else if (TokenKind == ibVIEW) {
-    kind = dboView;
-  } else if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) {
-    kind = dboGenerator;
-  } else if (IsWord("PACKAGE")) {
-    kind = dboPackage;
+  TDbObject kind = ObjectKindWord();
+  if (kind == dboPackage) {
     NextToken();
     if (IsWord("BODY")) NextToken();
-    passKindWord = false;
-  } else if (IsWord("COLLATION")) {
-    kind = dboCollation;
-  } else if (TokenKind == ibUSER) {
-    kind = dboUser;
+  } else if (kind != dboUnknown) {
+    NextToken();
+  } else if (TokenKind == ibEXTERNAL) {
+    NextToken();
+    ExpectNext(ibFUNCTION);
+    kind = dboFunction;
+  } else if (TokenKind == ibFUNCTION) {
+    NextToken();
+    kind = dboProcedure;
   } else if (TokenIs(ibFILTER)) {
+    NextToken();
     kind = dboBlobFilter;
   } else if (IsWord("SHADOW") || IsWord("MAPPING")) {
-    kind = dboUnknown;
+    NextToken();
   } else {
     Error("Unknown DROP statement");
     SkipUntil(EndKinds());
     EndStatement(stStatement, std::string(), dboUnknown, odbDrop);
     return;
   }
-  if (passKindWord) NextToken();
   const std::string name = ReadName();
   SkipUntil(EndKinds());
   EndStatement(stStatement, name, kind, odbDrop);
@@ -750,69 +746,50 @@ void TIbParser::ParseCommentOn() {
   NextToken();
   ExpectNext(ibON);
   TDbObj* obj = nullptr;
-  TDbObject kind = dboUnknown;
+  TDbObject kind = ObjectKindWord();
   std::string name, owner;
   bool known = true;
-  auto one = [&](TDbObject Kind, auto Find) {
-    kind = Kind;
-    NextToken();
-    name = ReadName();
-    if (Objs != nullptr) obj = Find(name);
-  };
-  auto pair = [&](TDbObject Kind, auto Find) {
+  // routine "." parameter, table "." column
+  auto pair = [&](TDbObject Kind) {
     kind = Kind;
     NextToken();
     owner = ReadName();
     ExpectNext(tkPoint);
     name = ReadName();
-    if (Objs != nullptr) obj = Find(owner, name);
+    if (Objs == nullptr) return;
+    if (Kind == dboParam)
+      obj = Objs->FindProcParam(owner, name);
+    else if (!(obj = Objs->FindTableField(owner, name)))
+      obj = Objs->FindViewField(owner, name);
   };
-  if (TokenIs(ibDOMAIN)) {
-    one(dboDomain, [&](const std::string& n) { return Objs->FindDomain(n); });
-  } else if (TokenIs(ibEXCEPTION)) {
-    one(dboException, [&](const std::string& n) { return Objs->FindException(n); });
-  } else if (TokenKind == ibEXTERNAL) {
+  if (kind != dboUnknown && kind != dboCollation && kind != dboUser) {
     NextToken();
-    Expect(ibFUNCTION);
-    one(dboFunction, [&](const std::string& n) { return Objs->FindUdf(n); });
-  } else if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) {
-    one(dboGenerator, [&](const std::string& n) { return Objs->FindGenerator(n); });
-  } else if (TokenKind == ibINDEX) {
-    one(dboIndex, [&](const std::string& n) { return Objs->FindIndex(n); });
-  } else if (TokenKind == ibPARAMETER) {
-    pair(dboParam, [&](const std::string& p, const std::string& n) { return Objs->FindProcParam(p, n); });
-  } else if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
+    if (kind == dboProcedure && TokenKind == ibPARAMETER) {
+      pair(dboParam);  // PROCEDURE PARAMETER routine.parameter
+    } else {
+      name = ReadName();
+      obj = FindByKind(kind, name);
+    }
+  } else if (TokenKind == ibFUNCTION || TokenKind == ibEXTERNAL) {
+    if (TokenKind == ibEXTERNAL) ExpectNext(ibEXTERNAL);
     NextToken();
-    if (TokenKind == ibPARAMETER) {  // PROCEDURE PARAMETER routine.parameter
-      pair(dboParam, [&](const std::string& p, const std::string& n) { return Objs->FindProcParam(p, n); });
+    if (TokenKind == ibPARAMETER) {
+      pair(dboParam);
     } else {
       name = ReadName();
       kind = dboProcedure;
-      if (Objs != nullptr) {
-        obj = Objs->FindProcedure(name);
-        if (obj == nullptr && (obj = Objs->FindUdf(name)) != nullptr) kind = dboFunction;
-      }
+      if ((obj = FindByKind(dboProcedure, name)) == nullptr && (obj = FindByKind(dboFunction, name)) != nullptr)
+        kind = dboFunction;
     }
-  } else if (TokenIs(ibROLE)) {
-    one(dboRole, [&](const std::string& n) { return Objs->FindRole(n); });
-  } else if (TokenKind == ibTABLE) {
-    one(dboTable, [&](const std::string& n) { return Objs->FindTable(n); });
-  } else if (TokenKind == ibTRIGGER) {
-    one(dboTrigger, [&](const std::string& n) { return Objs->FindTrigger(n); });
-  } else if (TokenKind == ibVIEW) {
-    one(dboView, [&](const std::string& n) { return Objs->FindView(n); });
+  } else if (TokenKind == ibPARAMETER) {
+    pair(dboParam);
   } else if (TokenIs(ibCOLUMN)) {
-    pair(dboField, [&](const std::string& t, const std::string& n) -> TDbObj* {
-      if (TDbObj* f = Objs->FindTableField(t, n)) return f;
-      return Objs->FindViewField(t, n);
-    });
-  } else if (IsWord("PACKAGE")) {
-    one(dboPackage, [&](const std::string& n) { return Objs->FindPackage(n); });
+    pair(dboField);
   } else if (TokenIs(ibDATABASE)) {
     kind = dboDatabase;
     NextToken();
-  } else if (TokenKind == ibCHAR || IsWord("COLLATION") || TokenKind == ibUSER || TokenIs(ibFILTER) ||
-             IsWord("MAPPING") || TokenIs(ibGLOBAL)) {
+  } else if (kind != dboUnknown || TokenKind == ibCHAR || TokenIs(ibFILTER) || IsWord("MAPPING") ||
+             TokenIs(ibGLOBAL)) {
     SkipUntil(TTokenSet{tkEOF, tkTerminator, ibIS});  // objects the collection does not hold
   } else {
     Error("Unknown Comment-statement");
@@ -839,34 +816,14 @@ void TIbParser::ParseCommentOn() {
 void TIbParser::ParseDescribe() {
   NextToken();
   TDbObj* obj = nullptr;
-  TDbObject kind = dboUnknown;
+  TDbObject kind = ObjectKindWord();
   std::string name, owner;
-  auto find = [&](TDbObject Kind, auto Find) {
-    kind = Kind;
+  if (kind == dboCollation || kind == dboUser || kind == dboPackage) kind = dboUnknown;
+  if (TokenKind == ibFUNCTION) kind = dboFunction;
+  if (kind != dboUnknown) {
     NextToken();
     name = ReadName();
-    if (Objs != nullptr) obj = Find(name);
-  };
-  if (TokenIs(ibROLE)) {
-    find(dboRole, [&](const std::string& n) { return Objs->FindRole(n); });
-  } else if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) {
-    find(dboGenerator, [&](const std::string& n) { return Objs->FindGenerator(n); });
-  } else if (TokenIs(ibEXCEPTION)) {
-    find(dboException, [&](const std::string& n) { return Objs->FindException(n); });
-  } else if (TokenIs(ibDOMAIN)) {
-    find(dboDomain, [&](const std::string& n) { return Objs->FindDomain(n); });
-  } else if (TokenKind == ibFUNCTION) {
-    find(dboFunction, [&](const std::string& n) { return Objs->FindUdf(n); });
-  } else if (TokenKind == ibINDEX) {
-    find(dboIndex, [&](const std::string& n) { return Objs->FindIndex(n); });
-  } else if (TokenKind == ibPROCEDURE) {
-    find(dboProcedure, [&](const std::string& n) { return Objs->FindProcedure(n); });
-  } else if (TokenKind == ibTABLE) {
-    find(dboTable, [&](const std::string& n) { return Objs->FindTable(n); });
-  } else if (TokenKind == ibTRIGGER) {
-    find(dboTrigger, [&](const std::string& n) { return Objs->FindTrigger(n); });
-  } else if (TokenKind == ibVIEW) {
-    find(dboView, [&](const std::string& n) { return Objs->FindView(n); });
+    obj = FindByKind(kind, name);
   } else if (TokenKind == ibPARAMETER) {
     kind = dboParam;
     NextToken();

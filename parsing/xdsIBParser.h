@@ -104,6 +104,10 @@ class TIbParser : public TCustomSQLParser {
 
   // The statement dispatcher and its handlers.
   void ParseStatement();
+  // The object kind the current word names after DROP, COMMENT ON and
+  // DESCRIBE (domain, exception, generator or sequence, index, procedure,
+  // role, table, trigger, view, package, collation, user); dboUnknown else.
+  TDbObject ObjectKindWord() const;
   void ParseDatabaseClause(bool Create);
   void ParseInput();
   void ParseSetStatement();

@@ -313,6 +313,10 @@ class TCustomSQLParser : public TCustomParser {
   // The table key of an index or constraint of the collection's kind.
   std::string TableKey(const TDbObj& Obj, const std::string& Table) const;
   std::string RefTableKey(const TDbObj& Ctr) const;
+  // The collection's object of that kind (table, view, procedure, trigger,
+  // domain, exception, external function, generator, index, package, role,
+  // user) and key; null when absent or without a collection.
+  TDbObj* FindByKind(std::uint8_t Kind, const std::string& Name) const;
   // The source, resolved through the scopes, of a qualifier; empty when none.
   std::string ResolveQualifier(const std::string& Qualifier) const;
 };

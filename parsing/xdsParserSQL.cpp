@@ -142,10 +142,15 @@ void TCustomSQLParser::ScanUntil(const std::vector<std::string>& Markers, std::s
   while (!AtEnd()) {
     const auto at = static_cast<std::size_t>(Position - 2);
     bool hit = false;
-    for (const std::string& m : Markers) {
+    for (const std::string& marker : Markers) {
+      // A marker that begins with CR LF also matches with a lone LF.
+      std::string_view m = marker;
+      if (m.substr(0, 2) == "\r\n" && FSource[at] == '\n') m.remove_prefix(1);
       if (at + m.size() > FSource.size()) continue;
       if (rtl::CompareText(std::string_view(FSource).substr(at, m.size()), m) != 0) continue;
-      if (m == "\r\n/" && at + 3 < FSource.size() && FSource[at + 3] == '*') continue;
+      if (m.size() >= 2 && m.substr(m.size() - 2) == "\n/" && at + m.size() < FSource.size() &&
+          FSource[at + m.size()] == '*')
+        continue;
       hit = true;
       break;
     }
@@ -249,6 +254,25 @@ std::string TCustomSQLParser::RefTableKey(const TDbObj& Obj) const {
 
 void TCustomSQLParser::AfterParse() { LinkAfterParse(); }
 
+TDbObj* TCustomSQLParser::FindByKind(std::uint8_t Kind, const std::string& Name) const {
+  if (Objs == nullptr) return nullptr;
+  switch (Kind) {
+    case dboTable: return Objs->FindTable(Name);
+    case dboView: return Objs->FindView(Name);
+    case dboProcedure: return Objs->FindProcedure(Name);
+    case dboTrigger: return Objs->FindTrigger(Name);
+    case dboDomain: return Objs->FindDomain(Name);
+    case dboException: return Objs->FindException(Name);
+    case dboFunction: return Objs->FindUdf(Name);
+    case dboGenerator: return Objs->FindGenerator(Name);
+    case dboIndex: return Objs->FindIndex(Name);
+    case dboPackage: return Objs->FindPackage(Name);
+    case dboRole: return Objs->FindRole(Name);
+    case dboUser: return Objs->FindUser(Name);
+    default: return nullptr;
+  }
+}
+
 void TCustomSQLParser::LinkAfterParse() {
   if (Objs == nullptr) return;
   Objs->RekeyGrants();
@@ -286,21 +310,14 @@ void TCustomSQLParser::LinkAfterParse() {
     for (const KeyRef& k : it->second)
       if (k.Columns == refColumns) AddDependency(fk, k.Key, std::string());
   }
-  auto byKind = [&](std::uint8_t Kind, const std::string& Name) -> TDbObj* {
-    switch (Kind) {
-      case dboTable: return Objs->FindTable(Name);
-      case dboProcedure: return Objs->FindProcedure(Name);
-      case dboTrigger: return Objs->FindTrigger(Name);
-      case dboView: return Objs->FindView(Name);
-      case dboRole: return Objs->FindRole(Name);
-      case dboUser: return Objs->FindUser(Name);
-      default: return nullptr;
-    }
-  };
   for (int i = 0; i < Objs->Gnt.Count(); ++i) {
     auto* g = static_cast<TGntData*>(Objs->Gnt.Objects(i));
-    AddDependency(g, byKind(g->ObjectKind, g->GrantObject), std::string());
-    if (g->GranteeKind != dboTable) AddDependency(g, byKind(g->GranteeKind, g->Grantee), std::string());
+    const auto linked = [](std::uint8_t Kind) {
+      return Kind == dboProcedure || Kind == dboTrigger || Kind == dboView || Kind == dboRole || Kind == dboUser;
+    };
+    if (linked(g->ObjectKind) || g->ObjectKind == dboTable)
+      AddDependency(g, FindByKind(g->ObjectKind, g->GrantObject), std::string());
+    if (linked(g->GranteeKind)) AddDependency(g, FindByKind(g->GranteeKind, g->Grantee), std::string());
   }
   for (int i = 0; i < Objs->Rol.Count(); ++i) {
     auto* r = static_cast<TRolData*>(Objs->Rol.Objects(i));

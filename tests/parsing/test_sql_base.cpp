@@ -119,6 +119,9 @@ TEST(SqlBase, ScanUntilStopsAtAMarker) {
   p.SetSource("create x\r\n/* c */\r\n/\r\nnext");
   p.ScanUntil({"\r\n/"}, text);
   EXPECT_EQ(text, "create x\r\n/* c */");
+  p.SetSource("create y\n/\nnext");  // a lone LF ends the line as well
+  p.ScanUntil({"\r\n/"}, text);
+  EXPECT_EQ(text, "create y");
   p.SetSource("abc GO def");
   p.ScanUntil({"GO"}, text);
   EXPECT_EQ(text, "abc ");
