@@ -3,7 +3,12 @@
 // database facts and the service manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/ibx/IBX.h"
+#include "platform/rtl/Text.h"
 #include "tests/fixtures/Firebird.h"
 
 namespace xds::ibx {
@@ -239,6 +244,42 @@ TEST_F(IBXTest, ErrorsCarryTheServerText) {
   Db.Params.Add("no_such_parameter=1");
   Db.Close();
   EXPECT_THROW(Db.Open(), EIBError);
+}
+
+// The server reports positions for a statement it could not read; for an
+// unterminated literal those are no positions at all and are left out.
+TEST_F(IBXTest, ErrorPositionsLieInsideTheStatement) {
+  Attach(Dir.CreateDatabase("pos.fdb"));
+  struct Case {
+    const char* SQL;
+    const char* Expected;  // a line of the error text
+  };
+  const Case cases[] = {
+      {"select 'abc from rdb$database", "Unexpected end of command"},
+      {"select \"abc from rdb$database", "Unexpected end of command"},
+      {"select 1\r\nfrom rdb$database\r\nwhere x =", "Unexpected end of command - line 3, column 9"},
+      {"selec 1 from rdb$database", "Token unknown - line 1, column 1"},
+      {"select x from rdb$database", "At line 1, column 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.SQL);
+    Q.GetSQL()->SetText(c.SQL);
+    std::string text;
+    try {
+      Q.Open();
+    } catch (const EIBError& e) {
+      text = e.what();
+    }
+    std::vector<std::string> lines = rtl::SplitLines(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.Expected), lines.end()) << text;
+    // Every number after "line" or "column" is one of the statement's.
+    for (const char* word : {"line ", "column "}) {
+      for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+        long n = std::strtol(text.c_str() + p + std::strlen(word), nullptr, 10);
+        EXPECT_LE(n, static_cast<long>(std::strlen(c.SQL))) << text;
+      }
+    }
+  }
 }
 
 TEST_F(IBXTest, CreateDatabaseQuotesThePathAndAttaches) {
