@@ -73,14 +73,14 @@ TEST(SQLExecRendering, GoldenTable) {
         {"CREATE VIEW W AS\r\nSELECT 1 FROM RDB$DATABASE", stStatement, dboView, odbCreate}},
        {"CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE;", "", "CREATE VIEW W AS", "SELECT 1 FROM RDB$DATABASE", ";",
         ""}},
-      {"MS SQL Server GO form; descriptions end with a semicolon",
+      {"MS SQL Server GO form; a description ends with a semicolon and its batch",
        dbMSSQL,
        false,
        {{"CREATE TABLE T (A INT)", stStatement},
         {"CREATE PROCEDURE P AS SELECT 1", stProcedure},
         {"EXEC sp_addextendedproperty 'x'", stDescription}},
        {"CREATE TABLE T (A INT)", "GO", "", "CREATE PROCEDURE P AS SELECT 1", "GO", "",
-        "EXEC sp_addextendedproperty 'x';", ""}},
+        "EXEC sp_addextendedproperty 'x';", "GO", ""}},
       {"a disabled statement is skipped and does not close the block",
        dbInterBase,
        false,
@@ -254,11 +254,11 @@ TEST_F(SQLExecChecks, ConnectionWithoutBackEndGivesNoQuery) {
 TEST_F(SQLExecChecks, ErrorTextsAreTheirOwnWithoutTheStatementsCaption) {
   TXDSConnection c;  // never connected
   x.SetXDSConnection(&c);
-  // A package is run without connecting first: the DDL runner finds no connection.
+  // A package connects first; the connection that cannot connect gives the error.
   TStatement* st = x.Add("CREATE PACKAGE P AS BEGIN END", stPackage, "P", dboPackage, odbCreate);
   EXPECT_FALSE(x.ExecStatement(st));
-  EXPECT_EQ(errors, std::vector<std::string>{"Disconnected from database..."});
-  EXPECT_EQ(st->ErrMsg, "Disconnected from database...");
+  EXPECT_EQ(errors, std::vector<std::string>{"Connect: not connected."});
+  EXPECT_EQ(st->ErrMsg, "Connect: not connected.");
 }
 
 TEST_F(SQLExecChecks, ConnectionFreedBeforeTheRunIsForgotten) {
