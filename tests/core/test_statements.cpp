@@ -264,6 +264,8 @@ TEST(Statements, CaptionsMaskPasswords) {
       {dbMSSQL, "CREATE LOGIN bob WITH PASSWORD = '" + secret + "', CHECK_POLICY = OFF",
        "CREATE LOGIN bob WITH PASSWORD = '*******', CHECK_POLICY = OFF"},
       {dbOracle, "CREATE USER bob IDENTIFIED BY " + secret, "CREATE USER bob IDENTIFIED BY *******"},
+      // A statement the server refuses still hides it.
+      {dbMySQL, "ALTER USER bob IDENTIFIED BY BY '" + secret + "'", "ALTER USER bob IDENTIFIED BY BY '*******'"},
       // Not a password: left as it is.
       {dbInterBase, "SELECT PASSWORD FROM USERS", "SELECT PASSWORD FROM USERS"},
       {dbInterBase, "INSERT INTO T VALUES ('PASSWORD ''x''')", "INSERT INTO T VALUES ('PASSWORD ''x''')"},
