@@ -170,7 +170,10 @@ class Scanner {
 
 bool Quoted(const Token& t) { return t.Kind == tkLiteral || t.Kind == tkName; }
 
-// The content ranges of the password values of the text.
+// The content ranges of the password values of the text: the first literal
+// among the few tokens after PASSWORD or IDENTIFIED (which also finds it in
+// a statement the server refuses, "IDENTIFIED BY BY 'x'"), else the word
+// right after IDENTIFIED BY (an unquoted password).
 std::vector<std::pair<size_t, size_t>> PasswordRanges(std::string_view Text, TDatabaseType Kind) {
   std::vector<Token> all = Scanner(Text, Kind).Tokens();
   std::vector<Token> t;  // without blanks and comments
@@ -179,33 +182,25 @@ std::vector<std::pair<size_t, size_t>> PasswordRanges(std::string_view Text, TDa
   auto word = [&](size_t i, const char* w) {
     return i < t.size() && t[i].Kind == tkWord && rtl::SameText(Text.substr(t[i].Begin, t[i].End - t[i].Begin), w);
   };
-  auto symbol = [&](size_t i, char s) { return i < t.size() && t[i].Kind == tkSymbol && Text[t[i].Begin] == s; };
+  auto ends = [&](size_t i) { return t[i].Kind == tkSymbol && (Text[t[i].Begin] == ';' || Text[t[i].Begin] == ','); };
+  const size_t window = 4;
   std::vector<std::pair<size_t, size_t>> r;
-  // The value at token j (a literal, or a word where AllowWord): recorded,
-  // and the walk goes on after it.
-  auto value = [&](size_t& i, size_t j, bool AllowWord) {
-    if (j >= t.size() || !(Quoted(t[j]) || (AllowWord && t[j].Kind == tkWord))) return;
-    if (Quoted(t[j])) r.emplace_back(t[j].ValueBegin, t[j].ValueEnd);
-    else r.emplace_back(t[j].Begin, t[j].End);
-    i = j;
-  };
   for (size_t i = 0; i < t.size(); ++i) {
-    if (word(i, "PASSWORD")) {
-      size_t j = i + 1;
-      if (symbol(j, '=')) ++j;
-      if (word(j, "PASSWORD")) continue;  // SET PASSWORD = PASSWORD('x'): the second one gives it
-      if (symbol(j, '(')) ++j;
-      value(i, j, false);
-    } else if (word(i, "IDENTIFIED")) {
-      size_t j = i + 1;
-      if (word(j, "BY")) {
-        ++j;
-        if (word(j, "PASSWORD") && j + 1 < t.size() && Quoted(t[j + 1])) ++j;  // a hash
-        value(i, j, true);
-      } else if (word(j, "WITH") || word(j, "VIA")) {
-        j += 2;  // the plugin
-        if (word(j, "BY") || word(j, "AS") || word(j, "USING")) value(i, j + 1, false);
+    const bool identified = word(i, "IDENTIFIED");
+    if (!identified && !word(i, "PASSWORD")) continue;
+    size_t found = 0;
+    for (size_t j = i + 1; j < t.size() && j <= i + window && !ends(j); ++j) {
+      if (Quoted(t[j])) {
+        found = j;
+        break;
       }
+    }
+    if (found != 0) {
+      r.emplace_back(t[found].ValueBegin, t[found].ValueEnd);
+      i = found;
+    } else if (identified && word(i + 1, "BY") && i + 2 < t.size() && t[i + 2].Kind == tkWord) {
+      r.emplace_back(t[i + 2].Begin, t[i + 2].End);
+      i += 2;
     }
   }
   return r;
