@@ -36,6 +36,10 @@ struct HeapRig {
     mx->Fill = [](TObjs& O) {
       auto t = std::make_unique<TTblData>(&O);
       t->SetObjName("ONLY_IN_MASTER");
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjName("ID");
+      f->DataType = 1;  // INTEGER
+      t->AddField(std::move(f));
       O.AddObj(std::move(t));
     };
   }
