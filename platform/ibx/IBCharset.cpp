@@ -73,24 +73,6 @@ bool IsAscii(std::string_view S) {
   return true;
 }
 
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
-}
-
 // The code point of the shortest well-formed UTF-8 sequence at Text[Pos]
 // (Pos moves past it); false for anything else.
 bool NextCodePoint(std::string_view Text, size_t& Pos, char32_t& C) {
@@ -223,7 +205,7 @@ std::string TCharsetConverter::ToUtf8(std::string_view Charset, std::string_view
     if (b < 0x80) {
       out += static_cast<char>(b);
     } else if (char32_t u = t.ToUnicode[b - 0x80]; u != 0) {
-      AppendUtf8(out, u);
+      rtl::AppendUtf8(out, u);
     } else {
       throw Unconvertible(c->Name, true);
     }
