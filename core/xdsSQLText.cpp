@@ -16,7 +16,8 @@ struct Rules {
   bool DashNeedsBlank = false;  // MySQL: "--" starts a comment only before a blank
   bool Backtick = false;        // MySQL: `name`
   bool Brackets = false;        // Transact-SQL and SQL Anywhere: [name]
-  bool Dollar = false;          // PostgreSQL: $tag$ ... $tag$, E'...', nested /* */
+  bool Dollar = false;          // PostgreSQL: $tag$ ... $tag$, E'...'
+  bool Nested = false;          // PostgreSQL, Transact-SQL: /* /* */ */ nests
   bool QQuote = false;          // Firebird and Oracle: q'{...}'
 };
 
@@ -26,9 +27,11 @@ Rules RulesOf(TDatabaseType Kind) {
     case dbMySQL:
       r.Backslash = r.DoubleQuoteLiteral = r.HashComment = r.DashNeedsBlank = r.Backtick = true;
       break;
-    case dbPostgreSQL: r.Dollar = true; break;
+    case dbPostgreSQL: r.Dollar = r.Nested = true; break;
     case dbMSSQL:
     case dbSybaseASE:
+      r.Brackets = r.Nested = true;
+      break;
     case dbSybaseASA:
     case dbMSAccess:
       r.Brackets = true;
@@ -111,7 +114,7 @@ class Scanner {
           i += 2;
         } else if (T[i] == '*' && At(i + 1) == '/') {
           i += 2;
-          if (--depth == 0 || !R.Dollar) break;
+          if (--depth == 0 || !R.Nested) break;
         } else {
           ++i;
         }

@@ -201,9 +201,14 @@ void TSQLExec::ForgetStatement(const TStatement* Statement) {
 std::string TSQLExec::HideSecrets(const std::string& Text) const {
   std::string r = MaskPasswords(Text, DatabaseType);
   if (FCurrentStatement == nullptr) return r;
-  // A server may quote the statement in its error text.
-  for (const std::string& v : PasswordValues(FCurrentStatement->Text.Text(), DatabaseType))
-    if (!v.empty()) r = rtl::StringReplace(r, v, "*******", rtl::rfReplaceAll);
+  // A server may quote the statement in its error text: the value in its
+  // quotes, and as it stands where it is long enough not to be part of the
+  // words of the message.
+  for (const std::string& v : PasswordValues(FCurrentStatement->Text.Text(), DatabaseType)) {
+    if (v.empty()) continue;
+    r = rtl::StringReplace(r, "'" + v + "'", "'*******'", rtl::rfReplaceAll);
+    if (v.size() >= 4) r = rtl::StringReplace(r, v, "*******", rtl::rfReplaceAll);
+  }
   return r;
 }
 

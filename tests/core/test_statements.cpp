@@ -217,6 +217,8 @@ TEST(Statements, LineBreaksInsideLiteralsKeepTheirBytes) {
       {"an apostrophe in a line comment opens nothing", dbInterBase, "-- don't\nSELECT 'x\ny'\n",
        {"-- don't", "SELECT 'x\ny'"}},
       {"nor in a block comment", dbMSSQL, "/* it's\n */ SELECT 'a\nb'", {"/* it's", " */ SELECT 'a\nb'"}},
+      {"Transact-SQL comments nest", dbMSSQL, "/* a /* b */ it's\n */ SELECT 'a\nb'",
+       {"/* a /* b */ it's", " */ SELECT 'a\nb'"}},
       {"MySQL backslash escapes and # comments", dbMySQL, "# don't\nSELECT 'it\\'s\nx', \"q\\\"\n\"\nFROM t",
        {"# don't", "SELECT 'it\\'s\nx', \"q\\\"\n\"", "FROM t"}},
       {"a backslash is no escape elsewhere", dbPostgreSQL, "SELECT 'a\\'\nFROM t", {"SELECT 'a\\'", "FROM t"}},
