@@ -190,7 +190,9 @@ void TIBStatement::Unprepare() {
 std::string TIBStatement::VarCharset(short CharsetId) const {
   if ((CharsetId & 0xFF) == 1) return "OCTETS";  // never transliterated
   if (FDatabase && FDatabase->CharSet() != "NONE") return FDatabase->CharSet();
-  return CharsetNameOfId(CharsetId & 0xFF);
+  std::string name = CharsetNameOfId(CharsetId & 0xFF);
+  // An id this layer does not know is refused by the converter, by its number.
+  return name.empty() ? "id " + rtl::IntToStr(CharsetId & 0xFF) : name;
 }
 
 void TIBStatement::Execute(const db::TParams* Params) {
