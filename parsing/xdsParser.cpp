@@ -622,7 +622,8 @@ void TCustomParser::ScanToken() {
       } else if (IsLetter(c)) {
         ScanIdent();
         TokenKind = LookupWord();
-        if (TokenKind == tkIdentifier) Ident = rtl::UpperCase(Ident);
+        if (TokenKind == tkIdentifier)
+          for (char& ch : Ident) ch = rtl::UpCase(ch);
       } else {
         // Shown as written; a multi-byte UTF-8 character counts as one. The
         // error is located at the character, which is then skipped.
