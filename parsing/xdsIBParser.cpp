@@ -121,10 +121,11 @@ void TIbParser::ScanToken() {
         ValueText += CurChar;
         NextChar();
       }
-      std::uint64_t v = 0;
-      for (char c : ValueText) v = (v << 4) | static_cast<std::uint64_t>(HexDigit(c));
-      Int64Value = static_cast<std::int64_t>(v);
-      IntValue = ValueText.size() <= 8 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v)) : 0;
+      // Up to 8 digits an INTEGER, up to 16 a BIGINT, both two's complement.
+      std::uint64_t value = 0;
+      for (char c : ValueText) value = (value << 4) | static_cast<std::uint64_t>(HexDigit(c));
+      Int64Value = static_cast<std::int64_t>(value);
+      IntValue = ValueText.size() <= 8 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(value)) : 0;
       TokenKind = tkInteger;
       return;
     }
@@ -195,6 +196,7 @@ void TIbParser::ReadQualifiedName() {
 // ---- Statement loop ------------------------------------------------------------
 
 void TIbParser::Parse() {
+  FMessagesCounted = FErrorsCounted = 0;  // the message list may have been cleared between runs
   NextToken();
   while (TokenKind != tkEOF && !StopRequested()) {
     const std::int32_t before = TokenStart;
@@ -266,9 +268,11 @@ void TIbParser::ParseObjectStatement(TDbObject Kind, TDbOperation Operation, boo
 }
 
 int TIbParser::ErrorCount() const {
-  int n = 0;
-  for (int i = 0; i < Messages.Count(); ++i) n += Messages[i]->Kind == mkError;
-  return n;
+  // Messages only grow during a run: count the new ones since the last call.
+  if (Messages.Count() < FMessagesCounted) FMessagesCounted = FErrorsCounted = 0;
+  for (; FMessagesCounted < Messages.Count(); ++FMessagesCounted)
+    FErrorsCounted += Messages[FMessagesCounted]->Kind == mkError;
+  return FErrorsCounted;
 }
 
 void TIbParser::ParseStatement() {

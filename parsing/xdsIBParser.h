@@ -169,6 +169,8 @@ class TIbParser : public TCustomSQLParser {
 
   std::uint8_t FWordCode = tkIdentifier;  // table code of the last identifier's word
   int FStatementErrors = 0;               // errors recorded before the current statement
+  mutable int FMessagesCounted = 0;       // messages ErrorCount has looked at
+  mutable int FErrorsCounted = 0;
   bool FIsInputParser = false;
 };
 
