@@ -142,6 +142,25 @@ TEST(Tokenizer, InvalidCharactersAreErrorsAndTheTextGoesOn) {
   EXPECT_EQ(shown[0], "Invalid char in source text: \"!\".\r\nScript:  Line:1 Pos:4\r\n");
 }
 
+// A dialect whose token reader does not move at "?".
+class StuckParser : public TCustomSQLParser {
+ public:
+  const char* ClassName() const override { return "StuckParser"; }
+  void ScanToken() override {
+    if (CurChar != '?') TCustomSQLParser::ScanToken();
+  }
+};
+
+TEST(Tokenizer, AReaderThatDoesNotMoveIsARecordedErrorAndTheCharacterIsPassed) {
+  StuckParser p;
+  std::vector<std::string> shown;
+  p.OnErrorMessage = [&](TObject*, const std::string& Text) { shown.push_back(Text); };
+  EXPECT_EQ(Tokens(p, "a ? b"), (std::vector<Tok>{{1, "A", 1}, {1, "B", 5}, {0, "", 6}}));
+  ASSERT_EQ(p.Messages.Count(), 1);
+  EXPECT_EQ(p.Messages[0]->Text, "Parser StuckParser deadlock.");
+  EXPECT_EQ(shown.size(), 1u);
+}
+
 TEST(Tokenizer, UnterminatedLiteralsAndCommentsAreErrors) {
   for (const char* text : {"'abc", "/* abc", "\"abc"}) {
     SqlParser p(dbAbstract);
