@@ -104,7 +104,7 @@ TEST(Tokenizer, DisplayNamesOfTheSharedKinds) {
   EXPECT_EQ(p.TokenName(tkLessEqual), "\"<=\"");
   EXPECT_EQ(p.TokenName(tkNotEqual), "[<>]");
   EXPECT_EQ(p.TokenName(tkBackslash), "\\");
-  EXPECT_EQ(p.TokenName(200), "<???>");
+  EXPECT_EQ(p.TokenName(200), "<\?\?\?>");
 }
 
 TEST(Tokenizer, IntegersBeyond32BitsKeepTheirValue) {
@@ -263,7 +263,7 @@ TEST(WordList, FirstEntryWinsAndNamesComeFromTheLastSortedEntry) {
   EXPECT_EQ(l.Lookup("intege"), tkIdentifier);
   EXPECT_EQ(l.Lookup(std::string(300, 'A')), tkIdentifier);
   EXPECT_EQ(l.FindName(118), "INTEGER");
-  EXPECT_EQ(l.FindName(7), "<???>");
+  EXPECT_EQ(l.FindName(7), "<\?\?\?>");
   EXPECT_EQ(l.Words(0), "int");  // sorted without regard to case
 }
 
