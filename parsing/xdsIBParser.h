@@ -97,10 +97,11 @@ class TIbParser : public TCustomSQLParser {
   // The name of the current token (identifier, or keyword as a name); the
   // scanner moves past it. Records an error when no name is there.
   std::string ReadName();
-  // Ends a statement: records a missing terminator, skips to it, reports,
-  // and moves past it.
-  TStatement* EndStatement(TStatType StatType, const std::string& ObjName, TDbObject ObjType, TDbOperation Operation,
-                    const std::string& OwnName = std::string());
+  // Ends a statement: records a missing terminator (unless the statement has
+  // an error already), skips to it, reports the statement and moves past the
+  // terminator. Returns what the handler handed back (also LastStatement).
+  TStatement* EndStatement(TStatType StatType, const std::string& ObjName, TDbObject ObjType,
+                           TDbOperation Operation, const std::string& OwnName = std::string());
 
   // The statement dispatcher and its handlers.
   void ParseStatement();
@@ -129,6 +130,8 @@ class TIbParser : public TCustomSQLParser {
     TDbOperation Operation = odbUnknown;
   };
   void ParseCreateTable(bool Temporary);
+  // Links a column of a domain to the collection's domain.
+  void LinkDomain(TFldData& Column);
   // The data type with its options into Column (a table column carries its
   // table's name in TableName); Table is the collection's table, if any.
   void ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind);

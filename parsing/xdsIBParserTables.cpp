@@ -17,7 +17,8 @@ bool TIbParser::PeekWord(std::string_view Word) const {
   while (p <= len && (at(p) == ' ' || at(p) == '\t' || at(p) == '\r' || at(p) == '\n')) ++p;
   if (!rtl::SameText(SourceView(p, static_cast<std::int32_t>(Word.size())), Word)) return false;
   const char after = at(p + static_cast<std::int32_t>(Word.size()));
-  return !IdentChars.Contains(static_cast<unsigned char>(after)) || !IdentChars.Contains(static_cast<unsigned char>(Word.back()));
+  const auto word = [&](char c) { return IdentChars.Contains(static_cast<unsigned char>(c)); };
+  return !word(after) || !word(Word.back());
 }
 
 void TIbParser::SkipParenthesised() {
@@ -615,6 +616,11 @@ void TIbParser::ParseConstraint(std::unique_ptr<TCtrData> Ctr, TFldData* Column,
 
 // ---- Tables ------------------------------------------------------------------------
 
+void TIbParser::LinkDomain(TFldData& Column) {
+  if (Column.DataType == dtDomainType && Objs != nullptr)
+    AddDependency(&Column, Objs->FindDomain(Column.DomainName), std::string());
+}
+
 void TIbParser::ParseCreateTable(bool Temporary) {
   const std::string name = ReadName();
   if (name.empty()) {
@@ -652,7 +658,7 @@ void TIbParser::ParseCreateTable(bool Temporary) {
       column->SetObjName(ReadName());
       TFldData* f = table->AddField(std::move(column));
       ParseDataType(*f, table.get(), vkColumn);
-      if (f->DataType == dtDomainType && Objs != nullptr) AddDependency(f, Objs->FindDomain(f->DomainName), std::string());
+      LinkDomain(*f);
     }
     if (TokenKind != tkComma) break;
     NextToken();
@@ -722,7 +728,7 @@ void TIbParser::ParseAlterTable() {
         else
           f->TableName = name;
         ParseDataType(*f, table, vkColumn);
-        if (f->DataType == dtDomainType && Objs != nullptr) AddDependency(f, Objs->FindDomain(f->DomainName), std::string());
+        LinkDomain(*f);
       }
     } else if (TokenKind == ibALTER) {
       NextToken();

@@ -86,7 +86,9 @@ const std::vector<std::int32_t>& TResWordList::Sorted() const {
     FOrder.resize(FEntries.size());
     for (std::size_t i = 0; i < FOrder.size(); ++i) FOrder[i] = static_cast<std::int32_t>(i);
     std::sort(FOrder.begin(), FOrder.end(), [&](std::int32_t a, std::int32_t b) {
-      return rtl::CompareText(FEntries[static_cast<std::size_t>(a)].Word, FEntries[static_cast<std::size_t>(b)].Word) < 0;
+      const auto& x = FEntries[static_cast<std::size_t>(a)];
+      const auto& y = FEntries[static_cast<std::size_t>(b)];
+      return rtl::CompareText(x.Word, y.Word) < 0;
     });
   }
   return FOrder;
@@ -219,7 +221,8 @@ void TCustomParser::AddDependency(TDbObj* Obj, TDbObj* Used, const std::string& 
       for (int i = 0; i < table->Fields.Count(); ++i) {
         const TFldData* f = table->Field(i);
         if (f->DomainName.empty()) continue;
-        if (TDmnData* d = Objs->FindDomain(f->DomainName)) Objs->RegisterDependency(Obj, d, std::string(), Column - 1, Line);
+        if (TDmnData* d = Objs->FindDomain(f->DomainName))
+          Objs->RegisterDependency(Obj, d, std::string(), Column - 1, Line);
       }
     }
   }

@@ -219,7 +219,8 @@ TEST(IbTables, AlterTableAddsColumnsToTheKnownTable) {
   EXPECT_EQ(t->Field(1)->Position, 1);
   EXPECT_NE(s.Objs.FindConstraint("U"), nullptr);
   EXPECT_EQ(s.Reports[1].Name, "T");  // two clauses: one report for the table
-  EXPECT_EQ(s.Reports[2], (Report{stStatement, "C", dboField, odbCreate, "MISSING", "ALTER TABLE MISSING ADD C INTEGER"}));
+  EXPECT_EQ(s.Reports[2],
+            (Report{stStatement, "C", dboField, odbCreate, "MISSING", "ALTER TABLE MISSING ADD C INTEGER"}));
   EXPECT_EQ(s.Errors(),
             (std::vector<std::string>{"Unknown ALTER TABLE <table-name> DROP statement", "Unknown symbol"}));
 }
@@ -244,7 +245,8 @@ TEST(IbTables, IndexesWithColumnsOrAnExpression) {
   EXPECT_EQ(s.Objs.FindIndex("X2")->Body, "(UPPER(B) || '(')");
   EXPECT_EQ(s.Objs.FindIndex("X3")->Body, "(A + 1)");
   EXPECT_EQ(s.Errors(),
-            (std::vector<std::string>{"Bad INDEX definition", "Must be: ACTIVE/INACTIVE (ALTER INDEX... declaration)"}));
+            (std::vector<std::string>{"Bad INDEX definition",
+                                      "Must be: ACTIVE/INACTIVE (ALTER INDEX... declaration)"}));
 }
 
 // The names of the objects a link list points to, in order.

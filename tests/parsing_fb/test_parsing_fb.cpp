@@ -102,7 +102,8 @@ class IsqlScripts : public ::testing::Test {
   void ExpectCreatesMatchCatalogue(const std::string& Path, const std::vector<test::Report>& Reports) {
     const std::map<TDbObject, std::string> queries = {
         {dboTable,
-         "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL;"},
+         "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+         "AND RDB$VIEW_BLR IS NULL;"},
         {dboView, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NOT NULL;"},
         {dboProcedure,
          "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PACKAGE_NAME IS NULL UNION "
