@@ -686,7 +686,23 @@ void TCustomParser::ParseScript(rtl::TStringList* Lines, TObjs* Repository) {
   Objs = Repository;
   if (Objs != nullptr) Objs->SetDatabaseType(FDatabaseType);
   TotalLines = Lines != nullptr ? Lines->Count() : 0;
-  SetSource(Lines != nullptr ? rtl::NormalizeLineBreaks(Lines->Text()) : std::string());
+  // The lines joined with CR LF; a line holding breaks of its own has them
+  // made CR LF too.
+  std::string text;
+  if (Lines != nullptr) {
+    std::size_t size = 0;
+    for (int i = 0; i < Lines->Count(); ++i) size += Lines->Strings(i).size() + 2;
+    text.reserve(size);
+    for (int i = 0; i < Lines->Count(); ++i) {
+      const std::string& l = Lines->Strings(i);
+      if (l.find_first_of("\r\n") == std::string::npos)
+        text += l;
+      else
+        text += rtl::NormalizeLineBreaks(l);
+      text += "\r\n";
+    }
+  }
+  SetSource(std::move(text));
   DoProgress();
   DoLog("Parse Script: " + ScriptName);
   RunParse();
