@@ -47,38 +47,39 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-void TResWordList::Rehash(std::size_t Slots) {
-  FSlots.assign(Slots, -1);
-  const std::size_t mask = Slots - 1;
-  for (std::size_t e = 0; e < FEntries.size(); ++e) {
-    std::size_t i = WordHash(FEntries[e].Upper) & mask;
-    while (FSlots[i] >= 0) i = (i + 1) & mask;
-    FSlots[i] = static_cast<std::int32_t>(e);
-  }
+void TResWordList::Place(std::int32_t Entry) {
+  const std::size_t mask = FSlots.size() - 1;
+  std::size_t i = FEntries[static_cast<std::size_t>(Entry)].Hash & mask;
+  while (FSlots[i] >= 0) i = (i + 1) & mask;
+  FSlots[i] = Entry;
 }
 
-int TResWordList::Find(std::string_view Upper) const {
+void TResWordList::Rehash(std::size_t Slots) {
+  FSlots.assign(Slots, -1);
+  for (std::size_t e = 0; e < FEntries.size(); ++e) Place(static_cast<std::int32_t>(e));
+}
+
+int TResWordList::Find(std::string_view Upper, std::uint32_t Hash) const {
   if (FSlots.empty()) return -1;
   const std::size_t mask = FSlots.size() - 1;
-  for (std::size_t i = WordHash(Upper) & mask; FSlots[i] >= 0; i = (i + 1) & mask)
-    if (FEntries[static_cast<std::size_t>(FSlots[i])].Upper == Upper) return FSlots[i];
+  for (std::size_t i = Hash & mask; FSlots[i] >= 0; i = (i + 1) & mask) {
+    const Entry& e = FEntries[static_cast<std::size_t>(FSlots[i])];
+    if (e.Hash == Hash && e.Upper == Upper) return FSlots[i];
+  }
   return -1;
 }
 
 void TResWordList::AddWord(std::string_view Word, std::uint8_t Code) {
   std::string upper = rtl::UpperCase(Word);
-  if (Find(upper) >= 0) return;
-  FEntries.push_back(Entry{std::string(Word), std::move(upper), Code});
+  const std::uint32_t hash = WordHash(upper);
+  if (Find(upper, hash) >= 0) return;
+  FEntries.push_back(Entry{std::string(Word), std::move(upper), hash, Code});
   FOrder.clear();
   FMaxLength = std::max(FMaxLength, Word.size());
-  if (FEntries.size() * 2 > FSlots.size()) {
+  if (FEntries.size() * 2 > FSlots.size())
     Rehash(std::max<std::size_t>(512, FSlots.size() * 2));
-  } else {
-    const std::size_t mask = FSlots.size() - 1;
-    std::size_t i = WordHash(FEntries.back().Upper) & mask;
-    while (FSlots[i] >= 0) i = (i + 1) & mask;
-    FSlots[i] = static_cast<std::int32_t>(FEntries.size() - 1);
-  }
+  else
+    Place(static_cast<std::int32_t>(FEntries.size() - 1));
 }
 
 const std::vector<std::int32_t>& TResWordList::Sorted() const {
@@ -96,17 +97,20 @@ const std::vector<std::int32_t>& TResWordList::Sorted() const {
 
 std::uint8_t TResWordList::Lookup(std::string_view Word) const {
   if (Word.empty() || Word.size() > FMaxLength) return tkIdentifier;
-  char buf[64];
+  // Upper-cased and hashed in one pass (the hash of WordHash).
+  char buf[256];
   std::string upper;
-  std::string_view key;
-  if (Word.size() <= sizeof buf) {
-    for (std::size_t i = 0; i < Word.size(); ++i) buf[i] = rtl::UpCase(Word[i]);
-    key = std::string_view(buf, Word.size());
-  } else {
-    upper = rtl::UpperCase(Word);
-    key = upper;
+  char* out = buf;
+  if (Word.size() > sizeof buf) {
+    upper.resize(Word.size());
+    out = upper.data();
   }
-  const int e = Find(key);
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < Word.size(); ++i) {
+    out[i] = rtl::UpCase(Word[i]);
+    h = (h ^ static_cast<unsigned char>(out[i])) * 16777619u;
+  }
+  const int e = Find(std::string_view(out, Word.size()), h);
   return e < 0 ? tkIdentifier : FEntries[static_cast<std::size_t>(e)].Code;
 }
 

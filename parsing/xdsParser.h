@@ -61,10 +61,12 @@ class TResWordList : public rtl::TObject {
   struct Entry {
     std::string Word;   // as added
     std::string Upper;  // A-Z folded
+    std::uint32_t Hash;
     std::uint8_t Code;
   };
-  // Index of the entry of the upper-cased word, -1 when absent.
-  int Find(std::string_view Upper) const;
+  // Index of the entry of the upper-cased word with that hash, -1 when absent.
+  int Find(std::string_view Upper, std::uint32_t Hash) const;
+  void Place(std::int32_t Entry);
   void Rehash(std::size_t Slots);
   const std::vector<std::int32_t>& Sorted() const;
 
