@@ -258,9 +258,12 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
       case dboTable: word = "ALTER TABLE"; break;
       // PostgreSQL types (ALTER TYPE) come with the work on domains and user types.
       case dboDomain: word = "ALTER DOMAIN"; break;
-      // The parameter list, the operator's arguments and the operator class's
-      // index method come with the work on those kinds.
-      case dboProcedure: word = "ALTER FUNCTION", tail = "()"; break;
+      // The operator's arguments and the operator class's index method come
+      // with the work on those kinds.
+      case dboProcedure:
+        word = "ALTER FUNCTION";
+        if (auto* p = dynamic_cast<TPrcData*>(Obj)) tail = p->ParamListText(false);
+        break;
       case dboView: word = "ALTER VIEW"; break;
       default: break;
     }

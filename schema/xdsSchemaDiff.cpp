@@ -3,7 +3,10 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Prc.h"
 #include "schema/xdsComp_Tbl.h"
+#include "schema/xdsComp_Trg.h"
+#include "schema/xdsComp_Viw.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -75,19 +78,6 @@ XDS_PENDING_STEP(DropExtraDomains)
 XDS_PENDING_STEP(CreateMissingUdfs)
 XDS_PENDING_STEP(AlterUdfs)
 XDS_PENDING_STEP(DropExtraUdfs)
-// Triggers.
-XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
-XDS_PENDING_STEP(DropExtraTriggers)
-XDS_PENDING_STEP(CreateMissingTriggers)
-XDS_PENDING_STEP(AlterTriggers)
-// Procedures and functions.
-XDS_PENDING_STEP(DropExtraProcedures)
-XDS_PENDING_STEP(CreateMissingProcedures)
-XDS_PENDING_STEP(AlterProcedures)
-// Views.
-XDS_PENDING_STEP(DropExtraViews)
-XDS_PENDING_STEP(CreateMissingViews)
-XDS_PENDING_STEP(AlterViews)
 // Exceptions and events.
 XDS_PENDING_STEP(DropExtraExceptions)
 XDS_PENDING_STEP(CreateMissingExceptions)
@@ -127,6 +117,16 @@ void CreateMissingDefaultConstraints(TCompareStepContext& C) {
 }
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
 
+// What the walks neutralised and no step of the order gave back (a kind
+// outside the compare set, or neutralised after its steps ran): dropped
+// views, emptied routines and triggers, dropped triggers. Views first, so
+// that the triggers on them follow.
+void RestoreNeutralisedObjects(TCompareStepContext& C) {
+  RestoreDroppedViews(C);
+  RestoreEmptiedProcedures(C);
+  RestoreEmptiedTriggers(C);
+}
+
 TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
   return {Row, Name, sgAlways, coDomain, {}, Run};
 }
@@ -163,11 +163,11 @@ std::vector<TCompareStep> BuildOrder() {
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
       Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
-      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
-      Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
-      Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
+      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", WithContext<EmptyExtraViewTriggerBodies>),
+      Object(12, coProcedure, "DropExtraProcedures", WithContext<DropExtraProcedures>),
+      Object(13, coTrigger, "DropExtraTriggers", WithContext<DropExtraTriggers>),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
-      Object(15, coView, "DropExtraViews", DropExtraViews),
+      Object(15, coView, "DropExtraViews", WithContext<DropExtraViews>),
       Object(16, coFunction, "AlterUdfs", AlterUdfs),
       Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
       Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
@@ -176,10 +176,10 @@ std::vector<TCompareStep> BuildOrder() {
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
-      Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
+      Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
       Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
-      Object(23, coView, "CreateMissingViews", CreateMissingViews),
-      Object(24, coView, "AlterViews", AlterViews),
+      Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(24, coView, "AlterViews", WithContext<AlterViews>),
       Object(25, coRule, "CreateMissingRules", CreateMissingRules),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
@@ -187,22 +187,23 @@ std::vector<TCompareStep> BuildOrder() {
       Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
       Object(28, coException, "AlterExceptions", AlterExceptions),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
-      Object(30, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       // Gated by the constraint kinds alone: a default constraint dropped
       // because it changed comes back whatever the set holds for procedures.
       AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
-      Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
-      Object(32, coView, "CreateMissingViews", CreateMissingViews),
-      Object(33, coTrigger, "AlterTriggers", AlterTriggers),
+      Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
+      Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),
       Object(34, coGenerator, "AlterGenerators", AlterGenerators),
       Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
-      Object(35, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(35, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
       Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
       Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
+      Always(38, "RestoreNeutralisedObjects", WithContext<RestoreNeutralisedObjects>),
       Object(39, coTable, "DropExtraPublications", DropExtraPublications),
       Object(39, coTable, "AlterPublications", AlterPublications),
       Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
