@@ -160,9 +160,11 @@ void RestoreEmptiedTriggers(TCompareStepContext& Cmp) {
     for (int i = 0; i < Cmp.TObj->Trg.Count(); ++i) {
       TTrgData* t = TriggerAt(Cmp.TObj->Trg, i);
       if (!t->GetObjCreated()) {
+        Comment(Cmp, *t, "Create trigger again: " + t->GetObjName());
         t->EmitCreate();
         restored.push_back(t);
       } else if (t->HasSavedBody()) {
+        Comment(Cmp, *t, "Restore trigger body: " + t->GetObjName());
         t->RestoreOwnBody();
         restored.push_back(t);
       }
@@ -183,7 +185,9 @@ void RestoreEmptiedTriggers(TCompareStepContext& Cmp) {
   if (compared) {
     for (int i = 0; i < Cmp.TObj->Trg.Count(); ++i) {
       TTrgData* t = TriggerAt(Cmp.TObj->Trg, i);
-      if (t->GetRefObj() == nullptr && t->GetObjCreated() && t->HasSavedBody()) t->RestoreOwnBody();
+      if (t->GetRefObj() != nullptr || !t->GetObjCreated() || !t->HasSavedBody()) continue;
+      Comment(Cmp, *t, "Restore trigger body: " + t->GetObjName());
+      t->RestoreOwnBody();
     }
   }
 }
