@@ -67,10 +67,11 @@ void AlterProceduresPass1(TCompareStepContext& Cmp) {
     TPrcData* m = RoutineAt(Cmp.MObj->Prc, i);
     auto* t = dynamic_cast<TPrcData*>(m->GetRefObj());
     if (t == nullptr) continue;
-    // No body-replacing ALTER on MySQL and ASE: a changed routine is
-    // dropped and created, and nothing else is written for it.
+    // No body-replacing ALTER on MySQL and ASE: a routine whose text differs
+    // from what the target holds is dropped and created, and nothing else is
+    // written for it.
     if (k == dbMySQL || k == dbSybaseASE) {
-      if (m->GetCreateSQL() != t->GetCreateSQL()) DropAndCreate(*m, *t);
+      if (m->GetCreateSQL() != t->CurrentDefinition) DropAndCreate(*m, *t);
       continue;
     }
     // PostgreSQL cannot replace a function whose parameters or result change.

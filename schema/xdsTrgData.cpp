@@ -41,8 +41,18 @@ bool TTrgData::IsDatabaseTrigger() const { return TableName.empty() || TableName
 
 void TTrgData::SetTableName(const std::string& Name) {
   if ((Name != TableName || TableObj == nullptr) && Objs != nullptr) {
+    // The key of the table as its kind files it.
     std::string key = Name;
-    if (GetDatabaseType() == dbSybaseASA) key = (CreatorName.empty() ? std::string("DBA") : CreatorName) + "." + Name;
+    switch (GetDatabaseType()) {
+      case dbSybaseASA: key = (CreatorName.empty() ? std::string("DBA") : CreatorName) + "." + Name; break;
+      case dbMSSQL:
+      case dbPostgreSQL:
+        if (!GetSchemaName().empty()) key = GetSchemaName() + "." + Name;
+        break;
+      case dbOracle:
+      case dbDB2: key = QualifiedName(GetSchemaName(), Name); break;
+      default: break;
+    }
     TDbObj* found = nullptr;
     int i = 0;
     if (Objs->Tbl.Find(key, i))

@@ -50,7 +50,8 @@ class TTrgData : public TDbObj {
   void SetRestorableBody(const std::string& Value) override { RestorableBody = Value; }
 
   // Stores the table name and resolves TableObj in the trigger's collection
-  // (a table first, then a view).
+  // (a table first, then a view), under the key its kind files it: with the
+  // SQL Anywhere owner, or with the trigger's schema where keys hold one.
   void SetTableName(const std::string& Name);
   // Adds the statements that give the target the trigger with its current
   // Body: the ALTER text, or for MySQL and PostgreSQL DROP (odbDrop) and

@@ -184,6 +184,109 @@ inline void BuildFbMissingAndExtra(TObjs& O, bool Master) {
   }
 }
 
+// The case of tests/fixtures/ddl/routines/mysql_changed_column.sql as the
+// MySQL reader fills it from the server's CREATE texts (views as the server
+// stores them, without a column list).
+inline void BuildMySQLChangedColumn(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  TTblData* items = b.Table("items");
+  b.Column(items, "id", 1, 0, false);
+  b.Column(items, "qty", Master ? 2 : 1);
+  b.Column(items, "name", 14, 20);
+  for (TViwData* v : {b.View("v_items", "select `items`.`id` AS `id`,`items`.`qty` AS `qty` from `items`"),
+                      b.View("v_big", "select `v_items`.`id` AS `id` from `v_items` where `v_items`.`qty` > 10")}) {
+    v->Algorithm = "UNDEFINED";
+    v->SqlSecurity = "DEFINER";
+    v->Definer = "`xds`@`%`";
+  }
+  TViwData* vItems = O.FindView("v_items");
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(O.FindView("v_big"), vItems);
+  auto total = b.Routine("p_total", "BEGIN\r\n  SELECT SUM(qty) INTO t FROM items;\r\nEND");
+  b.Param(total.get(), "t", 2, false, 2);
+  TPrcData* pTotal = b.File(std::move(total));
+  b.Uses(pTotal, items);
+  b.Uses(pTotal, items, "qty");
+  auto call = b.Routine("p_call", Master ? "BEGIN\r\n\t-- the total of every item   \r\n\r\n  CALL p_total(x);\r\nEND"
+                                         : "BEGIN\r\n  SET x = 0;\r\nEND");
+  b.Param(call.get(), "x", 2, false, 2);
+  TPrcData* pCall = b.File(std::move(call));
+  if (Master) b.Uses(pCall, pTotal);
+  auto max = b.Routine("f_max", "BEGIN\r\n  RETURN (SELECT MAX(qty) FROM items) + a;\r\nEND", true);
+  b.Param(max.get(), "a", 2, false);
+  b.Param(max.get(), "", 2, true);
+  max->Characteristics.Include(mcReadsSQLData);
+  TPrcData* fMax = b.File(std::move(max));
+  b.Uses(fMax, items);
+  b.Uses(fMax, items, "qty");
+  if (Master) {
+    auto twice = b.Routine("f_twice", "BEGIN\r\n  RETURN a * 2;\r\nEND", true);
+    b.Param(twice.get(), "a", 2, false);
+    b.Param(twice.get(), "", 2, true);
+    twice->Characteristics.Include(mcDeterministic);
+    b.File(std::move(twice));
+  }
+  TTrgData* trg = b.Trigger("tr_items", "items", "BEGIN\r\n  SET NEW.qty = COALESCE(NEW.qty, 0);\r\nEND");
+  trg->Timing = 1;
+  trg->Events = teInsert;
+  trg->ForEachRow = true;
+  b.Uses(trg, items, "qty");
+}
+
+// The case of tests/fixtures/ddl/routines/pg_changed_column.sql: every object
+// in schema public, function bodies as the catalogue stores them (prosrc).
+inline void BuildPGChangedColumn(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  const std::string s = "public";
+  TTblData* items = b.Table("items", s);
+  b.Column(items, "id", 1, 0, false);
+  b.Column(items, "qty", Master ? 2 : 1);
+  b.Column(items, "name", 14, 20);
+  TViwData* vItems = b.View("v_items", "SELECT items.id,\r\n    items.qty\r\n   FROM items", {"id", "qty"}, s);
+  TViwData* vBig = b.View("v_big", "SELECT v_items.id\r\n   FROM v_items\r\n  WHERE v_items.qty > 10", {"id"}, s);
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(vBig, vItems);
+  b.Uses(vBig, vItems, "id");
+  b.Uses(vBig, vItems, "qty");
+  auto function = [&b, &s](const std::string& Name, const std::string& Body, const char* Returns,
+                           const char* Language, std::vector<std::pair<std::string, std::uint8_t>> Params = {}) {
+    auto p = b.Routine(Name, Body, true, s);
+    for (const auto& [n, t] : Params) b.Param(p.get(), n, t, false, 1);
+    p->ReturnTypeText = Returns;
+    p->Language = Language;
+    return b.File(std::move(p));
+  };
+  TPrcData* total = function("f_total", "\r\nBEGIN\r\n  RETURN (SELECT sum(qty) FROM items);\r\nEND", "bigint", "plpgsql");
+  b.Uses(total, items);
+  b.Uses(total, items, "qty");
+  TPrcData* call = function("f_call", Master ? "\r\n\t-- twice the total   \r\n\r\n  SELECT f_total() * 2" : "\r\n  SELECT 0::bigint",
+                            "bigint", "sql");
+  if (Master) b.Uses(call, total);
+  b.Uses(function("f_scale", " SELECT a * f_total() ", "bigint", "sql", {{"a", 1}}), total);
+  if (Master) {
+    b.Uses(function("f_scale", " SELECT a * f_total() + 1 ", "bigint", "sql", {{"a", 2}}), total);
+    function("f_tag", " BEGIN RETURN '$$'; END ", "text", "plpgsql");
+  }
+  TPrcData* trgFn = function("f_items_trg", "\r\nBEGIN\r\n  NEW.qty := COALESCE(NEW.qty, 0);\r\n  RETURN NEW;\r\nEND",
+                             "trigger", "plpgsql");
+  b.Uses(trgFn, items, "qty");
+  auto t = std::make_unique<TTrgData>(&O);
+  t->SetObjName("tr_items");
+  t->SetSchemaName(s);
+  t->SetTableName("items");
+  t->Body = "EXECUTE FUNCTION f_items_trg()";
+  t->Timing = 1;
+  t->Events = teInsert;
+  t->ForEachRow = true;
+  TTrgData* trg = t.get();
+  O.AddObj(std::move(t));
+  b.Uses(trg, trgFn);
+}
+
 // Stands in for the column comparison of the column-alteration work while
 // a test runs: a column whose type text differs from its counterpart's is
 // altered after its users were neutralised, the way that work does it (the
