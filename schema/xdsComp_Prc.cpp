@@ -75,10 +75,12 @@ void AlterProceduresPass1(TCompareStepContext& Cmp) {
       continue;
     }
     // PostgreSQL cannot replace a function whose parameters or result change.
-    if (m->IsFunction != t->IsFunction || (k == dbPostgreSQL && Params(*m) != Params(*t))) {
+    if ((m->IsFunction != t->IsFunction || (k == dbPostgreSQL && Params(*m) != Params(*t))) &&
+        m->GetCreateSQL() != t->CurrentDefinition) {
       DropAndCreate(*m, *t);
       continue;
     }
+    if (m->IsFunction != t->IsFunction || k == dbPostgreSQL) continue;
     if (Params(*m) == Params(*t) || m->CurrentDefinition == t->CurrentDefinition) continue;
     for (int j = 0; j < t->UseIn.Count(); ++j) {
       TDependObj* link = t->UseInLink(j);
