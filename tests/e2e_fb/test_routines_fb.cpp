@@ -194,5 +194,22 @@ TEST_F(FirebirdRoutines, RoutinesAndTriggersOutsideTheCompareSetKeepTheirOwnBodi
   EXPECT_EQ(Rows(Target, cols), Rows(Master, cols)) << script;
 }
 
+TEST_F(FirebirdRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews) {
+  // A view over a view, procedures calling one written after them.
+  Load("routines/fb_changed_column.sql");
+  TObjs master;
+  master.SetDatabaseType(dbInterBase);
+  Configure(master);
+  master.ScriptOptions.Connect = false;
+  master.ScriptOptions.SQLDialect = false;
+  master.ScriptOptions.DBCharSet = false;
+  test::BuildFbChangedColumn(master, true);
+  rtl::TStringList lines;
+  master.GetMetaData(&lines);
+  const std::string fresh = Dir.CreateDatabase("fresh.fdb");
+  test::FirebirdDir::Execute(fresh, test::SplitDdlScript(lines.Text()));
+  for (const char* q : CatalogueQueries) EXPECT_EQ(Rows(fresh, q), Rows(Master, q)) << q << "\n" << lines.Text();
+}
+
 }  // namespace
 }  // namespace xds

@@ -192,6 +192,20 @@ TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) {
   }
 }
 
+TEST_P(OdbcRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews) {
+  // A view over a view, routines calling one written after them.
+  const Case& c = *GetParam();
+  Run(MasterCS, test::LoadDdlFixture(c.Fixture).Master);
+  TObjs master;
+  master.SetDatabaseType(c.Kind);
+  master.ScriptOptions.Connect = false;
+  c.Build(master, true);
+  rtl::TStringList lines;
+  master.GetMetaData(&lines);
+  Run(TargetCS, test::SplitDdlScript(lines.Text()));
+  for (const std::string& q : c.Catalogue) EXPECT_EQ(Rows(TargetCS, q), Rows(MasterCS, q)) << q << "\n" << lines.Text();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OdbcRoutines, ::testing::Values(&MariaDB(), &PostgreSQL()),
                          [](const ::testing::TestParamInfo<const Case*>& I) { return std::string(I.param->Name); });
 
