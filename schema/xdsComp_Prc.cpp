@@ -23,7 +23,9 @@ bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.Compar
 
 std::string Params(const TPrcData& P) { return P.ParamListText(true); }
 
-TPrcData* FindRoutine(TObjs* Objs, const std::string& Key) { return Objs != nullptr ? Objs->FindProcedure(Key) : nullptr; }
+TPrcData* FindRoutine(TObjs* Objs, const std::string& Key) {
+  return Objs != nullptr ? Objs->FindProcedure(Key) : nullptr;
+}
 
 // The routine is created anew in the master's form: the target's is dropped
 // (what uses it neutralised first), the target then holds the master's text.
@@ -35,19 +37,21 @@ void DropAndCreate(TPrcData& M, TPrcData& T) {
 }
 
 // Writes the master routine's description when it differs from the
-// target's, then its parameters'. SQL Anywhere has its own COMMENT text; a
-// MySQL description is part of the CREATE text.
+// target's, then its parameters'; the target's then follow (so that the
+// second run of AlterProcedures does not write them again). SQL Anywhere has
+// its own COMMENT text; a MySQL description is part of the CREATE text.
 void AlterDescriptions(TCompareStepContext& Cmp, TPrcData& M, TPrcData& T) {
   if (!Gated(Cmp, coDescription)) return;
   const TDatabaseType k = M.GetDatabaseType();
   if (M.Description != T.Description && k != dbMySQL) {
     if (k == dbSybaseASA) {
       if (Cmp.SQLExec != nullptr)
-        Cmp.SQLExec->Add("COMMENT ON PROCEDURE " + M.GetObjName() + " IS " + rtl::QuotedStr(M.Description),
-                         stStatement, M.GetObjName(), dboProcedure, odbDescription);
+        Cmp.SQLExec->Add("COMMENT ON PROCEDURE " + M.GetObjName() + " IS " + rtl::QuotedStr(M.Description), stStatement,
+                         M.GetObjName(), dboProcedure, odbDescription);
     } else {
       Description(Cmp, &M);
     }
+    T.Description = M.Description;
   }
   for (const auto& [ml, tl] : {std::pair{&M.InParams, &T.InParams}, {&M.OutParams, &T.OutParams}}) {
     for (int i = 0; i < ml->Count(); ++i) {
@@ -55,7 +59,9 @@ void AlterDescriptions(TCompareStepContext& Cmp, TPrcData& M, TPrcData& T) {
       int j = tl->IndexOf(ml->Strings(i));
       if (j < 0) continue;
       auto* tp = static_cast<TFldData*>(tl->Objects(j));
-      if (mp->Description != tp->Description) Description(Cmp, mp);
+      if (mp->Description == tp->Description) continue;
+      Description(Cmp, mp);
+      tp->Description = mp->Description;
     }
   }
 }
@@ -171,7 +177,8 @@ void AlterProceduresPass3(TCompareStepContext& Cmp) {
         } else if (u->GetObjType() == dboProcedure) {
           auto* mu = dynamic_cast<TPrcData*>(u);
           TPrcData* p = FindRoutine(Cmp.TObj, u->GetKeyName());
-          if (mu == nullptr || p == nullptr || Params(*mu) == Params(*p) || mu->CurrentDefinition == p->CurrentDefinition)
+          if (mu == nullptr || p == nullptr || Params(*mu) == Params(*p) ||
+              mu->CurrentDefinition == p->CurrentDefinition)
             continue;
           mu->AddAlterStatements(odbAlter);
           p->CurrentDefinition = mu->CurrentDefinition;

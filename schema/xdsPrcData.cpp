@@ -93,22 +93,29 @@ std::string TPrcData::GetKeyName() const {
       if (ProcNumber != 0) r += ";" + rtl::IntToStr(ProcNumber);
       return r;
     }
-    default: return TDbObj::GetKeyName();
+    default:
+      return TDbObj::GetKeyName();
   }
 }
 
 std::string TPrcData::CreateTextWith(const std::string& ABody) const {
   switch (GetDatabaseType()) {
-    case dbSybaseASA: return "CREATE " + ASACreateText(ABody);
-    case dbInterBase: return "CREATE " + IBCreateText(ABody);
+    case dbSybaseASA:
+      return "CREATE " + ASACreateText(ABody);
+    case dbInterBase:
+      return "CREATE " + IBCreateText(ABody);
     case dbMSSQL:
     case dbSybaseASE:
       if (!ABody.empty() || !Language.empty()) return "CREATE " + ServerCreateText(ABody);
       return Text;
-    case dbOracle: return "CREATE OR REPLACE " + OracleCreateText(ABody);
-    case dbPostgreSQL: return "CREATE " + PGCreateText(ABody);
-    case dbMySQL: return "CREATE " + MySQLCreateText(ABody);
-    default: return std::string();
+    case dbOracle:
+      return "CREATE OR REPLACE " + OracleCreateText(ABody);
+    case dbPostgreSQL:
+      return "CREATE " + PGCreateText(ABody);
+    case dbMySQL:
+      return "CREATE " + MySQLCreateText(ABody);
+    default:
+      return std::string();
   }
 }
 
@@ -116,18 +123,23 @@ std::string TPrcData::GetCreateSQL() const { return CreateTextWith(Body); }
 
 std::string TPrcData::GetAlterSQL() const {
   switch (GetDatabaseType()) {
-    case dbSybaseASA: return "ALTER " + ASACreateText(Body);
-    case dbInterBase: return "ALTER " + IBCreateText(Body);
+    case dbSybaseASA:
+      return "ALTER " + ASACreateText(Body);
+    case dbInterBase:
+      return "ALTER " + IBCreateText(Body);
     case dbMSSQL:
     case dbSybaseASE:
       if (rtl::UpperCase(Body.substr(0, 6)) != "CREATE") return "ALTER " + ServerCreateText(Body);
       return "ALTER" + Body.substr(6);
-    case dbOracle: return "CREATE OR REPLACE " + OracleCreateText(Body);
+    case dbOracle:
+      return "CREATE OR REPLACE " + OracleCreateText(Body);
     case dbPostgreSQL:
       if (TCustomSQLExec* e = GetSQLExec()) e->SetSchema(GetSchemaName());
       return "CREATE OR REPLACE " + PGCreateText(Body);
-    case dbMySQL: return "ALTER " + MySQLCreateText(Body);
-    default: return std::string();
+    case dbMySQL:
+      return "ALTER " + MySQLCreateText(Body);
+    default:
+      return std::string();
   }
 }
 
@@ -138,8 +150,10 @@ std::string TPrcData::ASAOwnerName() const {
 std::string TPrcData::GetDropSQL() const {
   std::string r = IsFunction ? "DROP FUNCTION " : "DROP PROCEDURE ";
   switch (GetDatabaseType()) {
-    case dbMySQL: return r + " IF EXISTS " + QuoteName(GetObjName());
-    case dbSybaseASA: return r + ASAOwnerName();
+    case dbMySQL:
+      return r + " IF EXISTS " + QuoteName(GetObjName());
+    case dbSybaseASA:
+      return r + ASAOwnerName();
     case dbPostgreSQL: {
       std::string schema = GetSchemaName().empty() ? std::string() : QuoteName(GetSchemaName()) + ".";
       return r + schema + QuoteName(GetObjName()) + ParamListText(false);
@@ -148,13 +162,14 @@ std::string TPrcData::GetDropSQL() const {
     case dbMSSQL:
       if (!GetSchemaName().empty()) r += QuoteName(GetSchemaName()) + ".";
       return r + QuoteName(GetObjName());
-    default: return r + QuoteName(GetObjName());
+    default:
+      return r + QuoteName(GetObjName());
   }
 }
 
 std::string TPrcData::IBCreateText(const std::string& ABody) const {
-  return std::string(IsFunction ? "FUNCTION " : "PROCEDURE ") + QuoteName(GetObjName()) + ParamListText(true) +
-         " AS" + CRLF + ABody;
+  return std::string(IsFunction ? "FUNCTION " : "PROCEDURE ") + QuoteName(GetObjName()) + ParamListText(true) + " AS" +
+         CRLF + ABody;
 }
 
 std::string TPrcData::ASACreateText(const std::string& ABody) const {
@@ -162,15 +177,18 @@ std::string TPrcData::ASACreateText(const std::string& ABody) const {
 }
 
 std::string TPrcData::MySQLCreateText(const std::string& ABody) const {
-  std::string r = std::string(IsFunction ? "FUNCTION " : "PROCEDURE ") + GetQualifiedName() + ParamListText(true) +
-                  CRLF;
+  std::string r =
+      std::string(IsFunction ? "FUNCTION " : "PROCEDURE ") + GetQualifiedName() + ParamListText(true) + CRLF;
   if (!Description.empty()) r += "     COMMENT " + QuoteLiteral(Description, dbMySQL) + CRLF;
   // CONTAINS SQL is the server's default and never written.
-  static const std::pair<TMySQLCharacteristic, const char*> words[] = {
-      {mcLanguageSQL, "LANGUAGE SQL"},          {mcDeterministic, "DETERMINISTIC"},
-      {mcNotDeterministic, "NOT DETERMINISTIC"}, {mcNoSQL, "NO SQL"},
-      {mcReadsSQLData, "READS SQL DATA"},        {mcModifiesSQLData, "MODIFIES SQL DATA"},
-      {mcSecurityDefiner, "SQL SECURITY DEFINER"}, {mcSecurityInvoker, "SQL SECURITY INVOKER"}};
+  static const std::pair<TMySQLCharacteristic, const char*> words[] = {{mcLanguageSQL, "LANGUAGE SQL"},
+                                                                       {mcDeterministic, "DETERMINISTIC"},
+                                                                       {mcNotDeterministic, "NOT DETERMINISTIC"},
+                                                                       {mcNoSQL, "NO SQL"},
+                                                                       {mcReadsSQLData, "READS SQL DATA"},
+                                                                       {mcModifiesSQLData, "MODIFIES SQL DATA"},
+                                                                       {mcSecurityDefiner, "SQL SECURITY DEFINER"},
+                                                                       {mcSecurityInvoker, "SQL SECURITY INVOKER"}};
   for (const auto& [bit, word] : words)
     if (Characteristics.Contains(bit)) r += std::string("     ") + word + CRLF;
   return r + ABody;
@@ -186,8 +204,8 @@ std::string TPrcData::ServerCreateText(const std::string& ABody) const {
     if (DynamicResultSets > 0) r += "  dynamic result sets " + rtl::IntToStr(DynamicResultSets) + CRLF;
     if (ExtDeterministic) r += std::string("  deterministic") + CRLF;
     if (Exportable) r += std::string("  exportable") + CRLF;
-    return r + "  language " + Language + CRLF + "  parameter style " + ParameterStyle + CRLF +
-           "  external name " + rtl::QuotedStr(ExternalName);
+    return r + "  language " + Language + CRLF + "  parameter style " + ParameterStyle + CRLF + "  external name " +
+           rtl::QuotedStr(ExternalName);
   }
   if (!WithOptions.empty()) r += " WITH " + WithOptions + CRLF;
   // A stored body carries its own AS; the empty body does not.
@@ -209,8 +227,8 @@ std::string TPrcData::PGCreateText(const std::string& ABody) const {
     r += std::string(CRLF) + "AS " + tag + ABody + tag;
     if (ABody == EmptyBodyText()) language = PGEmptyLanguage;
   } else {
-    r += std::string(CRLF) + "AS " + QuoteLiteral(ObjFile, dbPostgreSQL) + ", " +
-         QuoteLiteral(LinkSymbol, dbPostgreSQL);
+    r +=
+        std::string(CRLF) + "AS " + QuoteLiteral(ObjFile, dbPostgreSQL) + ", " + QuoteLiteral(LinkSymbol, dbPostgreSQL);
   }
   if (!language.empty()) r += std::string(CRLF) + "LANGUAGE " + QuoteLiteral(language, dbPostgreSQL);
   if (!FunctionAttributes.empty()) r += " " + FunctionAttributes;
@@ -314,9 +332,11 @@ std::string TPrcData::EmptyBodyText() const {
       }
       return "begin Return 0 end";
     }
-    case dbSybaseASA: return " begin Return end";
+    case dbSybaseASA:
+      return " begin Return end";
     // A MySQL function must return a value.
-    case dbMySQL: return IsFunction ? " BEGIN RETURN NULL; END" : " BEGIN END";
+    case dbMySQL:
+      return IsFunction ? " BEGIN RETURN NULL; END" : " BEGIN END";
     case dbPostgreSQL: {
       // PL/pgSQL (the language the empty body is written in): a trigger
       // function lets the row through, a function without a value returns

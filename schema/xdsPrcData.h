@@ -112,15 +112,15 @@ class TPrcData : public TDbObj {
   bool TableResult = false;          // MS SQL Server function RETURNS TABLE
   std::int32_t ProcNumber = 0;       // MS SQL Server / ASE group number; 0 none
   bool IsFunction = false;
-  std::string ObjFile;               // PostgreSQL function in an object file
+  std::string ObjFile;  // PostgreSQL function in an object file
   std::string LinkSymbol;
-  std::string Language;              // ASE external routine language; PostgreSQL LANGUAGE
-  std::string FunctionAttributes;    // PostgreSQL words after LANGUAGE
-  bool NullOnNullInput = false;      // ASE "returns null on null input"; PostgreSQL STRICT
-  std::string ReturnTypeText;        // PostgreSQL result type; wins over OutParams
-  bool ReturnsSet = false;           // PostgreSQL RETURNS SETOF
-  std::string WithOptions;           // MS SQL Server / ASE WITH options as written
-  bool ModifiesSqlData = false;      // ASE external routine
+  std::string Language;            // ASE external routine language; PostgreSQL LANGUAGE
+  std::string FunctionAttributes;  // PostgreSQL words after LANGUAGE
+  bool NullOnNullInput = false;    // ASE "returns null on null input"; PostgreSQL STRICT
+  std::string ReturnTypeText;      // PostgreSQL result type; wins over OutParams
+  bool ReturnsSet = false;         // PostgreSQL RETURNS SETOF
+  std::string WithOptions;         // MS SQL Server / ASE WITH options as written
+  bool ModifiesSqlData = false;    // ASE external routine
   std::int32_t DynamicResultSets = 0;
   bool ExtDeterministic = false;
   bool Exportable = false;

@@ -37,21 +37,28 @@ std::string CommaEvents(std::uint8_t Events) {
 
 }  // namespace
 
-bool TTrgData::IsDatabaseTrigger() const { return TableName.empty() || TableName == "DATABASE" || TableName == "ALL SERVER"; }
+bool TTrgData::IsDatabaseTrigger() const {
+  return TableName.empty() || TableName == "DATABASE" || TableName == "ALL SERVER";
+}
 
 void TTrgData::SetTableName(const std::string& Name) {
   if ((Name != TableName || TableObj == nullptr) && Objs != nullptr) {
     // The key of the table as its kind files it.
     std::string key = Name;
     switch (GetDatabaseType()) {
-      case dbSybaseASA: key = (CreatorName.empty() ? std::string("DBA") : CreatorName) + "." + Name; break;
+      case dbSybaseASA:
+        key = (CreatorName.empty() ? std::string("DBA") : CreatorName) + "." + Name;
+        break;
       case dbMSSQL:
       case dbPostgreSQL:
         if (!GetSchemaName().empty()) key = GetSchemaName() + "." + Name;
         break;
       case dbOracle:
-      case dbDB2: key = QualifiedName(GetSchemaName(), Name); break;
-      default: break;
+      case dbDB2:
+        key = QualifiedName(GetSchemaName(), Name);
+        break;
+      default:
+        break;
     }
     TDbObj* found = nullptr;
     int i = 0;
@@ -93,10 +100,17 @@ std::string TTrgData::ServerHeader(bool Alter) const {
     events = DatabaseEvent;
   }
   switch (Timing) {
-    case 2: r += std::string(CRLF) + " AFTER "; break;
-    case 4: r += std::string(CRLF) + " FOR "; break;
-    case 5: r += std::string(CRLF) + " INSTEAD OF "; break;
-    default: break;
+    case 2:
+      r += std::string(CRLF) + " AFTER ";
+      break;
+    case 4:
+      r += std::string(CRLF) + " FOR ";
+      break;
+    case 5:
+      r += std::string(CRLF) + " INSTEAD OF ";
+      break;
+    default:
+      break;
   }
   r += events + CRLF;
   if (WithAppend) r += std::string(" WITH APPEND") + CRLF;
@@ -220,9 +234,15 @@ std::string TTrgData::CreateTextWith(const std::string& ABody) const {
     }
     case dbMySQL: {
       // One event word: DELETE wins over UPDATE, UPDATE over INSERT.
-      const char* event = (Events & teDelete) ? "DELETE" : (Events & teUpdate) ? "UPDATE" : (Events & teInsert) ? "INSERT" : "";
-      r = "CREATE TRIGGER " + q + " " + (Timing == 1 ? "BEFORE " : Timing == 2 ? "AFTER " : "") + event + " ON " +
-          QuoteName(TableName) + CRLF + "     FOR EACH ROW" + CRLF;
+      const char* event = (Events & teDelete)   ? "DELETE"
+                          : (Events & teUpdate) ? "UPDATE"
+                          : (Events & teInsert) ? "INSERT"
+                                                : "";
+      r = "CREATE TRIGGER " + q + " " +
+          (Timing == 1   ? "BEFORE "
+           : Timing == 2 ? "AFTER "
+                         : "") +
+          event + " ON " + QuoteName(TableName) + CRLF + "     FOR EACH ROW" + CRLF;
       return r + ABody;
     }
     default: {
@@ -239,10 +259,13 @@ std::string TTrgData::GetCreateSQL() const { return CreateTextWith(Body); }
 
 std::string TTrgData::GetAlterSQL() const {
   switch (GetDatabaseType()) {
-    case dbMSSQL: return ServerHeader(true) + Body;
+    case dbMSSQL:
+      return ServerHeader(true) + Body;
     // ALTER TRIGGER of Oracle cannot change a body.
-    case dbOracle: return GetCreateSQL();
-    default: return "ALTER TRIGGER " + QuoteName(GetObjName()) + CRLF + Body;
+    case dbOracle:
+      return GetCreateSQL();
+    default:
+      return "ALTER TRIGGER " + QuoteName(GetObjName()) + CRLF + Body;
   }
 }
 
@@ -253,14 +276,15 @@ std::string TTrgData::GetDropSQL() const {
       return "DROP TRIGGER " + QuoteName(CreatorName.empty() ? std::string("DBA") : CreatorName) + "." +
              QuoteName(TableName) + "." + q;
     case dbPostgreSQL:
-      return "DROP TRIGGER " + q + " ON " + (GetSchemaName().empty() ? std::string() : QuoteName(GetSchemaName()) + ".") +
-             QuoteName(TableName);
+      return "DROP TRIGGER " + q + " ON " +
+             (GetSchemaName().empty() ? std::string() : QuoteName(GetSchemaName()) + ".") + QuoteName(TableName);
     case dbMSSQL:
       if (TableName == "DATABASE" || TableName == "ALL SERVER") return "DROP TRIGGER " + q + " ON " + TableName;
       [[fallthrough]];
     case dbOracle:
       return "DROP TRIGGER " + (GetSchemaName().empty() ? q : QuoteName(GetSchemaName()) + "." + q);
-    default: return "DROP TRIGGER " + q;
+    default:
+      return "DROP TRIGGER " + q;
   }
 }
 
@@ -271,11 +295,16 @@ std::string TTrgData::GetSourceDefinition() {
 
 std::string TTrgData::EmptyBodyText() const {
   switch (GetDatabaseType()) {
-    case dbMSSQL: return " declare @i integer;\r\nbegin set @i = 0; end";
-    case dbMySQL: return " BEGIN END";
-    case dbOracle: return " BEGIN NULL; END;";
-    case dbPostgreSQL: return Body;
-    default: return " AS Declare variable I integer;\r\nBEGIN I = 0; END";
+    case dbMSSQL:
+      return " declare @i integer;\r\nbegin set @i = 0; end";
+    case dbMySQL:
+      return " BEGIN END";
+    case dbOracle:
+      return " BEGIN NULL; END;";
+    case dbPostgreSQL:
+      return Body;
+    default:
+      return " AS Declare variable I integer;\r\nBEGIN I = 0; END";
   }
 }
 

@@ -67,26 +67,26 @@ class TTrgData : public TDbObj {
   // The CREATE text with the given body.
   std::string CreateTextWith(const std::string& ABody) const;
 
-  std::string TableName;          // table or view; "DATABASE", "ALL SERVER"
-  TDbObj* TableObj = nullptr;     // that table or view in the trigger's collection, not owned
+  std::string TableName;       // table or view; "DATABASE", "ALL SERVER"
+  TDbObj* TableObj = nullptr;  // that table or view in the trigger's collection, not owned
   bool BodyEmptied = false;
   std::string SourceBody;
-  std::string RestorableBody;     // the body when the script created the trigger
+  std::string RestorableBody;  // the body when the script created the trigger
   bool Active = true;
-  std::uint8_t Timing = 0;        // 1 BEFORE, 2 AFTER, 3 RESOLVE, 4 FOR, 5 INSTEAD OF
-  std::uint8_t Events = 0;        // teInsert, teUpdate, teDelete
-  std::int32_t Position = 0;      // InterBase/Firebird POSITION, SQL Anywhere ORDER
-  std::int32_t TypeCode = 0;      // InterBase/Firebird trigger type
+  std::uint8_t Timing = 0;               // 1 BEFORE, 2 AFTER, 3 RESOLVE, 4 FOR, 5 INSTEAD OF
+  std::uint8_t Events = 0;               // teInsert, teUpdate, teDelete
+  std::int32_t Position = 0;             // InterBase/Firebird POSITION, SQL Anywhere ORDER
+  std::int32_t TypeCode = 0;             // InterBase/Firebird trigger type
   rtl::TStringList UpdateColumns{true};  // UPDATE OF columns; attached column objects are owned
   std::string NewAlias, OldAlias, RemoteAlias, NewTableAlias, OldTableAlias, ParentAlias;
   std::string WhenClause;
   bool ForEachRow = false;
   bool ForEachStatement = false;
   std::string Db2Mode;
-  std::uint8_t SyntaxForm = 0;    // SQL Anywhere: 1 the ON table FOR events AS form
+  std::uint8_t SyntaxForm = 0;  // SQL Anywhere: 1 the ON table FOR events AS form
   bool WithAppend = false;
   bool NotForReplication = false;
-  std::string DatabaseEvent;      // database trigger event, or MS SQL Server DDL events
+  std::string DatabaseEvent;  // database trigger event, or MS SQL Server DDL events
 
  private:
   // The MS SQL Server and ASE header in its ALTER or CREATE form.

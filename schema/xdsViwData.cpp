@@ -59,8 +59,10 @@ std::string TViwData::GetCreateSQL() const {
       return r + " VIEW " + QuoteName(GetObjName()) + cl + tail;
     }
     case dbDB2:
-    case dbPostgreSQL: return "CREATE VIEW " + GetQualifiedName() + cl + tail;
-    default: return "CREATE VIEW " + QuoteName(GetObjName()) + cl + tail;
+    case dbPostgreSQL:
+      return "CREATE VIEW " + GetQualifiedName() + cl + tail;
+    default:
+      return "CREATE VIEW " + QuoteName(GetObjName()) + cl + tail;
   }
 }
 
@@ -146,8 +148,11 @@ void TViwData::BeforeCreate() {
         tf->SetObjCreated(true);
         break;
       }
-      case dboGenerator: used->EmitCreate(); break;
-      default: break;
+      case dboGenerator:
+        used->EmitCreate();
+        break;
+      default:
+        break;
     }
   }
 }

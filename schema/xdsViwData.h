@@ -67,15 +67,15 @@ class TViwData : public TDbObj {
     return f;
   }
 
-  bool Recreate = false;           // re-create the view even when its text is unchanged
-  rtl::TStringList Columns{true};  // column name -> owned TFldData
-  std::string ObjectTypeName;      // Oracle object view: OF type
-  std::string ObjectIdKind;        // Oracle: the word in place of IDENTIFIER
+  bool Recreate = false;             // re-create the view even when its text is unchanged
+  rtl::TStringList Columns{true};    // column name -> owned TFldData
+  std::string ObjectTypeName;        // Oracle object view: OF type
+  std::string ObjectIdKind;          // Oracle: the word in place of IDENTIFIER
   rtl::TStringList ObjectIdColumns;  // Oracle WITH OBJECT attributes
-  std::string Algorithm;           // MySQL ALGORITHM
-  std::string Definer;             // MySQL DEFINER (kept, not written)
-  std::string SqlSecurity;         // MySQL SQL SECURITY
-  bool WithEncryption = false;     // MS SQL Server view options
+  std::string Algorithm;             // MySQL ALGORITHM
+  std::string Definer;               // MySQL DEFINER (kept, not written)
+  std::string SqlSecurity;           // MySQL SQL SECURITY
+  bool WithEncryption = false;       // MS SQL Server view options
   bool SchemaBinding = false;
   bool ViewMetadata = false;
 

@@ -252,19 +252,21 @@ inline void BuildPGChangedColumn(TObjs& O, bool Master) {
   b.Uses(vBig, vItems);
   b.Uses(vBig, vItems, "id");
   b.Uses(vBig, vItems, "qty");
-  auto function = [&b, &s](const std::string& Name, const std::string& Body, const char* Returns,
-                           const char* Language, std::vector<std::pair<std::string, std::uint8_t>> Params = {}) {
+  auto function = [&b, &s](const std::string& Name, const std::string& Body, const char* Returns, const char* Language,
+                           std::vector<std::pair<std::string, std::uint8_t>> Params = {}) {
     auto p = b.Routine(Name, Body, true, s);
     for (const auto& [n, t] : Params) b.Param(p.get(), n, t, false, 1);
     p->ReturnTypeText = Returns;
     p->Language = Language;
     return b.File(std::move(p));
   };
-  TPrcData* total = function("f_total", "\r\nBEGIN\r\n  RETURN (SELECT sum(qty) FROM items);\r\nEND", "bigint", "plpgsql");
+  TPrcData* total =
+      function("f_total", "\r\nBEGIN\r\n  RETURN (SELECT sum(qty) FROM items);\r\nEND", "bigint", "plpgsql");
   b.Uses(total, items);
   b.Uses(total, items, "qty");
-  TPrcData* call = function("f_call", Master ? "\r\n\t-- twice the total   \r\n\r\n  SELECT f_total() * 2" : "\r\n  SELECT 0::bigint",
-                            "bigint", "sql");
+  TPrcData* call = function(
+      "f_call", Master ? "\r\n\t-- twice the total   \r\n\r\n  SELECT f_total() * 2" : "\r\n  SELECT 0::bigint",
+      "bigint", "sql");
   if (Master) b.Uses(call, total);
   b.Uses(function("f_scale", " SELECT a * f_total() ", "bigint", "sql", {{"a", 1}}), total);
   if (Master) {

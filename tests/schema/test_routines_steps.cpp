@@ -39,8 +39,7 @@ Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = 
   Lines r;
   for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
     const TStatement* s = rig.exec.GetStatements(i);
-    if (s->Typ == stComment || s->Typ == stSet || s->Typ == stConnect || s->Typ == stSetNames ||
-        s->Typ == stSqlDialect)
+    if (s->Typ == stComment || s->Typ == stSet || s->Typ == stConnect || s->Typ == stSetNames || s->Typ == stSqlDialect)
       continue;
     r.push_back(s->GetCaption() + " | " + s->Text.Strings(0));
   }
@@ -59,13 +58,10 @@ TEST(RoutineSteps, AChangedColumnNeutralisesItsUsersFirstAndRestoresThemLast) {
   // column changes; the views come back first, then the routines, the
   // trigger last.
   EXPECT_EQ(Statements(dbInterBase, test::BuildFbChangedColumn),
-            (Lines{"P_TOTAL: empty body | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
-                   "V_BIG: drop | DROP VIEW V_BIG",
-                   "V_ITEMS: drop | DROP VIEW V_ITEMS",
-                   "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS",
+            (Lines{"P_TOTAL: empty body | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)", "V_BIG: drop | DROP VIEW V_BIG",
+                   "V_ITEMS: drop | DROP VIEW V_ITEMS", "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS",
                    "ITEMS (QTY): alter | ALTER TABLE ITEMS ALTER COLUMN QTY TYPE BIGINT",
-                   "V_ITEMS: create | CREATE VIEW V_ITEMS(",
-                   "V_BIG: create | CREATE VIEW V_BIG(",
+                   "V_ITEMS: create | CREATE VIEW V_ITEMS(", "V_BIG: create | CREATE VIEW V_BIG(",
                    "P_CALL: alter | ALTER PROCEDURE P_CALL RETURNS(X BIGINT)",
                    "P_TOTAL: alter | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
                    "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS"}));
@@ -155,7 +151,8 @@ TEST(RoutineSteps, PostgreSQLDropsAndCreatesAFunctionWhoseParametersChange) {
     f->Language = "sql";
     b.File(std::move(f));
   });
-  EXPECT_EQ(s, (Lines{"f: drop | DROP FUNCTION public.f(IN y integer)", "f: create | CREATE FUNCTION public.f(IN x integer)"}))
+  EXPECT_EQ(s, (Lines{"f: drop | DROP FUNCTION public.f(IN y integer)",
+                      "f: create | CREATE FUNCTION public.f(IN x integer)"}))
       << Joined(s);
 }
 
@@ -190,6 +187,34 @@ TEST(RoutineSteps, AViewDescriptionIsWrittenOnce) {
   });
   EXPECT_EQ(s, (Lines{"V: create | CREATE VIEW V(", "V: description | COMMENT ON VIEW V IS",
                       "V (A): alter | COMMENT ON COLUMN V.A IS"}))
+      << Joined(s);
+}
+
+TEST(RoutineSteps, AChangedDescriptionAloneIsWrittenForEveryKindThatStoresOne) {
+  // The routine's once (AlterProcedures runs twice), the trigger's; a
+  // PostgreSQL parameter has no description statement.
+  const Lines s = Statements(dbPostgreSQL, [](TObjs& O, bool Master) {
+    test::RoutineBuilder b(O);
+    TTblData* t = b.Table("t", "public");
+    b.Column(t, "a", 1);
+    auto f = b.Routine("f", " SELECT 1 ", true, "public");
+    b.Param(f.get(), "x", 1, false, 1)->Description = Master ? "the x" : "";
+    f->ReturnTypeText = "integer";
+    f->Language = "sql";
+    f->Description = Master ? "new" : "old";
+    b.File(std::move(f));
+    auto trg = std::make_unique<TTrgData>(&O);
+    trg->SetObjName("tr");
+    trg->SetSchemaName("public");
+    trg->SetTableName("t");
+    trg->Timing = 1;
+    trg->Events = teInsert;
+    trg->Body = "EXECUTE FUNCTION g()";
+    trg->Description = Master ? "new" : "old";
+    O.AddObj(std::move(trg));
+  });
+  EXPECT_EQ(s, (Lines{"f: description | COMMENT ON FUNCTION public.f(IN x integer) IS 'new'",
+                      "tr: description | COMMENT ON TRIGGER tr ON public.t IS 'new'"}))
       << Joined(s);
 }
 

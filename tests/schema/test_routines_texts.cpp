@@ -60,9 +60,9 @@ TEST(RoutineTexts, PerServerKind) {
        "DROP FUNCTION TWICE", " BEGIN RETURN NULL; END",
        "CREATE FUNCTION TWICE(X INTEGER)\r\n RETURNS INTEGER DETERMINISTIC\r\n AS\r\n BEGIN RETURN NULL; END"},
       {"Firebird executable procedure without parameters", dbInterBase,
-       [](Db& d) { return d.B.File(d.B.Routine("NOP", "BEGIN EXIT; END")); }, "CREATE PROCEDURE NOP AS\r\nBEGIN EXIT; END",
-       "ALTER PROCEDURE NOP AS\r\nBEGIN EXIT; END", "DROP PROCEDURE NOP", " BEGIN EXIT; END",
-       "CREATE PROCEDURE NOP AS\r\n BEGIN EXIT; END"},
+       [](Db& d) { return d.B.File(d.B.Routine("NOP", "BEGIN EXIT; END")); },
+       "CREATE PROCEDURE NOP AS\r\nBEGIN EXIT; END", "ALTER PROCEDURE NOP AS\r\nBEGIN EXIT; END", "DROP PROCEDURE NOP",
+       " BEGIN EXIT; END", "CREATE PROCEDURE NOP AS\r\n BEGIN EXIT; END"},
       {"MySQL procedure: comment and characteristics, CONTAINS SQL never written", dbMySQL,
        [](Db& d) {
          auto p = d.B.Routine("p", "BEGIN SET b = a; END");
@@ -147,7 +147,8 @@ TEST(RoutineTexts, PerServerKind) {
        },
        "CREATE FUNCTION DBO.T (@N INTEGER)\r\n RETURNS TABLE\r\n AS RETURN (select 1 as x)",
        "ALTER FUNCTION DBO.T (@N INTEGER)\r\n RETURNS TABLE\r\n AS RETURN (select 1 as x)", "DROP FUNCTION DBO.T",
-       "Return (select 0 as Result)", "CREATE FUNCTION DBO.T (@N INTEGER)\r\n RETURNS TABLE\r\nas\r\nReturn (select 0 as Result)"},
+       "Return (select 0 as Result)",
+       "CREATE FUNCTION DBO.T (@N INTEGER)\r\n RETURNS TABLE\r\nas\r\nReturn (select 0 as Result)"},
       // The Oracle body holds the parameter list: the empty body keeps it.
       {"Oracle function", dbOracle,
        [](Db& d) {
@@ -159,7 +160,8 @@ TEST(RoutineTexts, PerServerKind) {
        "CREATE OR REPLACE FUNCTION F\r\n(P IN NUMBER) RETURN NUMBER IS BEGIN RETURN NULL; END;"},
       {"Oracle procedure with IS in a string and a comment", dbOracle,
        [](Db& d) {
-         return d.B.File(d.B.Routine("P", "(M IN VARCHAR2 /* IS */) AS\r\n  S VARCHAR2(2) := 'IS';\r\nBEGIN NULL; END;"));
+         return d.B.File(
+             d.B.Routine("P", "(M IN VARCHAR2 /* IS */) AS\r\n  S VARCHAR2(2) := 'IS';\r\nBEGIN NULL; END;"));
        },
        "CREATE OR REPLACE PROCEDURE P\r\n(M IN VARCHAR2 /* IS */) AS\r\n  S VARCHAR2(2) := 'IS';\r\nBEGIN NULL; END;",
        "CREATE OR REPLACE PROCEDURE P\r\n(M IN VARCHAR2 /* IS */) AS\r\n  S VARCHAR2(2) := 'IS';\r\nBEGIN NULL; END;",
@@ -282,22 +284,25 @@ TEST(TriggerTexts, PerServerKind) {
          t.Position = 5;
        },
        "CREATE TRIGGER TR FOR T\r\nACTIVE BEFORE INSERT OR UPDATE POSITION 5 \r\nAS BEGIN X = 1; END",
-       "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END", "DROP TRIGGER TR", " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+       "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END", "DROP TRIGGER TR",
+       " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
       {"Firebird type 114, inactive", dbInterBase,
        [](TTrgData& t) {
          t.TypeCode = 114;
          t.Active = false;
        },
        "CREATE TRIGGER TR FOR T\r\nINACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0 \r\nAS BEGIN X = 1; END",
-       "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END", "DROP TRIGGER TR", " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+       "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END", "DROP TRIGGER TR",
+       " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
       {"Firebird database trigger", dbInterBase,
        [](TTrgData& t) {
          t.TableName = "DATABASE";
          t.TypeCode = 8192;
          t.DatabaseEvent = "CONNECT";
        },
-       "CREATE TRIGGER TR\r\nACTIVE ON CONNECT\r\n POSITION 0 \r\nAS BEGIN X = 1; END", "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END",
-       "DROP TRIGGER TR", " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+       "CREATE TRIGGER TR\r\nACTIVE ON CONNECT\r\n POSITION 0 \r\nAS BEGIN X = 1; END",
+       "ALTER TRIGGER TR\r\nAS BEGIN X = 1; END", "DROP TRIGGER TR",
+       " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
       // One event word: DELETE wins over INSERT.
       {"MySQL", dbMySQL,
        [](TTrgData& t) {
@@ -315,15 +320,16 @@ TEST(TriggerTexts, PerServerKind) {
          t.ForEachRow = true;
          t.Body = "EXECUTE FUNCTION f()";
        },
-       "CREATE TRIGGER \"TR\"\r\n  BEFORE INSERT OR UPDATE\r\n  ON public.\"T\"\r\n  FOR EACH ROW\r\nEXECUTE FUNCTION f()",
+       "CREATE TRIGGER \"TR\"\r\n  BEFORE INSERT OR UPDATE\r\n  ON public.\"T\"\r\n  FOR EACH ROW\r\nEXECUTE FUNCTION "
+       "f()",
        "ALTER TRIGGER \"TR\"\r\nEXECUTE FUNCTION f()", "DROP TRIGGER \"TR\" ON public.\"T\"", "EXECUTE FUNCTION f()"},
       {"PostgreSQL without events: nothing cut off", dbPostgreSQL,
        [](TTrgData& t) {
          t.Timing = 2;
          t.Body = "EXECUTE FUNCTION f()";
        },
-       "CREATE TRIGGER \"TR\"\r\n  AFTER \r\n  ON \"T\"\r\nEXECUTE FUNCTION f()", "ALTER TRIGGER \"TR\"\r\nEXECUTE FUNCTION f()",
-       "DROP TRIGGER \"TR\" ON \"T\"", "EXECUTE FUNCTION f()"},
+       "CREATE TRIGGER \"TR\"\r\n  AFTER \r\n  ON \"T\"\r\nEXECUTE FUNCTION f()",
+       "ALTER TRIGGER \"TR\"\r\nEXECUTE FUNCTION f()", "DROP TRIGGER \"TR\" ON \"T\"", "EXECUTE FUNCTION f()"},
       // Oracle replaces a body with CREATE OR REPLACE; its empty body is PL/SQL.
       {"Oracle", dbOracle,
        [](TTrgData& t) {
@@ -337,9 +343,11 @@ TEST(TriggerTexts, PerServerKind) {
          t.WhenClause = "(N.A > 0)";
          t.Body = "BEGIN :N.B := 1; END;";
        },
-       "CREATE OR REPLACE TRIGGER HR.TR\r\n  BEFORE INSERT OR UPDATE  OF A, B ON HR.T\r\n  REFERENCING NEW AS N\r\n  FOR "
+       "CREATE OR REPLACE TRIGGER HR.TR\r\n  BEFORE INSERT OR UPDATE  OF A, B ON HR.T\r\n  REFERENCING NEW AS N\r\n  "
+       "FOR "
        "EACH ROW\r\n  WHEN (N.A > 0)\r\nBEGIN :N.B := 1; END;",
-       "CREATE OR REPLACE TRIGGER HR.TR\r\n  BEFORE INSERT OR UPDATE  OF A, B ON HR.T\r\n  REFERENCING NEW AS N\r\n  FOR "
+       "CREATE OR REPLACE TRIGGER HR.TR\r\n  BEFORE INSERT OR UPDATE  OF A, B ON HR.T\r\n  REFERENCING NEW AS N\r\n  "
+       "FOR "
        "EACH ROW\r\n  WHEN (N.A > 0)\r\nBEGIN :N.B := 1; END;",
        "DROP TRIGGER HR.TR", " BEGIN NULL; END;"},
       {"Oracle without events", dbOracle, [](TTrgData& t) { t.Timing = 2; },
@@ -386,7 +394,8 @@ TEST(TriggerTexts, PerServerKind) {
          t.ForEachRow = true;
          t.Body = "begin end";
        },
-       "CREATE TRIGGER \r\n\"my trigger\" AFTER INSERT, UPDATE OF qty ORDER 2 ON\r\napp.\"my orders\"\r\nREFERENCING NEW AS "
+       "CREATE TRIGGER \r\n\"my trigger\" AFTER INSERT, UPDATE OF qty ORDER 2 ON\r\napp.\"my orders\"\r\nREFERENCING "
+       "NEW AS "
        "new_row\r\nFOR EACH ROW\r\nbegin end",
        "ALTER TRIGGER \"my trigger\"\r\nbegin end", "DROP TRIGGER app.\"my orders\".\"my trigger\"",
        " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
@@ -397,8 +406,9 @@ TEST(TriggerTexts, PerServerKind) {
          t.Events = teInsert | teDelete;
          t.Body = "begin end";
        },
-       "CREATE TRIGGER \r\nTR ON \"my orders\"\r\n  FOR INSERT, DELETE\r\n  AS\r\nbegin end", "ALTER TRIGGER TR\r\nbegin end",
-       "DROP TRIGGER DBA.\"my orders\".TR", " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+       "CREATE TRIGGER \r\nTR ON \"my orders\"\r\n  FOR INSERT, DELETE\r\n  AS\r\nbegin end",
+       "ALTER TRIGGER TR\r\nbegin end", "DROP TRIGGER DBA.\"my orders\".TR",
+       " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
       {"DB2", dbDB2,
        [](TTrgData& t) {
          t.Timing = 1;
@@ -409,9 +419,11 @@ TEST(TriggerTexts, PerServerKind) {
          t.Db2Mode = "DB2SQL";
          t.Body = "BEGIN ATOMIC END";
        },
-       "CREATE TRIGGER TR\r\n  NO CASCADE BEFORE INSERT OR UPDATE OF A ON T\r\n  REFERENCING\r\n  NEW AS N\r\n  FOR EACH "
+       "CREATE TRIGGER TR\r\n  NO CASCADE BEFORE INSERT OR UPDATE OF A ON T\r\n  REFERENCING\r\n  NEW AS N\r\n  FOR "
+       "EACH "
        "ROW MODE DB2SQL\r\nBEGIN ATOMIC END",
-       "ALTER TRIGGER TR\r\nBEGIN ATOMIC END", "DROP TRIGGER TR", " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
+       "ALTER TRIGGER TR\r\nBEGIN ATOMIC END", "DROP TRIGGER TR",
+       " AS Declare variable I integer;\r\nBEGIN I = 0; END"},
   };
   for (const TriggerCase& c : cases) {
     Db d(c.Kind);
