@@ -1,25 +1,18 @@
 // Procedure and function compare steps (see xdsComp_Prc.h).
 #include "schema/xdsComp_Prc.h"
 
+#include "schema/xdsComp_Shared.h"
+
 namespace xds {
+
+using steps::CloseGroup;
+using steps::Comment;
+using steps::Description;
+using steps::Gated;
 
 namespace {
 
 TPrcData* RoutineAt(const rtl::TStringList& L, int I) { return static_cast<TPrcData*>(L.Objects(I)); }
-
-void Comment(TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(By.MakeComment(Text));
-}
-
-void CloseGroup(TCompareStepContext& Cmp) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
-}
-
-void Description(TCompareStepContext& Cmp, const TDbObj* Obj) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddDescription(Obj);
-}
-
-bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
 std::string Params(const TPrcData& P) { return P.ParamListText(true); }
 

@@ -4,21 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "schema/xdsComp_Shared.h"
+
 namespace xds {
+
+using steps::CloseGroup;
+using steps::Comment;
+using steps::Gated;
 
 namespace {
 
 TTrgData* TriggerAt(const rtl::TStringList& L, int I) { return static_cast<TTrgData*>(L.Objects(I)); }
-
-void Comment(TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(By.MakeComment(Text));
-}
-
-void CloseGroup(TCompareStepContext& Cmp) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
-}
-
-bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
 // The description of a created or changed trigger. SQL Anywhere has its own
 // COMMENT text; the other kinds their description statement, where they

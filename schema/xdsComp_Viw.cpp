@@ -1,27 +1,19 @@
 // View compare steps (see xdsComp_Viw.h).
 #include "schema/xdsComp_Viw.h"
 
+#include "schema/xdsComp_Shared.h"
 #include "schema/xdsComp_Trg.h"
 
 namespace xds {
 
+using steps::CloseGroup;
+using steps::Comment;
+using steps::Description;
+using steps::Gated;
+
 namespace {
 
 TViwData* ViewAt(const rtl::TStringList& L, int I) { return static_cast<TViwData*>(L.Objects(I)); }
-
-void Comment(TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(By.MakeComment(Text));
-}
-
-void CloseGroup(TCompareStepContext& Cmp) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
-}
-
-void Description(TCompareStepContext& Cmp, const TDbObj* Obj) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddDescription(Obj);
-}
-
-bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
 // The descriptions of a view created anew, and of its columns.
 void ViewDescriptions(TCompareStepContext& Cmp, const TViwData& V) {

@@ -410,27 +410,10 @@ void TPrcData::AddAlterStatements(TDbOperation Op) const {
   }
 }
 
-TPrcData* TPrcData::MasterRoutine() {
-  if (Objs == nullptr) return nullptr;
-  TCustomObjs* master = Objs->GetMasterObjs();
-  if (master == nullptr) return nullptr;
-  if (master == Objs) return this;
-  int i = 0;
-  if (!master->Prc.Find(GetKeyName(), i)) return nullptr;
-  return dynamic_cast<TPrcData*>(static_cast<TDbObj*>(master->Prc.Objects(i)));
-}
-
 void TPrcData::EmptyBody(bool WithStatement) {
-  if (!GetObjCreated()) return;
-  const std::string empty = EmptyBodyText();
-  if (Body == empty) return;
-  if (!FBodySaved) {
-    FSavedBody = Body;
-    FBodySaved = true;
-  }
-  Body = empty;
+  if (!GetObjCreated() || !FSavedBody.Empty(Body, EmptyBodyText())) return;
   for (int i = 0; i < UseOf.Count(); ++i) UseOfLink(i)->Active = false;
-  if (TPrcData* m = MasterRoutine(); m != nullptr && m != this)
+  if (auto* m = dynamic_cast<TPrcData*>(MasterObjectOf(*this, klPrc)); m != nullptr && m != this)
     m->SetBodyEmptied(true);
   else
     BodyEmptied = true;
@@ -441,10 +424,7 @@ void TPrcData::EmptyBody(bool WithStatement) {
 }
 
 void TPrcData::RestoreOwnBody() {
-  if (!FBodySaved) return;
-  Body = FSavedBody;
-  FSavedBody.clear();
-  FBodySaved = false;
+  if (!FSavedBody.Restore(Body)) return;
   BodyEmptied = false;
   AddAlterStatements(odbRestore);
   CurrentDefinition = GetCreateSQL();

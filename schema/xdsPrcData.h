@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/xdsClasses.h"
+#include "schema/xdsEmptiedBody.h"
 #include "schema/xdsFldData.h"
 
 namespace xds {
@@ -85,7 +86,7 @@ class TPrcData : public TDbObj {
   void AddAlterStatements(TDbOperation Op) const;
   // True while the routine holds the empty body the script gave it and its
   // own body has not been written back (RestoreOwnBody).
-  bool HasSavedBody() const { return FBodySaved; }
+  bool HasSavedBody() const { return FSavedBody.Saved(); }
   // Writes back the body the routine had before EmptyBody (a target routine
   // the master lacks and that stays); nothing without a saved body.
   void RestoreOwnBody();
@@ -139,13 +140,10 @@ class TPrcData : public TDbObj {
   std::string CreateTextWith(const std::string& ABody) const;
 
  private:
-  // The routine of the master collection filed under this routine's key.
-  TPrcData* MasterRoutine();
   // Owner "." name for the SQL Anywhere DROP text and stubs ("DBA" for no owner).
   std::string ASAOwnerName() const;
 
-  std::string FSavedBody;
-  bool FBodySaved = false;
+  TSavedBody FSavedBody;
 };
 
 // A member procedure or function of an Oracle object type.

@@ -328,36 +328,17 @@ void TTrgData::AddAlterStatements(TDbOperation Op) const {
 }
 
 void TTrgData::EmptyBody(bool /*WithStatement*/) {
-  if (!GetObjCreated()) return;
-  const std::string empty = EmptyBodyText();
-  if (Body == empty) return;
-  if (!FBodySaved) {
-    FSavedBody = Body;
-    FBodySaved = true;
-  }
-  Body = empty;
+  if (!GetObjCreated() || !FSavedBody.Empty(Body, EmptyBodyText())) return;
   for (int i = 0; i < UseOf.Count(); ++i) UseOfLink(i)->Active = false;
-  TTrgData* master = nullptr;
-  if (Objs != nullptr) {
-    TCustomObjs* m = Objs->GetMasterObjs();
-    int i = 0;
-    if (m == Objs)
-      master = this;
-    else if (m != nullptr && m->Trg.Find(GetKeyName(), i))
-      master = dynamic_cast<TTrgData*>(static_cast<TDbObj*>(m->Trg.Objects(i)));
-  }
-  if (master != nullptr && master != this)
-    master->SetBodyEmptied(true);
+  if (auto* m = dynamic_cast<TTrgData*>(MasterObjectOf(*this, klTrg)); m != nullptr && m != this)
+    m->SetBodyEmptied(true);
   else
     BodyEmptied = true;
   AddAlterStatements(odbAlter);
 }
 
 void TTrgData::RestoreOwnBody() {
-  if (!FBodySaved) return;
-  Body = FSavedBody;
-  FSavedBody.clear();
-  FBodySaved = false;
+  if (!FSavedBody.Restore(Body)) return;
   BodyEmptied = false;
   AddAlterStatements(odbRestore);
 }

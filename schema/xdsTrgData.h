@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/xdsClasses.h"
+#include "schema/xdsEmptiedBody.h"
 
 namespace xds {
 
@@ -59,7 +60,7 @@ class TTrgData : public TDbObj {
   void AddAlterStatements(TDbOperation Op) const;
   // True while the trigger holds the empty body the script gave it and its
   // own body has not been written back (RestoreOwnBody).
-  bool HasSavedBody() const { return FBodySaved; }
+  bool HasSavedBody() const { return FSavedBody.Saved(); }
   // Writes back the body the trigger had before EmptyBody.
   void RestoreOwnBody();
   // A database or server trigger (no table of its own).
@@ -94,8 +95,7 @@ class TTrgData : public TDbObj {
   // The InterBase/Firebird type text of TypeCode.
   std::string IBTypeText() const;
 
-  std::string FSavedBody;
-  bool FBodySaved = false;
+  TSavedBody FSavedBody;
 };
 
 }  // namespace xds

@@ -15,6 +15,7 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/RoutineSchemas.h"
 
@@ -120,13 +121,7 @@ class FirebirdRoutines : public ::testing::Test {
     c.SetConnectionOptions(&o);
     c.SetConnected(true);
     EXPECT_TRUE(c.GetConnected());
-    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Texts r;
-    for (; !q->GetEof(); q->Next()) r.push_back(q->GetFields()->Fields(0)->AsBytes());
-    q->Close();
-    return r;
+    return test::QueryRows(c, Sql);
   }
 
   void ExpectCatalogueOfMaster(const std::string& Context) const {

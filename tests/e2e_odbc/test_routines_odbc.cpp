@@ -16,6 +16,7 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/RoutineSchemas.h"
 
@@ -131,24 +132,14 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
     Connect(c, CS);
     c.SetConnected(true);
     ASSERT_TRUE(c.GetConnected());
-    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-    for (const std::string& s : Statements) {
-      q->GetSQL()->SetText(s);
-      q->ExecSQL();
-    }
+    test::RunStatements(c, Statements);
   }
   Texts Rows(const std::string& CS, const std::string& Sql) const {
     TXDSConnection c;
     Connect(c, CS);
     c.SetConnected(true);
     EXPECT_TRUE(c.GetConnected());
-    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Texts r;
-    for (; !q->GetEof(); q->Next()) r.push_back(q->GetFields()->Fields(0)->AsBytes());
-    q->Close();
-    return r;
+    return test::QueryRows(c, Sql);
   }
 
   std::unique_ptr<test::CompareRig> Compare(bool TargetAsMaster) {

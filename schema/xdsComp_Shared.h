@@ -1,0 +1,28 @@
+// What the procedure, trigger and view compare steps write besides their
+// objects' own statements: section comments in the dialect of the object,
+// the closing line of a section, description statements, and the test of
+// the compare set.
+#pragma once
+
+#include <string>
+
+#include "schema/xdsComp_Tbl.h"
+
+namespace xds::steps {
+
+inline void Comment(TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
+  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(By.MakeComment(Text));
+}
+
+// The comment holding a line break that closes a section.
+inline void CloseGroup(TCompareStepContext& Cmp) {
+  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
+}
+
+inline void Description(TCompareStepContext& Cmp, const TDbObj* Obj) {
+  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddDescription(Obj);
+}
+
+inline bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
+
+}  // namespace xds::steps
