@@ -300,16 +300,7 @@ void EmptyExtraProcedureBodies(TCompareStepContext& Cmp) {
 }
 
 void DropExtraProcedureObjects(TCompareStepContext& Cmp) {
-  if (Cmp.TObj == nullptr) return;
-  bool header = false;
-  for (int i = 0; i < Cmp.TObj->Prc.Count(); ++i) {
-    TPrcData* t = RoutineAt(Cmp.TObj->Prc, i);
-    if (t->GetRefObj() != nullptr || !t->GetObjCreated()) continue;
-    if (!header) Comment(Cmp, *t, "Drop Procedure...");
-    header = true;
-    t->EmitDrop();
-  }
-  if (header) CloseGroup(Cmp);
+  if (Cmp.TObj != nullptr) steps::DropExtra(Cmp, Cmp.TObj->Prc, "Drop Procedure...", [](TDbObj&) {});
 }
 
 void RestoreEmptiedProcedures(TCompareStepContext& Cmp) {

@@ -25,4 +25,21 @@ inline void Description(TCompareStepContext& Cmp, const TDbObj* Obj) {
 
 inline bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
+// The drop-extra shape: every object of the target's List without a
+// counterpart that is still created is dropped (its drop walk), Header
+// before the first, then AfterDrop (object); a closing line when any was.
+template <class TAfter>
+void DropExtra(TCompareStepContext& Cmp, const rtl::TStringList& List, const char* Header, TAfter&& AfterDrop) {
+  bool header = false;
+  for (int i = 0; i < List.Count(); ++i) {
+    auto* o = static_cast<TDbObj*>(List.Objects(i));
+    if (o->GetRefObj() != nullptr || !o->GetObjCreated()) continue;
+    if (!header) Comment(Cmp, *o, Header);
+    header = true;
+    o->EmitDrop();
+    AfterDrop(*o);
+  }
+  if (header) CloseGroup(Cmp);
+}
+
 }  // namespace xds::steps

@@ -114,16 +114,7 @@ void EmptyExtraViewTriggerBodies(TCompareStepContext& Cmp) {
 }
 
 void DropExtraTriggers(TCompareStepContext& Cmp) {
-  if (Cmp.TObj == nullptr) return;
-  bool header = false;
-  for (int i = 0; i < Cmp.TObj->Trg.Count(); ++i) {
-    TTrgData* t = TriggerAt(Cmp.TObj->Trg, i);
-    if (t->GetRefObj() != nullptr || !t->GetObjCreated()) continue;
-    if (!header) Comment(Cmp, *t, "Drop Trigger...");
-    header = true;
-    t->EmitDrop();
-  }
-  if (header) CloseGroup(Cmp);
+  if (Cmp.TObj != nullptr) steps::DropExtra(Cmp, Cmp.TObj->Trg, "Drop Trigger...", [](TDbObj&) {});
 }
 
 void CreateMissingTriggers(TCompareStepContext& Cmp) {

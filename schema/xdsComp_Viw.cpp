@@ -36,17 +36,8 @@ bool DescriptionWritten(const TCompareStepContext& Cmp, const TViwData& V) {
 }  // namespace
 
 void DropExtraViews(TCompareStepContext& Cmp) {
-  if (Cmp.TObj == nullptr) return;
-  bool header = false;
-  for (int i = 0; i < Cmp.TObj->Viw.Count(); ++i) {
-    TViwData* t = ViewAt(Cmp.TObj->Viw, i);
-    if (t->GetRefObj() != nullptr || !t->GetObjCreated()) continue;
-    if (!header) Comment(Cmp, *t, "Drop View...");
-    header = true;
-    t->EmitDrop();
-    t->CurrentDefinition.clear();
-  }
-  if (header) CloseGroup(Cmp);
+  if (Cmp.TObj != nullptr)
+    steps::DropExtra(Cmp, Cmp.TObj->Viw, "Drop View...", [](TDbObj& V) { V.CurrentDefinition.clear(); });
 }
 
 void AlterViews(TCompareStepContext& Cmp) {
