@@ -102,18 +102,24 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
       if (test::InCI()) FAIL() << test::MissingServerText(c.Which);
       GTEST_SKIP() << test::MissingServerText(c.Which);
     }
+    // Databases of this test alone: the tests of a program run at the same
+    // time on one server.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string tag = "xds_rt" + std::to_string(std::hash<std::string>()(test) % 100000);
+    MasterDb = tag + "_m";
+    TargetDb = tag + "_t";
     const std::string db = "DATABASE=" + test::ServerSetting(c.Which, "DATABASE");
-    MasterCS = test::ReplaceAll(Base, db, "DATABASE=xds_routines_m");
-    TargetCS = test::ReplaceAll(Base, db, "DATABASE=xds_routines_t");
+    MasterCS = test::ReplaceAll(Base, db, "DATABASE=" + MasterDb);
+    TargetCS = test::ReplaceAll(Base, db, "DATABASE=" + TargetDb);
     Password = test::ServerSetting(c.Which, "PASSWORD");
     DropDatabases();
-    Run(Base, {"CREATE DATABASE xds_routines_m", "CREATE DATABASE xds_routines_t"});
+    Run(Base, {"CREATE DATABASE " + MasterDb, "CREATE DATABASE " + TargetDb});
   }
   void TearDown() override {
     if (!Base.empty()) DropDatabases();
   }
   void DropDatabases() const {
-    Run(Base, {"DROP DATABASE IF EXISTS xds_routines_m", "DROP DATABASE IF EXISTS xds_routines_t"});
+    Run(Base, {"DROP DATABASE IF EXISTS " + MasterDb, "DROP DATABASE IF EXISTS " + TargetDb});
   }
 
   void Connect(TXDSConnection& C, const std::string& CS) const {
@@ -155,7 +161,7 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
     return rig;
   }
 
-  std::string Base, MasterCS, TargetCS, Password;
+  std::string Base, MasterDb, TargetDb, MasterCS, TargetCS, Password;
 };
 
 TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) {

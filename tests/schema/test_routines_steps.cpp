@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "schema/xdsComp_Viw.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/RoutineSchemas.h"
+#include "tests/schema/TableFixture.h"
 
 namespace xds {
 namespace {
@@ -216,6 +218,116 @@ TEST(RoutineSteps, AChangedDescriptionAloneIsWrittenForEveryKindThatStoresOne) {
   EXPECT_EQ(s, (Lines{"f: description | COMMENT ON FUNCTION public.f(IN x integer) IS 'new'",
                       "tr: description | COMMENT ON TRIGGER tr ON public.t IS 'new'"}))
       << Joined(s);
+}
+
+TEST(RoutineSteps, ABodyChangeIsOneStatementWhereTheServerReplacesBodies) {
+  struct Case {
+    TDatabaseType Kind;
+    const char* Name;
+    const char* Schema;
+    const char* Body;  // "%" stands for the version
+    Lines Expected;
+  };
+  const Case cases[] = {
+      {dbInterBase, "P", "", "BEGIN EXIT; END --%", {"P: alter | ALTER PROCEDURE P AS"}},
+      {dbMSSQL, "P", "dbo", "AS begin select % end", {"P: alter | ALTER PROCEDURE DBO.P "}},
+      {dbOracle, "P", "", "IS BEGIN NULL; END; --%", {"P: alter | CREATE OR REPLACE PROCEDURE P"}},
+      {dbPostgreSQL, "f", "public", " SELECT % ", {"f: alter | CREATE OR REPLACE FUNCTION public.f()"}},
+      {dbMySQL, "p", "", "BEGIN SELECT %; END",
+       {"p: drop | DROP PROCEDURE  IF EXISTS `p`", "p: create | CREATE PROCEDURE `p`()"}},
+      {dbSybaseASE, "P", "", "AS select %", {"P: drop | DROP PROCEDURE P", "P: create | CREATE PROCEDURE P "}},
+  };
+  for (const Case& c : cases) {
+    const Lines s = Statements(c.Kind, [&c](TObjs& O, bool Master) {
+      test::RoutineBuilder b(O);
+      std::string body = c.Body;
+      body.replace(body.find('%'), 1, Master ? "2" : "1");
+      auto p = b.Routine(c.Name, body, c.Kind == dbPostgreSQL, c.Schema);
+      p->ReturnTypeText = c.Kind == dbPostgreSQL ? "integer" : "";
+      p->Language = c.Kind == dbPostgreSQL ? "sql" : "";
+      b.File(std::move(p));
+    });
+    EXPECT_EQ(s, c.Expected) << c.Kind;
+  }
+}
+
+TEST(TriggerSteps, ATriggerThatDiffersOnlyInBeingActiveIsDroppedAndCreated) {
+  const Lines s = Statements(dbInterBase, [](TObjs& O, bool Master) {
+    test::RoutineBuilder b(O);
+    b.Column(b.Table("T"), "A", 1);
+    TTrgData* t = b.Trigger("TR", "T", "AS\r\nBEGIN\r\n  NEW.A = 1;\r\nEND");
+    t->TypeCode = 1;
+    t->Active = Master;
+  });
+  EXPECT_EQ(s, (Lines{"TR: drop | DROP TRIGGER TR", "TR: create | CREATE TRIGGER TR FOR T"})) << Joined(s);
+}
+
+TEST(ViewSteps, DroppingAViewEmptiesTheTriggersThatUseItAndASEDropsThem) {
+  struct Case {
+    TDatabaseType Kind;
+    Lines Expected;
+  };
+  const Case cases[] = {
+      {dbInterBase, {"TR: alter | ALTER TRIGGER TR", "V: drop | DROP VIEW V", "TR: alter | ALTER TRIGGER TR"}},
+      {dbSybaseASE, {"TR: drop | DROP TRIGGER TR", "V: drop | DROP VIEW V", "TR: create | CREATE TRIGGER TR ON T"}},
+  };
+  for (const Case& c : cases) {
+    const Lines s = Statements(c.Kind, [&c](TObjs& O, bool Master) {
+      test::RoutineBuilder b(O);
+      TTblData* t = b.Table("T");
+      b.Column(t, "A", 1);
+      const std::string body = c.Kind == dbInterBase ? "AS\r\nBEGIN\r\n  NEW.A = 1;\r\nEND" : "select 1";
+      TTrgData* trg = b.Trigger("TR", "T", Master ? body : body + " -- reads V");
+      trg->TypeCode = 1;
+      trg->Timing = 2;
+      trg->Events = teInsert;
+      if (Master) return;
+      TViwData* v = b.View("V", "select A from T", {"A"});
+      b.Uses(v, t);
+      b.Uses(trg, v);
+    });
+    EXPECT_EQ(s, c.Expected) << c.Kind << "\n" << Joined(s);
+  }
+}
+
+TEST(ViewSteps, DB2ViewsSetTheirSchemaOnceForEachChange) {
+  const Lines s = Statements(dbDB2, [](TObjs& O, bool Master) {
+    if (!Master) return;
+    test::RoutineBuilder b(O);
+    b.View("V1", "select 1 from sysibm.sysdummy1", {}, "S");
+    b.View("V2", "select 2 from sysibm.sysdummy1", {}, "S");
+    b.View("V3", "select 3 from sysibm.sysdummy1", {}, "T");
+  });
+  EXPECT_EQ(s, (Lines{"SET CURRENT SCHEMA = S | SET CURRENT SCHEMA = S", "V1: create | CREATE VIEW S.V1",
+                      "V2: create | CREATE VIEW S.V2", "SET CURRENT SCHEMA = T | SET CURRENT SCHEMA = T",
+                      "V3: create | CREATE VIEW T.V3"}))
+      << Joined(s);
+}
+
+TEST(ViewSteps, AViewMarkedForRecreationIsDroppedAndCreatedAgain) {
+  test::Compare c(dbInterBase);
+  auto make = [](TObjs& O) {
+    auto v = std::make_unique<TViwData>(&O);
+    v->SetObjName("V");
+    v->Body = "select 1 from RDB$DATABASE";
+    TViwData* r = v.get();
+    O.AddObj(std::move(v));
+    r->CurrentDefinition = r->GetCreateSQL();
+    return r;
+  };
+  TViwData* m = make(c.master);
+  TViwData* t = make(c.target);
+  test::Compare::Pair(m, t);
+  m->SetRecreate(true);
+  AlterViews(c.cmp);
+  EXPECT_EQ(c.Script(), (Lines{"/* Alter View (Drop, Create)... */", "/* Drop altered view: V (recreate) */",
+                               "DROP VIEW V", "/* Create altered view: V (recreate) */",
+                               "/* Create view: V (ViwData.CreateDependDef) */",
+                               "CREATE VIEW V\r\n AS \r\nselect 1 from RDB$DATABASE"}));
+  EXPECT_FALSE(m->GetRecreate());
+  EXPECT_FALSE(t->GetRecreate());
+  AlterViews(c.cmp);  // done: nothing more
+  EXPECT_EQ(c.exec.GetStatementsCount(), 6);
 }
 
 }  // namespace
