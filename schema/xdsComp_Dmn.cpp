@@ -218,27 +218,24 @@ std::string TemporaryDomainText(TDmnData& M) {
   return r;
 }
 
+// The two columns of RDB$FIELDS (the source and its BLR) copied from the
+// temporary domain QZT$TEMP, made with the master's definition.
+TStatement* PatchFromTemporaryDomain(const TIBDomainPair& P, const std::string& Source, const std::string& Blr) {
+  P.Add(TemporaryDomainText(P.M));
+  TStatement* st = P.Add("Update RDB$Fields set " + Source + " =\r\n(Select " + Source +
+                         " from Rdb$Fields where Rdb$Field_Name='QZT$TEMP'),\r\n" + Blr + " =\r\n(Select " + Blr +
+                         " from Rdb$Fields where Rdb$Field_Name='QZT$TEMP')\r\nwhere RDB$FIELD_NAME=" + P.Lit);
+  P.Add("DROP DOMAIN QZT$TEMP");
+  return st;
+}
+
 void PatchIBDomainCheck(const TIBDomainPair& P) {
   P.Comment("Alter Domain: " + P.Q + " - Check(...)");
-  P.Add(TemporaryDomainText(P.M));
-  TStatement* st = P.Add(
-      "Update RDB$Fields set Rdb$Validation_Source =\r\n(Select Rdb$Validation_Source from Rdb$Fields where "
-      "Rdb$Field_Name='QZT$TEMP'),\r\nRdb$Validation_BLR =\r\n(Select Rdb$Validation_BLR from Rdb$Fields where "
-      "Rdb$Field_Name='QZT$TEMP')\r\nwhere RDB$FIELD_NAME=" +
-      P.Lit);
-  P.Add("DROP DOMAIN QZT$TEMP");
-  P.Warn("check expression alter", st);
+  P.Warn("check expression alter", PatchFromTemporaryDomain(P, "Rdb$Validation_Source", "Rdb$Validation_BLR"));
 }
 
 void PatchIBDomainDefault(const TIBDomainPair& P) {
-  P.Add(TemporaryDomainText(P.M));
-  TStatement* st = P.Add(
-      "Update RDB$Fields set Rdb$Default_Source =\r\n(Select Rdb$Default_Source from Rdb$Fields where "
-      "Rdb$Field_Name='QZT$TEMP'),\r\nRdb$Default_Value =\r\n(Select Rdb$Default_Value from Rdb$Fields where "
-      "Rdb$Field_Name='QZT$TEMP')\r\nwhere RDB$FIELD_NAME=" +
-      P.Lit);
-  P.Add("DROP DOMAIN QZT$TEMP");
-  P.Warn("Default-value alter", st);
+  P.Warn("Default-value alter", PatchFromTemporaryDomain(P, "Rdb$Default_Source", "Rdb$Default_Value"));
 }
 
 void AlterIBDomainCheck(const TIBDomainPair& P) {

@@ -15,7 +15,7 @@
 #include "schema/xdsComp_Dmn.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
-#include "tests/schema/CompareRig.h"
+#include "tests/schema/ConvergeRig.h"
 
 namespace xds {
 namespace {
@@ -23,11 +23,7 @@ namespace {
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
 TConnectionOptions Options(const std::string& Path) {
   TConnectionOptions o;
@@ -301,68 +297,40 @@ Texts Signature(const std::string& Path) {
 
 class KindsOnFirebird : public ::testing::Test {
  protected:
-  // Makes both databases of the fixture.
+  // Makes both databases of the fixture and the run between them.
   void Make(const std::string& Fixture) {
     const test::DdlCase ddl = test::LoadDdlCase(Fixture);
     Master = Dir.CreateDatabase("master.fdb");
     Target = Dir.CreateDatabase("target.fdb");
     test::FirebirdDir::Execute(Master, ddl.Master);
     test::FirebirdDir::Execute(Target, ddl.Target);
-  }
-
-  void Compare(test::CompareRig& Rig) const {
-    Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
-    Rig.mx.Fill = [this](TObjs& O) { ReadCatalogue(Master, O); };
-    Rig.tx.Fill = [this](TObjs& O) {
+    Run.Kind = dbInterBase;
+    Run.Configure = [](test::CompareRig& Rig) { Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30; };
+    Run.ReadMaster = [this](TObjs& O) { ReadCatalogue(Master, O); };
+    Run.ReadTarget = [this](TObjs& O) {
       TConnectionOptions o = Options(Target);
       O.ConnectionOptions.Assign(&o);
       ReadCatalogue(Target, O);
     };
-    Rig.diff.ExtractAndCompareDatabases();
+    Run.ConnectTarget = [this](TXDSConnection& C) {
+      C.SetDatabaseType(dbInterBase);
+      C.SetConnectionType(cnIBX);
+      TConnectionOptions o = Options(Target);
+      C.SetConnectionOptions(&o);
+    };
   }
 
-  // The statements of the comparison that name an object (no comments, no header).
-  static Texts ObjectStatements(const test::CompareRig& Rig) {
-    Texts r;
-    for (int i = 0; i < Rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
-
-  // Compares, runs the script on the target and returns its object statements.
-  Texts CompareAndRun() {
-    test::CompareRig rig(dbInterBase);
-    Compare(rig);
-    rtl::TStringList lines;
-    rig.exec.GetScript(&lines, false);
-    Script = lines.Text();
-    TXDSConnection conn;
-    conn.SetDatabaseType(dbInterBase);
-    conn.SetConnectionType(cnIBX);
-    TConnectionOptions o = Options(Target);
-    conn.SetConnectionOptions(&o);
-    rig.exec.SetXDSConnection(&conn);
-    EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << Script;
-    EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << Script;
-    rig.exec.SetXDSConnection(nullptr);
-    return ObjectStatements(rig);
-  }
+  Texts CompareAndRun() { return Run.CompareAndRun(); }
 
   // After the run: the catalogues agree and a new comparison writes nothing.
   void ExpectConverged() {
-    EXPECT_EQ(Joined(Signature(Target)), Joined(Signature(Master))) << Script;
-    test::CompareRig rig(dbInterBase);
-    Compare(rig);
-    EXPECT_EQ(Joined(ObjectStatements(rig)), "") << Script;
+    EXPECT_EQ(Joined(Signature(Target)), Joined(Signature(Master))) << Run.Script;
+    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
   }
 
   test::FirebirdDir Dir;
-  std::string Master, Target, Script;
+  std::string Master, Target;
+  test::ConvergeRun Run;
 };
 
 TEST_F(KindsOnFirebird, ChangedDomainsOfATableHoldingRows) {
@@ -402,7 +370,7 @@ TEST_F(KindsOnFirebird, ExceptionsWithChangedMessagesAndDescriptions) {
 TEST_F(KindsOnFirebird, ExternalFunctionsAreDeclaredAgainWhenTheyChange) {
   Make("udf/fb_external_functions.sql");
   const Texts s = CompareAndRun();
-  ASSERT_EQ(s.size(), 5u) << Script;
+  ASSERT_EQ(s.size(), 5u) << Run.Script;
   EXPECT_EQ(s[0].rfind("DECLARE EXTERNAL FUNCTION F_LEN\r\nCSTRING(255)", 0), 0u) << s[0];
   EXPECT_EQ(s[1], "COMMENT ON EXTERNAL FUNCTION F_LEN IS\r\n'length'");
   EXPECT_EQ(s[2], "DROP EXTERNAL FUNCTION F_ABS");
@@ -414,7 +382,7 @@ TEST_F(KindsOnFirebird, ExternalFunctionsAreDeclaredAgainWhenTheyChange) {
 TEST_F(KindsOnFirebird, CollationsAreMadeAgainWhenTheyChange) {
   Make("collation/fb_collations.sql");
   const Texts s = CompareAndRun();
-  ASSERT_EQ(s.size(), 4u) << Script;
+  ASSERT_EQ(s.size(), 4u) << Run.Script;
   EXPECT_EQ(s[0].rfind("CREATE COLLATION C_NEW\r\nFOR UTF8\r\nFROM UNICODE\r\n", 0), 0u) << s[0];
   EXPECT_EQ(s[1], "/* Drop: C_CHG (TCltData) */\r\nDROP COLLATION C_CHG");
   EXPECT_NE(s[2].find("CASE INSENSITIVE"), std::string::npos) << s[2];

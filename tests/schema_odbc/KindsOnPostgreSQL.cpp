@@ -13,7 +13,7 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
-#include "tests/schema/CompareRig.h"
+#include "tests/schema/ConvergeRig.h"
 
 namespace xds {
 namespace {
@@ -22,11 +22,7 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
 // The connection string with another database.
 std::string WithDatabase(const std::string& Cs, const std::string& Database) {
@@ -191,59 +187,33 @@ class KindsOnPostgreSQL : public ::testing::Test {
     Database m(MasterCs), t(TargetCs);
     for (const std::string& s : ddl.Master) m.Run(s);
     for (const std::string& s : ddl.Target) t.Run(s);
-    return !HasFailure();
-  }
-
-  void Compare(test::CompareRig& Rig) {
-    Rig.mx.Fill = [this](TObjs& O) {
+    Run.Kind = dbPostgreSQL;
+    Run.ReadMaster = [this](TObjs& O) {
       Database d(MasterCs);
       ReadCatalogue(d, O);
     };
-    Rig.tx.Fill = [this](TObjs& O) {
+    Run.ReadTarget = [this](TObjs& O) {
       Database d(TargetCs);
       ReadCatalogue(d, O);
     };
-    Rig.diff.ExtractAndCompareDatabases();
+    Run.ConnectTarget = [this](TXDSConnection& C) {
+      C.SetConnectionType(cnADO);
+      C.SetDatabaseType(dbPostgreSQL);
+      C.GetConnectionOptions()->ConnectionString = TargetCs;
+    };
+    return !HasFailure();
   }
 
-  static Texts ObjectStatements(const test::CompareRig& Rig) {
-    Texts r;
-    for (int i = 0; i < Rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
-
-  Texts CompareAndRun() {
-    test::CompareRig rig(dbPostgreSQL);
-    Compare(rig);
-    rtl::TStringList lines;
-    rig.exec.GetScript(&lines, false);
-    Script = lines.Text();
-    TXDSConnection conn;
-    conn.SetConnectionType(cnADO);
-    conn.SetDatabaseType(dbPostgreSQL);
-    conn.GetConnectionOptions()->ConnectionString = TargetCs;
-    rig.exec.SetXDSConnection(&conn);
-    EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << Script;
-    EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << Script;
-    rig.exec.SetXDSConnection(nullptr);
-    return ObjectStatements(rig);
-  }
+  Texts CompareAndRun() { return Run.CompareAndRun(); }
 
   void ExpectConverged() {
     Database m(MasterCs), t(TargetCs);
-    EXPECT_EQ(Joined(Signature(t)), Joined(Signature(m))) << Script;
-    test::CompareRig rig(dbPostgreSQL);
-    Compare(rig);
-    EXPECT_EQ(Joined(ObjectStatements(rig)), "") << Script;
+    EXPECT_EQ(Joined(Signature(t)), Joined(Signature(m))) << Run.Script;
+    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
   }
 
-  std::string MasterCs, TargetCs, Script;
+  std::string MasterCs, TargetCs;
+  test::ConvergeRun Run;
 };
 
 TEST_F(KindsOnPostgreSQL, DomainsOfATableHoldingRows) {
