@@ -82,9 +82,28 @@ std::string TDmnData::GetCreateSQL() const {
     case dbPostgreSQL:
       if (IsPGType()) return PGTypeText();
       return "CREATE DOMAIN " + GetQualifiedName() + " " + field;
-    case dbInterBase: return "CREATE DOMAIN " + QuoteName(GetObjName()) + " AS " + field;
+    case dbInterBase: return "CREATE DOMAIN " + QuoteName(GetObjName()) + " AS " + IBTypeText();
     default: return "CREATE DOMAIN " + QuoteName(GetObjName()) + " " + field;
   }
+}
+
+std::string TDmnData::IBTypeText() const {
+  if (TypeField == nullptr) return std::string();
+  const TFldData& f = *TypeField;
+  std::string r = f.DataTypeText();
+  if (f.IsComputed()) return r;
+  const TIBServerOptions* o = GetIBServerOptions();
+  const std::string db = o != nullptr ? o->GetDBCharSet() : std::string();
+  // A new domain takes its own character set and collation whatever the
+  // comparison of character sets says (the OCTETS form names its set already).
+  if (!f.CharSet.empty() && r.find(" CHARACTER SET ") == std::string::npos && (f.CharSet != db || !f.Collation.empty()))
+    r += " CHARACTER SET " + f.CharSet;
+  const std::string def = f.GetDefaultText();
+  if (!def.empty()) r += " DEFAULT " + def;
+  if (!f.Nullable) r += " NOT NULL";
+  if (!f.CheckText.empty()) r += " CHECK" + f.CheckText;
+  if (!f.Collation.empty()) r += " COLLATE " + f.Collation;
+  return r;
 }
 
 std::string TDmnData::GetDropSQL() const {

@@ -85,6 +85,9 @@ class TDmnData : public TDbObj {
   bool CreateTypeForm = false;  // MS SQL CREATE TYPE ... FROM instead of sp_addtype
 
  private:
+  // The InterBase/Firebird definition of the type: type, character set,
+  // default, NOT NULL, CHECK, collation.
+  std::string IBTypeText() const;
   std::string OracleAttributeList(const rtl::TObjectList<TFldData>& List, bool AddList) const;
   std::string OracleMethodList() const;
 };

@@ -390,6 +390,34 @@ TEST_F(KindsOnFirebird, CollationsAreMadeAgainWhenTheyChange) {
   ExpectConverged();
 }
 
+// The creation script of a database holding every kind above makes the same
+// objects in a new database.
+TEST_F(KindsOnFirebird, TheCreationScriptMakesTheSameObjects) {
+  Master = Dir.CreateDatabase("master.fdb");
+  for (const char* f : {"domain/fb_changed_domains.sql", "generator/fb_generators.sql", "exception/fb_exceptions.sql",
+                        "udf/fb_external_functions.sql", "collation/fb_collations.sql"})
+    test::FirebirdDir::Execute(Master, test::LoadDdlCase(f).Master);
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  ReadCatalogue(Master, objs);
+  objs.ScriptOptions.Connect = false;
+  objs.ScriptOptions.SQLDialect = false;
+  objs.ScriptOptions.DBCharSet = false;
+  rtl::TStringList lines;
+  objs.GetMetaData(&lines);
+  Texts statements;
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string t = rtl::Trim(lines.Strings(i));
+    if (t.empty() || (t.rfind("/*", 0) == 0 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
+    ASSERT_EQ(t.back(), ';') << t;
+    t.pop_back();
+    statements.push_back(t);
+  }
+  const std::string fresh = Dir.CreateDatabase("fresh.fdb");
+  EXPECT_NO_THROW(test::FirebirdDir::Execute(fresh, statements)) << Joined(statements);
+  EXPECT_EQ(Joined(Signature(fresh)), Joined(Signature(Master))) << Joined(statements);
+}
+
 // Each refusal predicted for ALTER DOMAIN ... TYPE is the server's own.
 TEST_F(KindsOnFirebird, TheTypeChangesAlterDomainRefusesAreKnown) {
   struct Type {
