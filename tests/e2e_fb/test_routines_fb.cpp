@@ -67,7 +67,7 @@ class FirebirdRoutines : public ::testing::Test {
 
   // Both databases from the fixture.
   void Load(const std::string& Fixture) {
-    const test::DdlFixture f = test::LoadDdlFixture(Fixture);
+    const test::DdlCase f = test::LoadDdlFixture(Fixture);
     test::FirebirdDir::Execute(Master, f.Master);
     test::FirebirdDir::Execute(Target, f.Target);
   }

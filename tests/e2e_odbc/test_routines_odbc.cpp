@@ -166,7 +166,7 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
 
 TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) {
   const Case& c = *GetParam();
-  const test::DdlFixture f = test::LoadDdlFixture(c.Fixture);
+  const test::DdlCase f = test::LoadDdlFixture(c.Fixture);
   Run(MasterCS, f.Master);
   Run(TargetCS, f.Target);
   test::TypeChangePass pass;
