@@ -23,6 +23,27 @@ std::string Val(const std::string& V) {
   return rtl::QuotedStr(V, '"');
 }
 
+bool HasPart(const std::vector<ado::TConnStrPart>& Parts, const char* Key) {
+  for (const auto& p : Parts)
+    if (rtl::SameText(p.Key, Key)) return true;
+  return false;
+}
+
+// The string with the driver settings the engine relies on, each added only
+// when the string does not set it itself. PostgreSQL: the driver leaves
+// failed statements to the engine (rollback level 0), whose savepoints decide
+// what a failure undoes; its own statement-level rollback loses the whole
+// transaction when the server's parser refuses a statement.
+std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS) {
+  std::vector<ado::TConnStrPart> parts = ado::ParseConnectionString(CS);
+  std::string extra;
+  if (Kind == dbPostgreSQL && !HasPart(parts, "Protocol")) extra += "Protocol=7.4-0;";
+  if (extra.empty()) return CS;
+  std::string r = rtl::TrimRight(CS);
+  if (!r.empty() && r.back() != ';') r += ';';
+  return r + extra;
+}
+
 }  // namespace
 
 void RegisterADOConnection() {
@@ -167,7 +188,7 @@ void TXDSADODatabase::SetConnected(bool Value) {
   Connection->LogNextLine(MaskADOConnectionString(cs));
   FADOConnection.LoginPrompt = kind == dbInterBase && (o.UserName.empty() || o.Password.empty());
   FADOConnection.CursorLocation = kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
-  FADOConnection.ConnectionString = cs;
+  FADOConnection.ConnectionString = WithDriverSettings(kind, cs);
   FADOConnection.Open();
 }
 
