@@ -49,7 +49,7 @@ SQLULEN OdbcIsolation(TIsolationLevel Level) {
 void TADOConnection::Open() {
   if (FHdbc != nullptr) return;
   // Translation errors name keys only, never values.
-  std::u16string conn = Wide(ToOdbcConnectionString(ConnectionString));
+  std::u16string conn = Wide(ToOdbcConnectionString(ConnectionString), "The connection string");
   SQLHDBC dbc = SQL_NULL_HDBC;
   Check(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc), SQL_HANDLE_ENV, Environment(),
         "Allocating a connection");

@@ -584,7 +584,7 @@ void TADOQuery::BindAndExecute(void* Hstmt) {
         break;
       }
       case db::vkText: {
-        b->Wide = Wide(v.AsBytes());
+        b->Wide = Wide(v.AsBytes(), "The value of parameter '" + p.Name + "'");
         b->Ind = static_cast<SQLLEN>(b->Wide.size() * sizeof(SQLWCHAR));
         SQLSMALLINT t = SqlTypeOf(p.DataType) == SQL_WLONGVARCHAR ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         SQLULEN chars = b->Wide.empty() ? 1 : b->Wide.size();
@@ -603,7 +603,7 @@ void TADOQuery::BindAndExecute(void* Hstmt) {
     Check(rc, SQL_HANDLE_STMT, st, "Binding a parameter");
     bufs.push_back(std::move(b));
   }
-  std::u16string w = Wide(text);
+  std::u16string w = Wide(text, "The statement text");
   SQLRETURN rc = SQLExecDirectW(st, W(w), static_cast<SQLINTEGER>(w.size()));
   Check(rc, SQL_HANDLE_STMT, st, "Running the statement");
   SQLFreeStmt(st, SQL_RESET_PARAMS);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/connection/xdsDB_ADO.h"
+#include "platform/rtl/Text.h"
 #include "tests/fixtures/OdbcServers.h"
 
 using namespace xds;
@@ -147,8 +148,10 @@ TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
   unsetenv("PGPORT");
 }
 
+// Every text reads back as it went in, ill-formed UTF-8 as U+FFFD: an
+// overlong quote cannot end the literal and run the rest as SQL.
 TEST(ADOLiterals, QuoteLiteralRoundTripOnBothServers) {
-  const char* texts[] = {
+  const std::string texts[] = {
       "plain",
       "it's",
       "back\\slash",
@@ -161,6 +164,9 @@ TEST(ADOLiterals, QuoteLiteralRoundTripOnBothServers) {
       "",
       "'",
       "\\",
+      "ctrl-z \x1a end",
+      "x\xC0\xA7 as v, current_user as n -- ",
+      "y\xE0\x80\xA7\xC0\xDC as v, 1 as n -- ",
   };
   for (OdbcServer s : {OdbcServer::PostgreSQL, OdbcServer::MySQL}) {
     XDS_REQUIRE_ODBC_SERVER(s, cs);
@@ -169,14 +175,15 @@ TEST(ADOLiterals, QuoteLiteralRoundTripOnBothServers) {
     c.C.GetConnectionOptions()->ConnectionString = cs;
     c.C.SetConnected(true);
     ASSERT_TRUE(c.C.GetConnected());
-    for (const char* t : texts) {
+    for (const std::string& t : texts) {
       std::string lit = QuoteLiteral(t, kind);
       SCOPED_TRACE(lit);
       auto q = c.Query(kind == dbMySQL ? "select " + lit + " as v, octet_length(" + lit + ") as n"
                                        : "select " + lit + "::text as v, octet_length(" + lit + ") as n");
       q->Open();
-      EXPECT_EQ(q->FieldByName("v")->AsString(), t);
-      EXPECT_EQ(q->FieldByName("n")->AsInteger(), static_cast<int>(std::string(t).size()));
+      std::string expected = rtl::ReplaceInvalidUtf8(t);
+      EXPECT_EQ(q->FieldByName("v")->AsString(), expected);
+      EXPECT_EQ(q->FieldByName("n")->AsInteger(), static_cast<int>(expected.size()));
     }
   }
 }

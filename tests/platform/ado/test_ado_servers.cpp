@@ -155,6 +155,34 @@ TEST_P(AdoServer, ValuesOfEveryKindRoundTrip) {
   Exec(*c, "drop table xds_ado_values");
 }
 
+// Ill-formed UTF-8 never reaches the driver: an overlong quote in a
+// statement or a parameter value is refused, and nothing runs.
+TEST_P(AdoServer, IllFormedUtf8IsRefusedBeforeTheDriver) {
+  XDS_REQUIRE_ODBC_SERVER(GetParam(), cs);
+  auto c = Connect(cs);
+  Exec(*c, "drop table if exists xds_ado_utf8");
+  Exec(*c, "create table xds_ado_utf8 (v varchar(60))");
+  TADOQuery q;
+  q.SetConnection(c.get());
+  q.SQL().SetText("insert into xds_ado_utf8 (v) values ('a\xC0\xA7), (current_user) -- ')");
+  try {
+    q.ExecSQL();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOError& e) {
+    EXPECT_STREQ(e.what(), "The statement text is not valid UTF-8 (byte 39).");
+  }
+  q.SQL().SetText("insert into xds_ado_utf8 (v) values (:v)");
+  q.Parameters().ParamByName("v")->SetAsString("b\xE0\x80\xA7");
+  try {
+    q.ExecSQL();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOError& e) {
+    EXPECT_STREQ(e.what(), "The value of parameter 'v' is not valid UTF-8 (byte 1).");
+  }
+  EXPECT_EQ(Count(*c, "xds_ado_utf8"), 0);
+  Exec(*c, "drop table xds_ado_utf8");
+}
+
 TEST_P(AdoServer, ClientAndServerCursorsWalkTheSameRows) {
   XDS_REQUIRE_ODBC_SERVER(GetParam(), cs);
   auto c = Connect(cs);
