@@ -14,95 +14,20 @@ namespace xds {
 
 // ---------------------------------------------------------------- parameters
 
-namespace {
-
-bool IsNameDelimiter(char c) {
-  switch (c) {
-    case '\t': case '\n': case '\r': case ' ': case '!': case '"': case '%': case '&': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ';': case '<':
-    case '=': case '>': case '?': case '[': case '\\': case ']': case '^': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
+db::TSQLDialect ParamDialectOf(TDatabaseType DbType) {
+  switch (DbType) {
+    case dbMySQL: return db::sdMySQL;
+    case dbPostgreSQL: return db::sdPostgreSQL;
+    default: return db::sdStandard;
   }
 }
 
-bool IsLiteralChar(char c) { return c == '\'' || c == '"' || c == '`'; }
-
-bool IsNameChar(char c) {
-  char u = rtl::UpCase(c);
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == '_';
-}
-
-}  // namespace
-
-std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate) {
-  if (DoCreate && Params) Params->Clear();
-  std::string out;
-  out.reserve(SQL.size());
-  const size_t n = SQL.size();
-  char literal = 0;  // the quote that opened the current literal
-  size_t i = 0;
-  while (i < n) {
-    char c = SQL[i];
-    if (literal == 0 && c == ':' && i + 1 < n && SQL[i + 1] == ':') {
-      out += ':';
-      i += 2;
-      continue;
-    }
-    if (literal == 0 && c == ':' && i > 0 && i + 1 < n) {
-      char next = SQL[i + 1];
-      bool nextOk = next != '\t' && next != '\n' && next != '\r' && next != ' ' && next != ':';
-      char prev = SQL[i - 1];
-      bool prevOk = !IsNameChar(prev);
-      if (!prevOk && prev >= '0' && prev <= '9') {
-        prevOk = true;
-        for (size_t k = 0; k < i; ++k) {
-          char p = SQL[k];
-          if (!((p >= '0' && p <= '9') || p == '\t' || p == '\n' || p == '\r' || p == ' ')) {
-            prevOk = false;
-            break;
-          }
-        }
-      }
-      if (nextOk && prevOk) {
-        size_t j = i + 1;
-        char nameQuote = 0;
-        bool quoted = IsLiteralChar(SQL[j]);
-        while (j < n) {
-          char ch = SQL[j];
-          if (nameQuote != 0) {
-            if (ch == nameQuote) nameQuote = 0;
-            ++j;
-            if (nameQuote == 0 && quoted) break;  // the closing quote ends a quoted name
-            continue;
-          }
-          if (IsLiteralChar(ch) && j == i + 1) {
-            nameQuote = ch;
-            ++j;
-            continue;
-          }
-          if (IsNameDelimiter(ch)) break;
-          ++j;
-        }
-        std::string name = SQL.substr(i + 1, j - i - 1);
-        if (quoted && !name.empty()) {
-          char q = name[0];
-          name.erase(0, 1);
-          if (!name.empty() && name.back() == q) name.pop_back();
-        }
-        if (DoCreate && Params) Params->CreateParam(name);
-        out += '?';
-        i = j;
-        continue;
-      }
-    }
-    if (IsLiteralChar(c)) {
-      if (literal == 0) literal = c;
-      else if (literal == c) literal = 0;
-    }
-    out += c;
-    ++i;
+std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate, TDatabaseType DbType) {
+  std::vector<std::string> names;
+  std::string out = db::ScanSQLParams(SQL, ParamDialectOf(DbType), DoCreate && Params ? &names : nullptr);
+  if (DoCreate && Params) {
+    Params->Clear();
+    for (const std::string& n : names) Params->CreateParam(n);
   }
   return out;
 }

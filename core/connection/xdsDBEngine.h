@@ -20,11 +20,14 @@ class TXDSCustomConnection;
 class TXDSConnection;
 
 // The SQL text with every parameter reference (":name", ':"quoted name"')
-// replaced by "?". With DoCreate the list is cleared first and gets one
-// parameter per reference, in order of appearance. "::" outside a literal
-// becomes ":"; colons inside quoted literals and after a letter, digit or
-// underscore start no reference. Params may be null when DoCreate is off.
-std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate);
+// replaced by "?", by the scanner of the data-set layer (db::ScanSQLParams)
+// with the literal and comment rules of DbType's dialect. With DoCreate the
+// list is cleared first and gets one parameter per reference, in order of
+// appearance. Params may be null when DoCreate is off.
+std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate,
+                           TDatabaseType DbType = dbAbstract);
+// The literal and comment rules of the server kind's SQL.
+db::TSQLDialect ParamDialectOf(TDatabaseType DbType);
 
 // The back end's database object, owned by its connection component.
 class TXDSDatabase : public rtl::TComponent {

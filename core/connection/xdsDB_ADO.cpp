@@ -150,6 +150,7 @@ TXDSDatabase* TConnectionADO::CreateDatabaseObject(rtl::TComponent* AOwner) { re
 TXDSQuery* TConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   auto* q = new TXDSADOQuery(AOwner);
   q->GetADOQuery().CursorLocation = FDatabaseType == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
+  q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->Connection = FOwnerConnection;
   return q;
 }
@@ -194,22 +195,7 @@ void TXDSADODatabase::SetConnected(bool Value) {
 
 // ---------------------------------------------------------------- queries
 
-TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) {
-  CommandTimeout = 0;
-  FOwnSQL.OnChange = [this] { OwnSQLChanged(); };
-}
-
-void TADO_Query::OwnSQLChanged() {
-  // The ADO query keeps the named references and makes its own parameters.
-  SQL().Assign(&FOwnSQL);
-  if (GetParamCheck()) ParseSQLParams(&FOwnParams, FOwnSQL.Text(), true);
-}
-
-void TADO_Query::CopyParamValues() {
-  db::TParams& target = Parameters();
-  int n = std::min(FOwnParams.Count(), target.Count());
-  for (int i = 0; i < n; ++i) target[i]->SetValue(FOwnParams[i]->Value(), FOwnParams[i]->DataType);
-}
+TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) { CommandTimeout = 0; }
 
 TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) {}
 
@@ -219,13 +205,17 @@ void TXDSADOQuery::SetDatabase(TXDSDatabase* Value) {
   FQuery.SetConnection(adoDb ? &adoDb->GetADOConnection() : nullptr);
 }
 
+void TXDSADOQuery::TakeDialect() {
+  if (Connection) FQuery.SetParamDialect(ParamDialectOf(Connection->GetDatabaseType()));
+}
+
 void TXDSADOQuery::Open() {
-  FQuery.CopyParamValues();
+  TakeDialect();
   FQuery.Open();
 }
 
 void TXDSADOQuery::ExecSQL() {
-  FQuery.CopyParamValues();
+  TakeDialect();
   FQuery.ExecSQL();
 }
 
@@ -294,6 +284,7 @@ TXDSQuery* TXDSConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   if (FConnection == nullptr) return nullptr;
   auto* q = new TXDSADOQuery(AOwner);
   q->Connection = this;
+  q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->GetADOQuery().SetConnection(FConnection);
   return q;
 }

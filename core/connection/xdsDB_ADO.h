@@ -62,25 +62,14 @@ class TXDSADODatabase : public TXDSDatabase {
   ado::TADOConnection FADOConnection;
 };
 
-// The ADO query with a statement text and parameter list of its own next to
-// the ADO query's: every change of the own text is copied into the ADO
-// query's SQL and, while parameter checking is on, rebuilds the own
-// parameters with ParseSQLParams. No command time-out.
+// The ADO query of the facade (no command time-out). Its statement text and
+// parameter list are the facade's: one scan of the text (ParseSQLParams'
+// scanner, with the dialect of the connection's server kind) makes both the
+// parameters a caller sets and the markers the driver binds, by name.
 class TADO_Query : public ado::TADOQuery {
  public:
   explicit TADO_Query(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TADO_Query"; }
-
-  db::TSQLStrings& OwnSQL() { return FOwnSQL; }
-  db::TParams& OwnParams() { return FOwnParams; }
-  // Copies the value of each own parameter into the ADO parameter at the
-  // same position.
-  void CopyParamValues();
-
- private:
-  void OwnSQLChanged();
-  db::TSQLStrings FOwnSQL;
-  db::TParams FOwnParams;
 };
 
 class TXDSADOQuery : public TXDSQuery {
@@ -88,11 +77,11 @@ class TXDSADOQuery : public TXDSQuery {
   explicit TXDSADOQuery(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TXDSADOQuery"; }
 
-  db::TSQLStrings* GetSQL() override { return &FQuery.OwnSQL(); }
+  db::TSQLStrings* GetSQL() override { return &FQuery.SQL(); }
   bool GetEof() const override { return FQuery.GetEof(); }
   void SetParamCheck(bool Value) override { FQuery.SetParamCheck(Value); }
   bool GetParamCheck() override { return FQuery.GetParamCheck(); }
-  db::TParams* GetParams() override { return &FQuery.OwnParams(); }
+  db::TParams* GetParams() override { return &FQuery.Parameters(); }
   bool IsActive() override { return FQuery.GetActive(); }
   db::TFields* GetFields() override { return FQuery.GetFields(); }
   // Stores the database object and gives the ADO query its ADO connection
@@ -103,17 +92,19 @@ class TXDSADOQuery : public TXDSQuery {
   void Next() override { FQuery.Next(); }
   db::TField* FieldByName(std::string_view Name) override { return FQuery.FieldByName(Name); }
   db::TField* FindField(std::string_view Name) override { return FQuery.FindField(Name); }
-  // Open and ExecSQL copy the parameter values by position first; failures
-  // are thrown (EADOError with the driver's text).
+  // Open and ExecSQL first take the dialect of the connection's server kind
+  // (the text is scanned again when it changed); failures are thrown
+  // (EADOError with the driver's text).
   void Open() override;
   void Close() override { FQuery.Close(); }
   void ExecSQL() override;
-  db::TParam* ParamByName(std::string_view Name) override { return FQuery.OwnParams().ParamByName(Name); }
+  db::TParam* ParamByName(std::string_view Name) override { return FQuery.Parameters().ParamByName(Name); }
   void Prepare() override {}
 
   TADO_Query& GetADOQuery() { return FQuery; }
 
  private:
+  void TakeDialect();
   TADO_Query FQuery;
 };
 

@@ -391,64 +391,6 @@ void TADODataSet::InternalLast() {
 }
 
 // ---------------------------------------------------------------------------
-// Parameter references
-
-std::string ParseParamNames(std::string_view SQL, std::vector<std::string>* Names) {
-  static const char* kDelims = "!\"%&'()*+,-/;<=>?[\\]^`|~";
-  auto isDelim = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || std::strchr(kDelims, c) != nullptr; };
-  auto isNameChar = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  };
-  std::string out;
-  char literal = 0;
-  size_t i = 0;
-  while (i < SQL.size()) {
-    char c = SQL[i];
-    if (literal != 0) {
-      if (c == literal) literal = 0;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '`') {
-      literal = c;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == ':' && i + 1 < SQL.size() && SQL[i + 1] == ':') {
-      out += "::";
-      i += 2;
-      continue;
-    }
-    if (c == ':' && i > 0 && i + 1 < SQL.size() && !isNameChar(SQL[i - 1]) &&
-        !(static_cast<unsigned char>(SQL[i + 1]) <= 0x20)) {
-      char q = SQL[i + 1];
-      std::string name;
-      size_t j = i + 1;
-      if (q == '"' || q == '\'' || q == '`') {
-        size_t close = SQL.find(q, j + 1);
-        if (close == std::string_view::npos) close = SQL.size();
-        name = std::string(SQL.substr(j + 1, close - j - 1));
-        j = close < SQL.size() ? close + 1 : close;
-      } else {
-        while (j < SQL.size() && !isDelim(SQL[j])) ++j;
-        name = std::string(SQL.substr(i + 1, j - i - 1));
-      }
-      if (!name.empty() || j > i + 1) {
-        if (Names) Names->push_back(name);
-        out += '?';
-        i = j;
-        continue;
-      }
-    }
-    out += c;
-    ++i;
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------------------
 // TADOQuery
 
 TADOQuery::TADOQuery(rtl::TComponent* AOwner) : TADODataSet(AOwner) {
@@ -461,11 +403,17 @@ void TADOQuery::SetParamCheck(bool Value) {
   if (Value) SQLChanged();
 }
 
+void TADOQuery::SetParamDialect(db::TSQLDialect Value) {
+  if (Value == FParamDialect) return;
+  FParamDialect = Value;
+  SQLChanged();
+}
+
 void TADOQuery::SQLChanged() {
   Close();
   if (!FParamCheck) return;
   std::vector<std::string> names;
-  ParseParamNames(FSQL.Text(), &names);
+  db::ScanSQLParams(FSQL.Text(), FParamDialect, &names);
   db::TParams old;
   old.Assign(&FParameters);
   FParameters.Clear();
@@ -519,13 +467,36 @@ SQLSMALLINT SqlTypeOf(db::TFieldType Kind) {
 
 }  // namespace
 
+const db::TParam& TADOQuery::ParamForReference(const std::vector<std::string>& Names, size_t Index) const {
+  const std::string& name = Names[Index];
+  int occurrence = 0;
+  for (size_t m = 0; m < Index; ++m)
+    if (rtl::SameText(Names[m], name)) ++occurrence;
+  const db::TParam* first = nullptr;
+  for (int i = 0; i < FParameters.Count(); ++i) {
+    const db::TParam* p = FParameters[i];
+    if (!rtl::SameText(p->Name, name)) continue;
+    if (first == nullptr) first = p;
+    if (occurrence-- == 0) return *p;
+  }
+  if (first == nullptr) throw EADOError("Parameter '" + name + "' not found");
+  return *first;
+}
+
 void TADOQuery::BindAndExecute(void* Hstmt) {
   SQLHSTMT st = H(Hstmt);
   std::string text = FSQL.Text();
-  if (FParamCheck) text = ParseParamNames(text, nullptr);
+  std::vector<const db::TParam*> bound;
+  if (FParamCheck) {
+    std::vector<std::string> names;
+    text = db::ScanSQLParams(text, FParamDialect, &names);
+    for (size_t m = 0; m < names.size(); ++m) bound.push_back(&ParamForReference(names, m));
+  } else {
+    for (int i = 0; i < FParameters.Count(); ++i) bound.push_back(FParameters[i]);
+  }
   std::vector<std::unique_ptr<ParamBuf>> bufs;
-  for (int i = 0; i < FParameters.Count(); ++i) {
-    const db::TParam& p = *FParameters[i];
+  for (size_t i = 0; i < bound.size(); ++i) {
+    const db::TParam& p = *bound[i];
     auto b = std::make_unique<ParamBuf>();
     auto no = static_cast<SQLUSMALLINT>(i + 1);
     const TValue& v = p.Value();

@@ -74,27 +74,26 @@ class TADODataSet : public db::TDataSet {
   bool FMoved = false;  // server side: the cursor left the first row
 };
 
-// Finds ":name" references outside quoted text (' " `) and returns the text
-// with each replaced by "?"; Names receives the names in order. A colon at the
-// very start, directly after a letter, digit or underscore, or doubled ("::",
-// kept as it is) starts none. A name runs up to a blank, a control character
-// or one of ! " % & ' ( ) * + , - / ; < = > ? [ \ ] ^ ` | ~; a name in
-// quotes (:"a b") is taken without them.
-std::string ParseParamNames(std::string_view SQL, std::vector<std::string>* Names);
-
 class TADOQuery : public TADODataSet {
  public:
   explicit TADOQuery(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TADOQuery"; }
 
   // The statement text; every change closes the query and, while parameter
-  // checking is on, rebuilds Parameters from its references (values of
-  // parameters with the same name are kept).
+  // checking is on, rebuilds Parameters from its references with
+  // db::ScanSQLParams (values of parameters with the same name are kept).
   db::TSQLStrings& SQL() { return FSQL; }
-  // Positional parameters: Parameters[i] binds the i-th reference.
+  // One parameter per reference, in order. While checking is on, each
+  // reference is bound by name: the k-th reference named N takes the k-th
+  // parameter named N (the first one when there are fewer). While it is off
+  // the text is sent as it is and Parameters bind its "?" markers in order.
   db::TParams& Parameters() { return FParameters; }
   bool GetParamCheck() const { return FParamCheck; }
   void SetParamCheck(bool Value);
+  // The literal and comment rules the references are found by (standard by
+  // default); a change rescans the text.
+  db::TSQLDialect GetParamDialect() const { return FParamDialect; }
+  void SetParamDialect(db::TSQLDialect Value);
 
   // Runs a statement without a result set; returns the rows it affected
   // (-1 when the driver does not say). Every result of the statement is read,
@@ -107,10 +106,13 @@ class TADOQuery : public TADODataSet {
 
  private:
   void SQLChanged();
+  // The parameter that reference Index of the scanned Names binds.
+  const db::TParam& ParamForReference(const std::vector<std::string>& Names, size_t Index) const;
   void BindAndExecute(void* Hstmt);
   db::TSQLStrings FSQL;
   db::TParams FParameters;
   bool FParamCheck = true;
+  db::TSQLDialect FParamDialect = db::sdStandard;
   int FRowsAffected = -1;
 };
 

@@ -109,6 +109,41 @@ TEST(ADOMariaDB, ParametersLandByPosition) {
   c.Exec("drop table xds_ado_pos");
 }
 
+// The parameters a caller sets are the ones the driver binds, found by the
+// rules of the server's dialect: MySQL backslash escapes and assignments,
+// PostgreSQL casts, comments of both.
+TEST(ADOParameters, DialectRulesAndBindingByName) {
+  for (OdbcServer s : {OdbcServer::MySQL, OdbcServer::PostgreSQL}) {
+    XDS_REQUIRE_ODBC_SERVER(s, cs);
+    TDatabaseType kind = s == OdbcServer::MySQL ? dbMySQL : dbPostgreSQL;
+    SCOPED_TRACE(kind == dbMySQL ? "MariaDB" : "PostgreSQL");
+    Conn c(kind);
+    c.C.GetConnectionOptions()->ConnectionString = cs;
+    c.C.SetConnected(true);
+    ASSERT_TRUE(c.C.GetConnected());
+    c.Exec("drop table if exists xds_ado_par");
+    c.Exec("create table xds_ado_par (v varchar(40), n int)");
+    // A literal holding a quote and a colon, then a comment with an apostrophe.
+    auto ins = c.Query("insert into xds_ado_par (v, n) values (" + QuoteLiteral("a'b :c", kind) +
+                       ", :n) -- the user's row\r\n");
+    ASSERT_EQ(ins->GetParams()->Count(), 1);
+    ins->ParamByName("n")->SetAsInteger(7);
+    ins->ExecSQL();
+    auto sel = c.Query(kind == dbMySQL ? "select v, n, @x := :w as w from xds_ado_par /* it's :n */ where n = :n"
+                                       : "select v, n, :w::int + 1 as w from xds_ado_par /* it's :n */ where n = :n");
+    ASSERT_EQ(sel->GetParams()->Count(), 2);
+    EXPECT_EQ((*sel->GetParams())[0]->Name, "w");
+    sel->ParamByName("n")->SetAsInteger(7);
+    sel->ParamByName("w")->SetAsInteger(5);
+    sel->Open();
+    ASSERT_FALSE(sel->GetEof());
+    EXPECT_EQ(sel->FieldByName("v")->AsString(), "a'b :c");
+    EXPECT_EQ(sel->FieldByName("w")->AsInteger(), kind == dbMySQL ? 5 : 6);
+    sel->Close();
+    c.Exec("drop table xds_ado_par");
+  }
+}
+
 TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
   Conn c(dbPostgreSQL), other(dbPostgreSQL);
