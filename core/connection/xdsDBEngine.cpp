@@ -183,6 +183,16 @@ void TXDSCustomConnection::DoAfterDisconnect() {
   if (OnAfterDisconnect) OnAfterDisconnect(this);
 }
 
+namespace {
+
+// Character-set names as MySQL reports them ("utf8" is "utf8mb3").
+bool SameCharSet(const std::string& A, const std::string& B) {
+  auto norm = [](const std::string& S) { return rtl::SameText(S, "utf8") ? std::string("utf8mb3") : rtl::LowerCase(S); };
+  return norm(A) == norm(B);
+}
+
+}  // namespace
+
 void TXDSCustomConnection::DoAfterConnect() {
   if (FDatabaseType == dbMySQL && GetConnected()) {
     const std::string& cs = FMySQLServerOptions->CharSet;
@@ -199,8 +209,32 @@ void TXDSCustomConnection::DoAfterConnect() {
             ReportError(sql + "\r\n" + e.what());
           }
         };
-        if (!cs.empty()) run("SET CHARACTER SET " + cs);
-        if (!names.empty()) run("SET NAMES " + names);
+        if (!DriverSetsCharSet()) {
+          if (!cs.empty()) run("SET CHARACTER SET " + cs);
+          if (!names.empty()) run("SET NAMES " + names);
+        } else {
+          std::string sent;
+          try {
+            q->GetSQL()->SetText("select @@character_set_client");
+            q->Open();
+            if (!q->GetEof()) sent = q->GetFields()->Fields(0)->AsString();
+            q->Close();
+          } catch (const std::exception& e) {
+            ReportError(e.what());
+          }
+          auto notSent = [&](const std::string& sql) {
+            LogNextLine(sql + " not sent: the ODBC driver sends text in " + (sent.empty() ? "its own character set" : sent) +
+                        " (CHARSET in the connection string)");
+          };
+          if (!cs.empty()) {
+            if (SameCharSet(cs, sent)) run("SET CHARACTER SET " + cs);
+            else notSent("SET CHARACTER SET " + cs);
+          }
+          if (!names.empty()) {
+            if (SameCharSet(names, sent)) LogNextLine("SET NAMES " + names + " (by the ODBC driver)");
+            else notSent("SET NAMES " + names);
+          }
+        }
       }
     }
   } else if (FDatabaseType == dbOracle && GetConnected()) {

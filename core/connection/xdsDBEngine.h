@@ -47,6 +47,11 @@ class TXDSDatabase : public rtl::TComponent {
   virtual bool InTransaction() { return false; }
   // Disconnects and connects again with that character set.
   virtual void ReConnect(const std::string& aCharSet) {}
+  // True when the back end's driver converts the engine's text into the
+  // connection character set itself (ODBC): statements that change that
+  // character set on the server would make the bytes and the server's
+  // reading of them disagree.
+  virtual bool DriverSetsCharSet() { return false; }
 };
 
 // The query through which all SQL runs. The base is inert (no rows, an
@@ -167,7 +172,11 @@ class TXDSCustomConnection : public rtl::TComponent, public TServerOptionSet<TIB
   virtual void SetConnected(bool Value) {}
   virtual void DoBeforeConnect();
   virtual void DoBeforeDisconnect();
-  // The set-up statements of the server kind, then OnAfterConnect.
+  // The set-up statements of the server kind, then OnAfterConnect. MySQL
+  // through a driver that sets the character set itself: "SET CHARACTER SET
+  // x" runs only when the driver sends text in x (the ADO back end gives the
+  // driver Names, else CharSet); SET NAMES is the driver's; an option the
+  // driver does not follow is logged as not sent.
   virtual void DoAfterConnect();
   virtual void DoAfterDisconnect();
   // A new query on this connection, owned by AOwner when given, else by the
@@ -181,6 +190,8 @@ class TXDSCustomConnection : public rtl::TComponent, public TServerOptionSet<TIB
   // returns false.
   virtual bool CreateDatabase();
   virtual void ReConnect(const std::string& aCharSet) {}
+  // See TXDSDatabase::DriverSetsCharSet; the base is false.
+  virtual bool DriverSetsCharSet() { return false; }
   // OnErrorMessage (Self, Text) when assigned, else the host message box.
   virtual void ReportError(const std::string& Text);
   // The server description (CR LF lines); empty when not connected.
@@ -232,6 +243,7 @@ class TXDSConnection : public TXDSCustomConnection {
   bool InTransaction() override;
   bool CreateDatabase() override;
   void ReConnect(const std::string& aCharSet) override;
+  bool DriverSetsCharSet() override { return FDatabase && FDatabase->DriverSetsCharSet(); }
 
   TXDSAbstractConnection* GetDriver() const { return FDriver; }
   TXDSDatabase* GetDatabase() const { return FDatabase; }

@@ -33,11 +33,16 @@ bool HasPart(const std::vector<ado::TConnStrPart>& Parts, const char* Key) {
 // when the string does not set it itself. PostgreSQL: the driver leaves
 // failed statements to the engine (rollback level 0), whose savepoints decide
 // what a failure undoes; its own statement-level rollback loses the whole
-// transaction when the server's parser refuses a statement.
-std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS) {
+// transaction when the server's parser refuses a statement. MySQL: the
+// driver converts text into the character set of the options (Names, else
+// CharSet), so that the bytes sent and the connection's character set agree.
+std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS, const TMySQLServerOptions& My) {
   std::vector<ado::TConnStrPart> parts = ado::ParseConnectionString(CS);
   std::string extra;
   if (Kind == dbPostgreSQL && !HasPart(parts, "Protocol")) extra += "Protocol=7.4-0;";
+  const std::string& charSet = !My.Names.empty() ? My.Names : My.CharSet;
+  if (Kind == dbMySQL && !charSet.empty() && !HasPart(parts, "CHARSET"))
+    extra += "CHARSET=" + ado::OdbcValue(charSet) + ";";
   if (extra.empty()) return CS;
   std::string r = rtl::TrimRight(CS);
   if (!r.empty() && r.back() != ';') r += ';';
@@ -178,8 +183,9 @@ void TXDSADODatabase::SetConnected(bool Value) {
   if (FADOConnection.GetConnected()) return;
   if (Connection == nullptr) throw ado::EADOError("TXDSADODatabase: no connection component");
   TDatabaseType kind = Connection->GetDatabaseType();
-  static const TDatabaseSetType supported = {dbSybaseASA, dbOracle,       dbMSSQL,    dbPostgreSQL, dbDB2,
-                                             dbSybaseASE, dbPervasiveSQL, dbMSAccess, dbCustomOLEDB};
+  // MySQL is reached through this back end here (with a given ODBC string).
+  static const TDatabaseSetType supported = {dbSybaseASA, dbMySQL,        dbOracle,   dbMSSQL,      dbPostgreSQL,
+                                             dbDB2,       dbSybaseASE, dbPervasiveSQL, dbMSAccess, dbCustomOLEDB};
   if (!supported.Contains(kind)) Connection->ReportError("Not supported DatabaseType select.");
   const TConnectionOptions& o = *Connection->GetConnectionOptions();
   std::string cs = !o.ConnectionString.empty()
@@ -189,7 +195,7 @@ void TXDSADODatabase::SetConnected(bool Value) {
   Connection->LogNextLine(MaskADOConnectionString(cs));
   FADOConnection.LoginPrompt = kind == dbInterBase && (o.UserName.empty() || o.Password.empty());
   FADOConnection.CursorLocation = kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
-  FADOConnection.ConnectionString = WithDriverSettings(kind, cs);
+  FADOConnection.ConnectionString = WithDriverSettings(kind, cs, *Connection->GetMySQLServerOptions());
   FADOConnection.Open();
 }
 

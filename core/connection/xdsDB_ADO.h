@@ -54,6 +54,7 @@ class TXDSADODatabase : public TXDSDatabase {
   void Commit() override { FADOConnection.CommitTrans(); }
   void Rollback() override { FADOConnection.RollbackTrans(); }
   bool InTransaction() override { return FADOConnection.InTransaction(); }
+  bool DriverSetsCharSet() override { return true; }
 
   // The owned ADO connection (read committed, read-write, no command time-out).
   ado::TADOConnection& GetADOConnection() { return FADOConnection; }
@@ -136,6 +137,7 @@ class TXDSConnectionADO : public TXDSCustomConnection {
   void Commit() override {}
   void Rollback() override {}
   bool InTransaction() override { return false; }
+  bool DriverSetsCharSet() override { return true; }
 
  protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

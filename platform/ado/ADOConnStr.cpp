@@ -124,6 +124,11 @@ std::string OdbcQuote(std::string_view V) {
   return out + "}";
 }
 
+std::string OdbcValue(std::string_view V) {
+  bool plain = V.find_first_of(";{}") == std::string_view::npos && rtl::Trim(V) == V;
+  return plain ? std::string(V) : OdbcQuote(V);
+}
+
 std::string ToOdbcConnectionString(std::string_view S) {
   std::vector<TConnStrPart> parts = ParseConnectionString(S);
   const TConnStrPart* provider = nullptr;

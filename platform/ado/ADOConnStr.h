@@ -53,5 +53,8 @@ std::string ToOdbcConnectionString(std::string_view S);
 
 // Brace-quoted ODBC value: "{" V "}" with each "}" doubled.
 std::string OdbcQuote(std::string_view V);
+// V as an ODBC value: as it is when it can be read back so (no ";", no
+// brace at its start, no "}" and no blank at either end), else OdbcQuote.
+std::string OdbcValue(std::string_view V);
 
 }  // namespace xds::ado

@@ -52,7 +52,10 @@ void UsePgOptions(Conn& c) {
 
 }  // namespace
 
-TEST(ADOMariaDB, MySQLThroughAGivenStringIsReportedAndStillConnects) {
+// MySQL is reached through this back end: no "not supported" report on a
+// working connection; the character set of the options goes to the driver,
+// which refuses SET NAMES, and a SET the driver does not follow is not sent.
+TEST(ADOMariaDB, MySQLThroughAGivenStringConnectsWithoutAReport) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   Conn c(dbMySQL);
   c.C.GetConnectionOptions()->ConnectionString = cs;
@@ -60,21 +63,43 @@ TEST(ADOMariaDB, MySQLThroughAGivenStringIsReportedAndStillConnects) {
   c.C.GetMySQLServerOptions()->Names = "utf8mb4";
   c.C.SetConnected(true);
   ASSERT_TRUE(c.C.GetConnected());
+  EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
   ASSERT_EQ(c.Log.size(), 3u);
   EXPECT_EQ(c.Log[0], ado::MaskConnectionString(cs));
   EXPECT_EQ(c.Log[0].find("PWD=" + ServerSetting(OdbcServer::MySQL, "PASSWORD")), std::string::npos);
-  EXPECT_EQ(c.Log[1], "SET CHARACTER SET utf8mb3");
-  EXPECT_EQ(c.Log[2], "SET NAMES utf8mb4");
-  EXPECT_EQ(c.One("select @@character_set_client"), "utf8mb3");
-  // The MariaDB driver refuses SET NAMES itself (it would undo the driver's
-  // own character set): the refusal is reported, the connection stays.
-  ASSERT_EQ(c.Errors.size(), 2u);
-  EXPECT_EQ(c.Errors[0], "Not supported DatabaseType select.");
-  EXPECT_EQ(c.Errors[1].rfind("SET NAMES utf8mb4\r\n", 0), 0u) << c.Errors[1];
-  EXPECT_NE(c.Errors[1].find("SET NAMES is not allowed"), std::string::npos) << c.Errors[1];
+  EXPECT_EQ(c.Log[1],
+            "SET CHARACTER SET utf8mb3 not sent: the ODBC driver sends text in utf8mb4 (CHARSET in the connection "
+            "string)");
+  EXPECT_EQ(c.Log[2], "SET NAMES utf8mb4 (by the ODBC driver)");
+  EXPECT_EQ(c.One("select @@character_set_client"), "utf8mb4");
   EXPECT_EQ(c.C.GetServerInfo().rfind("MySQL 10.", 0), 0u) << c.C.GetServerInfo();
   c.C.SetConnected(false);
   EXPECT_FALSE(c.C.GetConnected());
+}
+
+// With CharSet latin1 the driver sends latin1 and the server reads latin1:
+// text is stored once encoded, and what latin1 cannot hold is refused.
+TEST(ADOMariaDB, CharSetOptionAndTheBytesSentAgree) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  Conn c(dbMySQL);
+  c.C.GetConnectionOptions()->ConnectionString = cs;
+  c.C.GetMySQLServerOptions()->CharSet = "latin1";
+  c.C.SetConnected(true);
+  ASSERT_TRUE(c.C.GetConnected());
+  EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
+  ASSERT_EQ(c.Log.size(), 2u);
+  EXPECT_EQ(c.Log[1], "SET CHARACTER SET latin1");
+  EXPECT_EQ(c.One("select @@character_set_client"), "latin1");
+  c.Exec("drop table if exists xds_ado_cs");
+  c.Exec("create table xds_ado_cs (v varchar(10)) character set utf8mb4");
+  c.Exec("insert into xds_ado_cs values ('caf\xc3\xa9')");
+  auto ins = c.Query("insert into xds_ado_cs values (:v)");
+  ins->ParamByName("v")->SetAsString("n\xc3\xa9");
+  ins->ExecSQL();
+  EXPECT_EQ(c.One("select group_concat(hex(v) order by v) from xds_ado_cs"), "636166C3A9,6EC3A9");
+  EXPECT_EQ(c.One("select v from xds_ado_cs order by v limit 1"), "caf\xc3\xa9");
+  EXPECT_THROW(c.Exec("insert into xds_ado_cs values ('\xe2\x82\xac')"), std::exception);  // no euro in latin1
+  c.Exec("drop table xds_ado_cs");
 }
 
 TEST(ADOMariaDB, ParametersLandByPosition) {
