@@ -32,6 +32,28 @@ std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoC
   return out;
 }
 
+std::string MaskSecret(std::string Text, const std::string& Secret) {
+  if (Secret.empty()) return Text;
+  auto alnum = [](char c) {
+    char u = rtl::UpCase(c);
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || c == '_';
+  };
+  const bool anywhere = Secret.size() >= 6;
+  size_t p = 0;
+  while ((p = Text.find(Secret, p)) != std::string::npos) {
+    size_t e = p + Secret.size();
+    bool inWord = (p > 0 && alnum(Text[p - 1]) && alnum(Secret.front())) ||
+                  (e < Text.size() && alnum(Text[e]) && alnum(Secret.back()));
+    if (!anywhere && inWord) {
+      ++p;
+      continue;
+    }
+    Text.replace(p, Secret.size(), "*******");
+    p += 7;
+  }
+  return Text;
+}
+
 // ---------------------------------------------------------------- query
 
 void TXDSQuery::SetDatabase(TXDSDatabase* Value) { ReplaceLink(FDatabase, Value); }

@@ -29,6 +29,14 @@ std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoC
 // The literal and comment rules of the server kind's SQL.
 db::TSQLDialect ParamDialectOf(TDatabaseType DbType);
 
+// Text with every occurrence of a non-empty Secret replaced by "*******".
+// A secret shorter than six characters is masked only where it stands as a
+// word of its own (not inside a longer run of letters, digits and
+// underscores), so that a
+// short password neither makes a message unreadable nor shows by the places
+// it was cut from.
+std::string MaskSecret(std::string Text, const std::string& Secret);
+
 // The back end's database object, owned by its connection component.
 class TXDSDatabase : public rtl::TComponent {
  public:

@@ -17,7 +17,8 @@ const TDatabaseSetType kADODatabases = {dbSybaseASA, dbOracle, dbMSSQL, dbPostgr
 // would otherwise end its part early or be read as quoted.
 std::string Val(const std::string& V) {
   bool quote = V.find(';') != std::string::npos ||
-               (!V.empty() && (V.front() == '"' || V.front() == '\'' || static_cast<unsigned char>(V.front()) <= 0x20 ||
+               (!V.empty() && (V.front() == '"' || V.front() == '\'' || V.front() == '{' ||
+                               static_cast<unsigned char>(V.front()) <= 0x20 ||
                                static_cast<unsigned char>(V.back()) <= 0x20));
   if (!quote) return V;
   return rtl::QuotedStr(V, '"');
@@ -138,8 +139,8 @@ std::string BuildADOConnectionString(TDatabaseType DbType, const std::string& Ho
   return s;
 }
 
-std::string MaskADOConnectionString(const std::string& ConnectionString) {
-  return ado::MaskConnectionString(ConnectionString, "*******");
+std::string MaskADOConnectionString(const std::string& ConnectionString, const std::string& Password) {
+  return ado::MaskConnectionString(MaskSecret(ConnectionString, Password), "*******");
 }
 
 // ---------------------------------------------------------------- driver
@@ -192,11 +193,15 @@ void TXDSADODatabase::SetConnected(bool Value) {
                        ? o.ConnectionString
                        : BuildADOConnectionString(kind, o.HostName, o.DatabaseName, o.UserName, o.Password,
                                                   o.UseWindowsAuthentication, o.Port, o.Protocol);
-  Connection->LogNextLine(MaskADOConnectionString(cs));
+  Connection->LogNextLine(MaskADOConnectionString(cs, o.Password));
   FADOConnection.LoginPrompt = kind == dbInterBase && (o.UserName.empty() || o.Password.empty());
   FADOConnection.CursorLocation = kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
   FADOConnection.ConnectionString = WithDriverSettings(kind, cs, *Connection->GetMySQLServerOptions());
-  FADOConnection.Open();
+  try {
+    FADOConnection.Open();
+  } catch (const ado::EADOError& e) {
+    throw ado::EADOError(MaskSecret(e.what(), o.Password), e.SQLState, e.NativeError);
+  }
 }
 
 // ---------------------------------------------------------------- queries

@@ -17,16 +17,19 @@ void RegisterADOConnection();
 
 // The provider string of the server kind from the connection settings
 // (Provider=...;...;User ID=...;Password=...;). A value holding ";", or
-// starting with a quote or a blank, is written in double quotes (inner
-// quotes doubled) so that it cannot add parts of its own; other values are
-// written as they are.
+// starting with a quote, a brace or a blank, or ending with a blank, is
+// written in double quotes (inner quotes doubled), so that it reads back as
+// it is and cannot add parts of its own; other values are written as they
+// are.
 std::string BuildADOConnectionString(TDatabaseType DbType, const std::string& HostName,
                                      const std::string& DatabaseName, const std::string& UserName,
                                      const std::string& Password, bool UseWindowsAuthentication, std::int32_t Port,
                                      TXDSProtocol Protocol);
 // The string as it may be logged: every Password/PWD value (any letter case,
-// quoted or braced) replaced by "*******".
-std::string MaskADOConnectionString(const std::string& ConnectionString);
+// quoted or braced, also inside a quoted value such as Extended Properties)
+// replaced by "*******", and every occurrence of Password (the options'
+// password, when given) masked as MaskSecret does.
+std::string MaskADOConnectionString(const std::string& ConnectionString, const std::string& Password = std::string());
 
 class TConnectionADO : public TXDSAbstractConnection {
  public:

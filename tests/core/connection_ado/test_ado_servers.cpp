@@ -77,6 +77,35 @@ TEST(ADOMariaDB, MySQLThroughAGivenStringConnectsWithoutAReport) {
   EXPECT_FALSE(c.C.GetConnected());
 }
 
+// A password that appears nowhere else, with ";" and "}" in it, given in a
+// braced ODBC string: no log line or report shows it or a piece of it, on
+// a working and on a refused login.
+TEST(ADOMariaDB, PasswordNeverShowsInLogOrReports) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  const std::string pwd = "Qz7;Vrm}pw9", pieces[] = {"Qz7", "Vrm}pw9", "Vrm"};
+  Conn admin(dbMySQL);
+  admin.C.GetConnectionOptions()->ConnectionString = cs;
+  admin.C.SetConnected(true);
+  ASSERT_TRUE(admin.C.GetConnected());
+  admin.Exec("drop user if exists 'xds_leak'@'%'");
+  admin.Exec("create user 'xds_leak'@'%' identified by " + QuoteLiteral(pwd, dbMySQL));
+  const std::string base = "DRIVER={MariaDB Unicode};SERVER=" + ServerSetting(OdbcServer::MySQL, "HOST") +
+                           ";PORT=" + ServerSetting(OdbcServer::MySQL, "PORT") + ";UID=xds_leak;PWD=";
+  for (const std::string& given : {ado::OdbcQuote(pwd), ado::OdbcQuote(pwd + "x")}) {
+    Conn c(dbMySQL);
+    c.C.GetConnectionOptions()->ConnectionString = base + given;
+    c.C.GetConnectionOptions()->Password = pwd;
+    c.C.SetConnected(true);
+    EXPECT_EQ(c.C.GetConnected(), given == ado::OdbcQuote(pwd));
+    if (c.C.GetConnected()) EXPECT_EQ(c.One("select current_user()"), "xds_leak@%");
+    else EXPECT_FALSE(c.Errors.empty());
+    for (const auto* lines : {&c.Log, &c.Errors})
+      for (const std::string& l : *lines)
+        for (const std::string& p : pieces) EXPECT_EQ(l.find(p), std::string::npos) << l;
+  }
+  admin.Exec("drop user 'xds_leak'@'%'");
+}
+
 // With CharSet latin1 the driver sends latin1 and the server reads latin1:
 // text is stored once encoded, and what latin1 cannot hold is refused.
 TEST(ADOMariaDB, CharSetOptionAndTheBytesSentAgree) {
@@ -179,9 +208,9 @@ TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
   ASSERT_TRUE(c.C.GetConnected()) << (c.Errors.empty() ? "" : c.Errors[0]);
   ASSERT_TRUE(other.C.GetConnected());
   EXPECT_TRUE(c.Errors.empty());
+  // The test account's password is also its user name: both are masked.
   EXPECT_EQ(c.Log[0], "Provider=PostgreSQL;Data Source=" + ServerSetting(OdbcServer::PostgreSQL, "HOST") +
-                          ";Location=" + ServerSetting(OdbcServer::PostgreSQL, "DATABASE") + ";User ID=" +
-                          ServerSetting(OdbcServer::PostgreSQL, "USER") + ";Password=*******;");
+                          ";Location=" + ServerSetting(OdbcServer::PostgreSQL, "DATABASE") + ";User ID=*******;Password=*******;");
   EXPECT_EQ(c.C.GetServerInfo().rfind("PostgreSQL 15", 0), 0u) << c.C.GetServerInfo();
   c.Exec("drop table if exists xds_cado_tx");
   c.Exec("create table xds_cado_tx (a int)");
@@ -205,6 +234,44 @@ TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
   EXPECT_FALSE(c.C.GetConnected());
   EXPECT_EQ(other.One(count), "2");
   other.Exec("drop table xds_cado_tx");
+  unsetenv("PGPORT");
+}
+
+// Settings holding ";", braces and blanks reach the PostgreSQL driver as
+// they are: each connects to the database and as the user it names, and
+// the password never shows in the log.
+TEST(ADOPostgreSQL, OddSettingsConnectThroughTheBuiltString) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
+  Conn admin(dbPostgreSQL);
+  admin.C.GetConnectionOptions()->ConnectionString = cs;
+  admin.C.SetConnected(true);
+  ASSERT_TRUE(admin.C.GetConnected());
+  const char* setup[] = {"drop database if exists \"a;b}c\"", "drop database if exists \"{otherdb}\"",
+                         "drop role if exists \"u;v}w\"", "create database \"a;b}c\"", "create database \"{otherdb}\"",
+                         "create role \"u;v}w\" login password '{p;w}d}'"};
+  for (const char* s : setup) admin.Exec(s);
+  struct Case {
+    std::string Db, User, Password;
+  } cases[] = {
+      {"a;b}c", "u;v}w", "{p;w}d}"},
+      {"{otherdb}", ServerSetting(OdbcServer::PostgreSQL, "USER"), ServerSetting(OdbcServer::PostgreSQL, "PASSWORD")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Db);
+    Conn c(dbPostgreSQL);
+    UsePgOptions(c);
+    c.C.GetConnectionOptions()->DatabaseName = k.Db;
+    c.C.GetConnectionOptions()->UserName = k.User;
+    c.C.GetConnectionOptions()->Password = k.Password;
+    c.C.SetConnected(true);
+    ASSERT_TRUE(c.C.GetConnected()) << (c.Errors.empty() ? "" : c.Errors[0]);
+    EXPECT_EQ(c.One("select current_database()"), k.Db);
+    EXPECT_EQ(c.One("select current_user"), k.User);
+    for (const std::string& l : c.Log)
+      EXPECT_EQ(l.find(c.C.GetConnectionOptions()->Password), std::string::npos) << l;
+    c.C.SetConnected(false);
+  }
+  for (const char* s : {"drop database \"a;b}c\"", "drop database \"{otherdb}\"", "drop role \"u;v}w\""}) admin.Exec(s);
   unsetenv("PGPORT");
 }
 
