@@ -58,9 +58,13 @@ std::string MaskSecret(std::string Text, const std::string& Secret) {
 
 void TXDSQuery::SetDatabase(TXDSDatabase* Value) { ReplaceLink(FDatabase, Value); }
 
+void TXDSQuery::SetConnection(TXDSCustomConnection* Value) { ReplaceLink(Connection, Value); }
+
 void TXDSQuery::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   db::TDataSet::Notification(AComponent, Operation);
-  if (Operation == rtl::opRemove && AComponent == FDatabase) SetDatabase(nullptr);
+  if (Operation != rtl::opRemove) return;
+  if (AComponent == FDatabase) SetDatabase(nullptr);
+  if (AComponent == Connection) Connection = nullptr;
 }
 
 // ---------------------------------------------------------------- driver
@@ -459,8 +463,8 @@ void TXDSConnection::SetDatabaseType(TDatabaseType Value) {
 }
 
 void TXDSConnection::SetConnectionType(TconnectionType Value) {
-  if (Value == FConnectionType) return;
-  FDriver = nullptr;
+  if (Value == FConnectionType && (FDriver != nullptr || Value == cnAbstract)) return;
+  // Found first: a type without a driver leaves the connection as it was.
   TXDSAbstractConnection* d = FindDriver(Value);
   if (d == nullptr)
     throw rtl::Exception("\r\nNot supported connection select.\r\nAdd the back-end module to the program:\r\n" +
@@ -507,7 +511,7 @@ TXDSQuery* TXDSConnection::CreateQuery(rtl::TComponent* AOwner) {
   if (d == nullptr) return nullptr;
   TXDSQuery* q = d->CreateQuery(AOwner);
   if (q) {
-    q->Connection = this;
+    q->SetConnection(this);
     q->SetDatabase(FDatabase);
   }
   return q;
@@ -530,7 +534,14 @@ bool TXDSConnection::CreateDatabase() {
 }
 
 void TXDSConnection::ReConnect(const std::string& aCharSet) {
-  if (FDatabase) FDatabase->ReConnect(aCharSet);
+  if (FDatabase == nullptr) return;
+  try {
+    FDatabase->ReConnect(aCharSet);
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  } catch (...) {
+    ReportError("Reconnecting failed.");
+  }
 }
 
 }  // namespace xds

@@ -70,7 +70,10 @@ class TXDSQuery : public db::TDataSet {
   explicit TXDSQuery(rtl::TComponent* AOwner = nullptr) : db::TDataSet(AOwner) {}
   const char* ClassName() const override { return "TXDSQuery"; }
 
+  // The connection component that made the query. Set through
+  // SetConnection, the link is cleared when that component is destroyed.
   TXDSCustomConnection* Connection = nullptr;
+  void SetConnection(TXDSCustomConnection* Value);
   TXDSDatabase* GetDatabase() const { return FDatabase; }
 
   // The statement text; never null.
@@ -238,7 +241,10 @@ class TXDSConnection : public TXDSCustomConnection {
   void SetDatabaseType(TDatabaseType Value) override;
   // Binds the driver of the back end and makes a new database object (the
   // old one is freed). Throws rtl::Exception "Not supported connection
-  // select." (with the module to add) when no driver is registered.
+  // select." (with the module to add) when no driver is registered; the
+  // connection is then left as it was (type, driver, database, connected
+  // state). Setting the current type again rebinds it when its driver has
+  // gone, and otherwise does nothing.
   void SetConnectionType(TconnectionType Value) override;
   TDatabaseSetType GetSupportedDatabases() const override;
   TConnectionSetType GetSupportedConnections() const override;
@@ -250,6 +256,7 @@ class TXDSConnection : public TXDSCustomConnection {
   void Rollback() override;
   bool InTransaction() override;
   bool CreateDatabase() override;
+  // The database object's ReConnect; a failure goes to ReportError.
   void ReConnect(const std::string& aCharSet) override;
   bool DriverSetsCharSet() override { return FDatabase && FDatabase->DriverSetsCharSet(); }
 

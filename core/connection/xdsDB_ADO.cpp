@@ -294,7 +294,7 @@ bool TXDSConnectionADO::CreateDatabase() {
 TXDSQuery* TXDSConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   if (FConnection == nullptr) return nullptr;
   auto* q = new TXDSADOQuery(AOwner);
-  q->Connection = this;
+  q->SetConnection(this);
   q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->GetADOQuery().SetConnection(FConnection);
   return q;

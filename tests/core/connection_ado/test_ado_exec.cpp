@@ -64,3 +64,58 @@ TEST(ADOExecutor, BadSyntaxBetweenTwoInsertsKeepsBoth) {
     RunSql(conn, "drop table xds_sp_rows");
   }
 }
+
+namespace {
+
+// A back end whose database object fails to reconnect.
+class TFailingDatabase : public TXDSDatabase {
+ public:
+  using TXDSDatabase::TXDSDatabase;
+  void ReConnect(const std::string&) override { throw rtl::Exception("the server went away"); }
+};
+class TFailingDriver : public TXDSAbstractConnection {
+ public:
+  TFailingDriver() { ConnectionType = cnZEOS; }
+  TXDSDatabase* CreateDatabaseObject(rtl::TComponent* AOwner) override { return new TFailingDatabase(AOwner); }
+};
+
+}  // namespace
+
+// A back end that cannot be chosen leaves a connected connection working;
+// a query that outlives its connection is unlinked, not left dangling.
+TEST(ADOConnectionLifecycle, FailedBackEndSwitchAndFreedConnection) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  auto conn = std::make_unique<TXDSConnection>();
+  conn->SetConnectionType(cnADO);
+  conn->SetDatabaseType(dbMySQL);
+  conn->GetConnectionOptions()->ConnectionString = cs;
+  conn->SetConnected(true);
+  ASSERT_TRUE(conn->GetConnected());
+  TXDSDatabase* db = conn->GetDatabase();
+  EXPECT_THROW(conn->SetConnectionType(cnFIB), rtl::Exception);
+  EXPECT_EQ(conn->GetConnectionType(), cnADO);
+  EXPECT_NE(conn->GetDriver(), nullptr);
+  EXPECT_EQ(conn->GetDatabase(), db);
+  EXPECT_TRUE(conn->GetConnected());
+  conn->SetConnectionType(cnADO);  // the current type: nothing
+  EXPECT_TRUE(conn->GetConnected());
+  EXPECT_EQ(Column(*conn, "select 7"), std::vector<std::string>{"7"});
+
+  std::unique_ptr<TXDSQuery> q(conn->CreateQuery(nullptr));
+  q->GetSQL()->SetText("select 1");
+  conn.reset();
+  EXPECT_EQ(q->Connection, nullptr);
+  EXPECT_EQ(q->GetDatabase(), nullptr);
+  EXPECT_THROW(q->Open(), std::exception);
+}
+
+TEST(ADOConnectionLifecycle, ReConnectReportsItsFailure) {
+  std::unique_ptr<TXDSAbstractConnection> driver = std::make_unique<TFailingDriver>();
+  RegisterConnection("XDS_TEST_FAILING", driver);  // taken by the registry
+  TXDSConnection conn;
+  std::vector<std::string> errors;
+  conn.OnErrorMessage = [&](TObject*, const std::string& t) { errors.push_back(t); };
+  conn.SetConnectionType(cnZEOS);
+  EXPECT_NO_THROW(conn.ReConnect("UTF8"));
+  EXPECT_EQ(errors, std::vector<std::string>{"the server went away"});
+}
