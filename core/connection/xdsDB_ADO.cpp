@@ -34,13 +34,16 @@ bool HasPart(const std::vector<ado::TConnStrPart>& Parts, const char* Key) {
 // when the string does not set it itself. PostgreSQL: the driver leaves
 // failed statements to the engine (rollback level 0), whose savepoints decide
 // what a failure undoes; its own statement-level rollback loses the whole
-// transaction when the server's parser refuses a statement. MySQL: the
+// transaction when the server's parser refuses a statement; results come
+// through a cursor in blocks of rows (UseDeclareFetch) instead of whole into
+// the driver's memory, so that reading a result keeps memory flat. MySQL: the
 // driver converts text into the character set of the options (Names, else
 // CharSet), so that the bytes sent and the connection's character set agree.
 std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS, const TMySQLServerOptions& My) {
   std::vector<ado::TConnStrPart> parts = ado::ParseConnectionString(CS);
   std::string extra;
   if (Kind == dbPostgreSQL && !HasPart(parts, "Protocol")) extra += "Protocol=7.4-0;";
+  if (Kind == dbPostgreSQL && !HasPart(parts, "UseDeclareFetch")) extra += "UseDeclareFetch=1;Fetch=4096;";
   const std::string& charSet = !My.Names.empty() ? My.Names : My.CharSet;
   if (Kind == dbMySQL && !charSet.empty() && !HasPart(parts, "CHARSET"))
     extra += "CHARSET=" + ado::OdbcValue(charSet) + ";";
@@ -155,7 +158,6 @@ TXDSDatabase* TConnectionADO::CreateDatabaseObject(rtl::TComponent* AOwner) { re
 
 TXDSQuery* TConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   auto* q = new TXDSADOQuery(AOwner);
-  q->GetADOQuery().CursorLocation = FDatabaseType == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
   q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->Connection = FOwnerConnection;
   return q;
@@ -208,7 +210,7 @@ void TXDSADODatabase::SetConnected(bool Value) {
 
 TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) { CommandTimeout = 0; }
 
-TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) {}
+TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) { FQuery.CursorLocation = ado::clUseServer; }
 
 void TXDSADOQuery::SetDatabase(TXDSDatabase* Value) {
   TXDSQuery::SetDatabase(Value);

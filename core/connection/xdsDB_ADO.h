@@ -36,8 +36,10 @@ class TConnectionADO : public TXDSAbstractConnection {
   explicit TConnectionADO(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TConnectionADO"; }
   TXDSDatabase* CreateDatabaseObject(rtl::TComponent* AOwner) override;
-  // A TXDSADOQuery whose ADO query uses server-side cursors for dbSybaseASE
-  // and client-side ones otherwise.
+  // A TXDSADOQuery whose ADO query reads forward only (server-side cursor),
+  // block by block, so that a result read once never sits whole in memory;
+  // First after moving runs the statement again. A caller that moves back
+  // and forth sets the ADO query's CursorLocation to clUseClient.
   TXDSQuery* CreateQuery(rtl::TComponent* AOwner) override;
 };
 

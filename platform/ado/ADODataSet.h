@@ -1,7 +1,9 @@
 // ADO components, part 3: data sets over an ODBC statement. A data set reads
-// the first result set of its command: whole into memory for the client-side
-// cursor, row by row for the server-side one. TADOQuery runs SQL text with
-// positional parameters made from its ":name" references.
+// the first result set of its command in blocks of rows (columns bound to
+// buffers; long values piece by piece): whole into memory for the
+// client-side cursor, block by block for the server-side (forward-only)
+// one, whose memory stays flat however long the result. TADOQuery runs SQL
+// text with parameters bound by the names of its ":name" references.
 #pragma once
 
 #include <functional>
@@ -33,6 +35,13 @@ class TADODataSet : public db::TDataSet {
 
   // First/Last work on both cursors: a server-side result is run again for
   // First when it has moved, and read to its end for Last.
+  //
+  // Values: dates, times and timestamps exactly as the driver gives them
+  // (microseconds, BC years, PostgreSQL's 24:00:00, MySQL's negative and
+  // long times); a MySQL zero date (0000-00-00) as its text; another value
+  // the driver gives no date for is an EADOError naming the column. REAL
+  // columns read as their shortest single-precision text (0.1, not
+  // 0.10000000149011612).
 
  protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
@@ -55,23 +64,44 @@ class TADODataSet : public db::TDataSet {
   friend class TADOConnection;
   void ConnectionClosing();
   void DescribeColumns();
-  bool FetchRow(std::vector<db::TValue>& Row);
-  void ShowRow(const std::vector<db::TValue>& Row);
+  // Binds the columns that have a bounded size to block buffers and sets
+  // the number of rows a fetch brings.
+  void PlanFetch();
+  // The next row of the result into Row (fetching the next block when the
+  // current one is used up); false after the last row.
+  bool ReadRow(std::vector<db::TValue>& Row);
+  // Positions the driver on the current row of the block (for SQLGetData).
+  void Position();
+  // Reads column Index of the current row with SQLGetData, piece by piece.
+  void ReadPieces(size_t Index, db::TValue& Value);
+  // A date, time, timestamp or decimal value from the driver's text.
+  db::TValue TextValue(size_t Index, std::string_view Text);
+  void ShowRow(std::vector<db::TValue>& Row, bool Move);
 
   struct Column {
     short SqlType = 0;
-    int Kind = 0;  // how the value is read
-    int Scale = 0;
+    unsigned long Size = 0;  // the driver's column size
+    int Kind = 0;            // how the value is read
+    bool Bound = false;      // read from the block buffers (else piece by piece)
+    short CType = 0;         // the C type it is read as
+    size_t Width = 0;        // bytes of one row's value in Data
+    std::vector<char> Data;
+    std::vector<std::int64_t> Ind;  // length or null indicator of each row
   };
 
   TADOConnection* FConnection = nullptr;
   void* FStmt = nullptr;  // open server-side statement
   std::vector<Column> FColumns;
   std::vector<std::vector<db::TValue>> FRows;  // client-side rows
+  std::vector<db::TValue> FRow;                // server side: the row being read
+  size_t FRowsetSize = 1;                      // rows a fetch brings
+  unsigned long FRowsFetched = 0;              // rows the last fetch brought
+  size_t FBlockRow = 0;                        // the current row in the block
   int FRecNo = 0;                              // client: index of the current row
   int FSchema = -1;  // TSchemaInfo of an OpenSchema call until the next close
   bool FServerSide = false;
-  bool FMoved = false;  // server side: the cursor left the first row
+  bool FMoved = false;    // server side: the cursor left the first row
+  bool FDrained = false;  // server side: the last row has been read
 };
 
 class TADOQuery : public TADODataSet {

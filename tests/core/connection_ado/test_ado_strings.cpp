@@ -153,14 +153,14 @@ TEST(ADOBackEnd, DriverIsRegisteredOnceAsADO) {
   EXPECT_FALSE(r.Conn.CreateDatabase());  // the driver creates no databases
 }
 
-TEST(ADOBackEnd, ServerSideCursorsOnlyForASE) {
+TEST(ADOBackEnd, QueriesReadForwardOnlyWithoutTimeOut) {
   for (TDatabaseType kind : {dbSybaseASE, dbMSSQL}) {
     Recorder r;
     r.Conn.SetDatabaseType(kind);
     std::unique_ptr<TXDSQuery> q(r.Conn.CreateQuery(nullptr));
     auto* aq = dynamic_cast<TXDSADOQuery*>(q.get());
     ASSERT_NE(aq, nullptr);
-    EXPECT_EQ(aq->GetADOQuery().CursorLocation, kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient);
+    EXPECT_EQ(aq->GetADOQuery().CursorLocation, ado::clUseServer);
     EXPECT_EQ(aq->GetADOQuery().CommandTimeout, 0);
   }
 }
