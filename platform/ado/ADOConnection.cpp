@@ -149,6 +149,14 @@ void TADOConnection::EndTrans(bool CommitIt) {
     throw EADOError(text.empty() ? std::string(CommitIt ? "Commit" : "Rollback") + " failed." : text, state, native);
 }
 
+void TADOConnection::EndFailedDriverTransaction() {
+  if (FHdbc == nullptr || FInTransaction || !rtl::SameText(FDbmsName, "PostgreSQL")) return;
+  // Through the driver, so that it knows the transaction has ended.
+  SQLSetConnectAttr(FHdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  SQLEndTran(SQL_HANDLE_DBC, FHdbc, SQL_ROLLBACK);
+  SQLSetConnectAttr(FHdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+}
+
 void TADOConnection::CommitTrans() { EndTrans(true); }
 void TADOConnection::RollbackTrans() { EndTrans(false); }
 

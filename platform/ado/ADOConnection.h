@@ -74,6 +74,10 @@ class TADOConnection : public rtl::TComponent {
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return FInTransaction; }
+  // After a failed statement outside a transaction of the caller: rolls back
+  // a transaction the driver opened for itself (the PostgreSQL driver's
+  // cursors run inside one, which a failure would leave aborted).
+  void EndFailedDriverTransaction();
 
   // Opens the schema rowset into DataSet (closed first; rows read into
   // memory). siColumns lists the columns of every table the driver shows,

@@ -217,10 +217,21 @@ void TADODataSet::PlanFetch() {
       case rkBit: c.CType = SQL_C_BIT; c.Width = 1; break;
       case rkFloat: c.CType = SQL_C_DOUBLE; c.Width = sizeof(double); break;
       case rkReal: c.CType = SQL_C_FLOAT; c.Width = sizeof(float); break;
+      // Timestamps as the driver's structure (no text made and read back),
+      // but on MySQL as its text: that driver gives a zero date's structure
+      // as null. Dates and times as text, which keeps what the structures
+      // lose (time fractions, negative and long times, PostgreSQL's
+      // infinity date).
+      case rkTimestamp:
+        if (!FConnection->ServerHasZeroDates()) {
+          c.CType = SQL_C_TYPE_TIMESTAMP;
+          c.Width = sizeof(SQL_TIMESTAMP_STRUCT);
+          break;
+        }
+        [[fallthrough]];
       case rkDecimal:
       case rkDate:
-      case rkTime:
-      case rkTimestamp: c.CType = SQL_C_CHAR; c.Width = kTextRoom; break;
+      case rkTime: c.CType = SQL_C_CHAR; c.Width = kTextRoom; break;
       case rkText:
       case rkBinary: {
         bool isLong = c.SqlType == SQL_LONGVARCHAR || c.SqlType == SQL_WLONGVARCHAR ||
@@ -324,6 +335,16 @@ bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
         v = TValue::Float(db::FloatOfSingle(x));
         break;
       }
+      case rkTimestamp: {
+        if (c.CType == SQL_C_CHAR) {
+          v = TextValue(i, std::string_view(p, std::min<size_t>(static_cast<size_t>(ind), c.Width - 1)));
+          break;
+        }
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        v = StampValue(i, t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
+        break;
+      }
       default: {
         // Text kinds: the bytes the driver wrote, when they fit.
         size_t room = c.CType == SQL_C_BINARY ? c.Width : c.Width - (c.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1);
@@ -359,8 +380,8 @@ void TADODataSet::ReadPieces(size_t Index, TValue& Value) {
   const Column& c = FColumns[Index];
   auto col = static_cast<SQLUSMALLINT>(Index + 1);
   const bool wide = c.CType == SQL_C_WCHAR;
-  // Bound columns are read again in the driver's text (dates, decimals) or
-  // in the kind the buffer had.
+  // Values are read piece by piece as bytes or text (in the driver's text
+  // for dates, times and decimals).
   SQLSMALLINT ctype = c.CType == SQL_C_BINARY ? SQL_C_BINARY : wide ? SQL_C_WCHAR : SQL_C_CHAR;
   const size_t term = ctype == SQL_C_BINARY ? 0 : wide ? sizeof(SQLWCHAR) : 1;
   std::string data;
@@ -390,6 +411,27 @@ void TADODataSet::ReadPieces(size_t Index, TValue& Value) {
   } else {
     Value = TextValue(Index, wide ? FromWide(data.data(), data.size()) : data);
   }
+}
+
+TValue TADODataSet::StampValue(size_t Index, int Year, int Month, int Day, int Hour, int Minute, int Second,
+                               unsigned long Nanos) {
+  if (Month < 1 || Month > 12 || Day < 1 || Day > 31 || Hour > 23 || Minute > 59 || Second > 59 ||
+      Nanos % 1000 != 0) {
+    // MySQL zero dates (0000-00-00 00:00:00, 2024-00-15 ...): their text.
+    std::string text = rtl::Format("%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    if (Nanos != 0) {
+      std::string f = rtl::Format("%09lu", Nanos);
+      while (f.back() == '0') f.pop_back();
+      text += "." + f;
+    }
+    return TextValue(Index, text);
+  }
+  // The PostgreSQL driver gives the year N BC as -N.
+  int year = Year < 0 ? Year + 1 : Year;
+  std::int64_t days = static_cast<std::int64_t>(db::EncodeDate(year, Month, Day));
+  return TValue::FromMicros(db::vkDateTime, days * db::kMicrosPerDay +
+                                                ((Hour * 60LL + Minute) * 60 + Second) * 1000000 +
+                                                static_cast<std::int64_t>(Nanos / 1000));
 }
 
 TValue TADODataSet::TextValue(size_t Index, std::string_view Text) {

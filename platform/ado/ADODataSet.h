@@ -76,6 +76,9 @@ class TADODataSet : public db::TDataSet {
   void ReadPieces(size_t Index, db::TValue& Value);
   // A date, time, timestamp or decimal value from the driver's text.
   db::TValue TextValue(size_t Index, std::string_view Text);
+  // A timestamp value from the parts of the driver's structure.
+  db::TValue StampValue(size_t Index, int Year, int Month, int Day, int Hour, int Minute, int Second,
+                        unsigned long Nanos);
   void ShowRow(std::vector<db::TValue>& Row, bool Move);
 
   struct Column {

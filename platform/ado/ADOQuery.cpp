@@ -204,7 +204,14 @@ void TADOQuery::BindAndExecute(void* Hstmt) {
   }
   std::u16string w = Wide(text, "The statement text");
   SQLRETURN rc = SQLExecDirectW(st, W(w), static_cast<SQLINTEGER>(w.size()));
-  Check(rc, SQL_HANDLE_STMT, st, "Running the statement");
+  if (!Ok(rc) && rc != SQL_NO_DATA) {
+    try {
+      Check(rc, SQL_HANDLE_STMT, st, "Running the statement");
+    } catch (...) {
+      GetConnection()->EndFailedDriverTransaction();
+      throw;
+    }
+  }
   SQLFreeStmt(st, SQL_RESET_PARAMS);
 }
 

@@ -200,44 +200,79 @@ static TDateTime DayNumberOfMicros(std::int64_t Micros) {
   return static_cast<double>(days) + static_cast<double>(rest) / static_cast<double>(kMicrosPerDay);
 }
 
+// Appends V in at least Width decimal digits (no printf: values are
+// written for every row of a result).
+static void AppendDigits(std::string& Out, std::uint64_t V, int Width) {
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + V % 10);
+    V /= 10;
+  } while (V != 0);
+  for (; n < Width; ++n) buf[n] = '0';
+  while (n > 0) Out += buf[--n];
+}
+
 // "yyyy-mm-dd" of the day; BC gets whether the year is before 1.
-static std::string DayText(std::int64_t Days, bool& BC) {
+static void AppendDay(std::string& Out, std::int64_t Days, bool& BC) {
   int y, m, d;
   CivilFromDays(Days - kUnixToDelphi, y, m, d);
   BC = y <= 0;
-  return rtl::Format("%04d-%02d-%02d", BC ? 1 - y : y, m, d);
+  AppendDigits(Out, static_cast<std::uint64_t>(BC ? 1 - y : y), 4);
+  Out += '-';
+  AppendDigits(Out, static_cast<std::uint64_t>(m), 2);
+  Out += '-';
+  AppendDigits(Out, static_cast<std::uint64_t>(d), 2);
 }
 
-static std::string ClockText(std::int64_t Micros) {
+static void AppendClock(std::string& Out, std::int64_t Micros) {
   bool neg = Micros < 0;
   std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(Micros) : static_cast<std::uint64_t>(Micros);
   std::uint64_t frac = a % 1000000, secs = a / 1000000;
-  std::string r = rtl::Format("%s%02llu:%02llu:%02llu", neg ? "-" : "", static_cast<unsigned long long>(secs / 3600),
-                              static_cast<unsigned long long>(secs / 60 % 60), static_cast<unsigned long long>(secs % 60));
+  if (neg) Out += '-';
+  AppendDigits(Out, secs / 3600, 2);
+  Out += ':';
+  AppendDigits(Out, secs / 60 % 60, 2);
+  Out += ':';
+  AppendDigits(Out, secs % 60, 2);
   if (frac != 0) {
-    std::string f = rtl::Format("%06llu", static_cast<unsigned long long>(frac));
-    while (f.back() == '0') f.pop_back();
-    r += "." + f;
+    int width = 6;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --width;
+    }
+    Out += '.';
+    AppendDigits(Out, frac, width);
   }
-  return r;
 }
 
 std::string DateMicrosToText(std::int64_t Micros) {
   std::int64_t days, rest;
   SplitMicros(Micros, days, rest);
   bool bc;
-  std::string r = DayText(days, bc);
-  return bc ? r + " BC" : r;
+  std::string r;
+  AppendDay(r, days, bc);
+  if (bc) r += " BC";
+  return r;
 }
 
-std::string TimeMicrosToText(std::int64_t Micros) { return ClockText(Micros); }
+std::string TimeMicrosToText(std::int64_t Micros) {
+  std::string r;
+  AppendClock(r, Micros);
+  return r;
+}
 
 std::string DateTimeMicrosToText(std::int64_t Micros) {
   std::int64_t days, rest;
   SplitMicros(Micros, days, rest);
   bool bc;
-  std::string r = DayText(days, bc) + " " + ClockText(rest);
-  return bc ? r + " BC" : r;
+  std::string r;
+  r.reserve(26);
+  AppendDay(r, days, bc);
+  r += ' ';
+  AppendClock(r, rest);
+  if (bc) r += " BC";
+  return r;
 }
 
 namespace {
