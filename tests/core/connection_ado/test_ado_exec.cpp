@@ -119,3 +119,59 @@ TEST(ADOConnectionLifecycle, ReConnectReportsItsFailure) {
   EXPECT_NO_THROW(conn.ReConnect("UTF8"));
   EXPECT_EQ(errors, std::vector<std::string>{"the server went away"});
 }
+
+// Results read block by block: values stay right across blocks, for long
+// values read piece by piece and for values longer than the driver's column
+// size; another statement on the connection in the middle does not disturb
+// the stream; First runs the statement again; a failed statement leaves
+// the connection usable.
+TEST(ADOStreaming, BlocksLongValuesAndNestedStatements) {
+  for (OdbcServer s : {OdbcServer::MySQL, OdbcServer::PostgreSQL}) {
+    XDS_REQUIRE_ODBC_SERVER(s, cs);
+    const bool pg = s == OdbcServer::PostgreSQL;
+    SCOPED_TRACE(pg ? "PostgreSQL" : "MariaDB");
+    TXDSConnection conn;
+    conn.SetConnectionType(cnADO);
+    conn.SetDatabaseType(pg ? dbPostgreSQL : dbMySQL);
+    conn.GetConnectionOptions()->ConnectionString = cs;
+    conn.OnErrorMessage = [](TObject*, const std::string& t) { ADD_FAILURE() << t; };
+    conn.SetConnected(true);
+    ASSERT_TRUE(conn.GetConnected());
+    RunSql(conn, "drop table if exists xds_stream");
+    RunSql(conn, pg ? "create table xds_stream (id int, v varchar, t text)"
+                    : "create table xds_stream (id int, v varchar(5000), t longtext)");
+    const int rows = 2500;
+    auto value = [](int i) { return std::string(i % 97 == 0 ? 3000 : i % 50, static_cast<char>('a' + i % 26)) + "\xc3\xa9"; };
+    // The same values made by the server: value(g) for v, value(g + 1) for t.
+    auto expr = [pg](const std::string& g) {
+      std::string len = "case when (" + g + ") % 97 = 0 then 3000 else (" + g + ") % 50 end";
+      return pg ? "repeat(chr(97 + (" + g + ") % 26), " + len + ") || chr(233)"
+                : "concat(repeat(char(97 + (" + g + ") % 26), " + len + "), _utf8mb4 x'C3A9')";
+    };
+    RunSql(conn, "insert into xds_stream (id, v, t) select g, " + expr("g") + ", " + expr("g + 1") +
+                     (pg ? " from generate_series(0, " + std::to_string(rows - 1) + ") g"
+                         : " from (select seq as g from seq_0_to_" + std::to_string(rows - 1) + ") s"));
+    std::unique_ptr<TXDSQuery> q(conn.CreateQuery(nullptr));
+    q->GetSQL()->SetText("select id, v, t from xds_stream order by id");
+    q->Open();
+    int n = 0;
+    for (; !q->GetEof(); q->Next(), ++n) {
+      ASSERT_EQ(q->FieldByName("id")->AsInteger(), n);
+      ASSERT_EQ(q->FieldByName("v")->AsString(), value(n)) << n;
+      ASSERT_EQ(q->FieldByName("t")->AsString(), value(n + 1)) << n;
+      if (n == rows / 2) {
+        RunSql(conn, "insert into xds_stream (id) values (-1)");
+        EXPECT_EQ(Column(conn, "select count(*) from xds_stream"), std::vector<std::string>{std::to_string(rows + 1)});
+      }
+    }
+    EXPECT_EQ(n, rows);
+    q->First();  // runs again: now with the row added in the middle
+    ASSERT_FALSE(q->GetEof());
+    EXPECT_EQ(q->FieldByName("id")->AsInteger(), -1);
+    q->Close();
+    // A failed statement outside a transaction leaves the connection usable.
+    EXPECT_THROW(Column(conn, "select * from xds_no_such_table"), std::exception);
+    EXPECT_EQ(Column(conn, "select 5"), std::vector<std::string>{"5"});
+    RunSql(conn, "drop table xds_stream");
+  }
+}
