@@ -3,8 +3,10 @@
 // end), each value converted to text, then lets the server's own client
 // select the same rows into /dev/null, and prints both times, their ratio
 // and how much the process's memory grew while the rows were read.
-// Usage: run_ado_read mariadb|postgresql [rows]
-// The servers come from scripts/servers/start (XDS_MYSQL_* / XDS_PGSQL_*).
+// Usage: run_ado_read mariadb|postgresql [rows] [--no-client]
+// (--no-client: only the read through TXDSQuery, for timing whole processes
+// against the client from outside). The servers come from
+// scripts/servers/start (XDS_MYSQL_* / XDS_PGSQL_*).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,15 +45,17 @@ void Run(TXDSConnection& C, const std::string& Sql) {
   q->ExecSQL();
 }
 
-long Count(TXDSConnection& C) {
+// True when the table holds exactly the keys 0 .. Rows-1 at its end (read
+// through the key, so that the check costs nothing beside the read).
+bool Filled(TXDSConnection& C, long Rows) {
   std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-  q->GetSQL()->SetText("select count(*) from xds_bench_read");
+  q->GetSQL()->SetText("select count(*) from xds_bench_read where id >= " + std::to_string(Rows - 1));
   try {
     q->Open();
   } catch (const std::exception&) {
-    return -1;  // no table yet
+    return false;  // no table yet
   }
-  return q->GetFields()->Fields(0)->AsInteger();
+  return q->GetFields()->Fields(0)->AsInteger() == 1;
 }
 
 }  // namespace
@@ -63,6 +67,7 @@ int main(int argc, char** argv) {
   }
   const bool pg = std::strcmp(argv[1], "postgresql") == 0;
   const long rows = argc > 2 ? std::atol(argv[2]) : 1000000;
+  const bool noClient = argc > 3 && std::strcmp(argv[3], "--no-client") == 0;
   const std::string p = pg ? "XDS_PGSQL_" : "XDS_MYSQL_";
   const std::string cs = Env(p + "ODBC");
   if (cs.empty()) {
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
   c.SetConnected(true);
   if (!c.GetConnected()) return 1;
 
-  if (Count(c) != rows) {
+  if (!Filled(c, rows)) {
     Run(c, "drop table if exists xds_bench_read");
     Run(c, "create table xds_bench_read (id integer not null primary key, name varchar(40), amount numeric(18,4), "
            "stamp timestamp" + std::string(pg ? ")" : " null)"));
@@ -112,6 +117,10 @@ int main(int argc, char** argv) {
   c.SetConnected(false);
   int rc = n == rows ? 0 : 1;
   if (rc) std::fprintf(stderr, "read %ld rows of %ld\n", n, rows);
+  if (noClient) {
+    std::printf("rows: %ld\nTXDSQuery: %.3f s\nmemory grown while reading: %ld KB\n", n, ours, grown);
+    return rc;
+  }
 
   std::string cmd;
   if (pg) {

@@ -208,7 +208,7 @@ void TADODataSet::DescribeColumns() {
 void TADODataSet::PlanFetch() {
   SQLHSTMT st = H(FStmt);
   const bool narrow = FConnection->NarrowTextIsUtf8();
-  bool anyLong = false;
+  bool readsInRow = false;
   size_t rowBytes = 0;
   for (Column& c : FColumns) {
     c.Bound = true;
@@ -217,18 +217,16 @@ void TADODataSet::PlanFetch() {
       case rkBit: c.CType = SQL_C_BIT; c.Width = 1; break;
       case rkFloat: c.CType = SQL_C_DOUBLE; c.Width = sizeof(double); break;
       case rkReal: c.CType = SQL_C_FLOAT; c.Width = sizeof(float); break;
-      // Timestamps as the driver's structure (no text made and read back),
-      // but on MySQL as its text: that driver gives a zero date's structure
-      // as null. Dates and times as text, which keeps what the structures
-      // lose (time fractions, negative and long times, PostgreSQL's
-      // infinity date).
+      // Timestamps as the driver's structure (no text made and read back).
+      // The MySQL driver gives a zero date's structure as null: such a null
+      // is read again as text, which needs the row positioned (see below).
+      // Dates and times as text, which keeps what the structures lose (time
+      // fractions, negative and long times, PostgreSQL's infinity date).
       case rkTimestamp:
-        if (!FConnection->ServerHasZeroDates()) {
-          c.CType = SQL_C_TYPE_TIMESTAMP;
-          c.Width = sizeof(SQL_TIMESTAMP_STRUCT);
-          break;
-        }
-        [[fallthrough]];
+        c.CType = SQL_C_TYPE_TIMESTAMP;
+        c.Width = sizeof(SQL_TIMESTAMP_STRUCT);
+        if (FConnection->ServerHasZeroDates()) readsInRow = true;
+        break;
       case rkDecimal:
       case rkDate:
       case rkTime: c.CType = SQL_C_CHAR; c.Width = kTextRoom; break;
@@ -238,7 +236,7 @@ void TADODataSet::PlanFetch() {
                       c.SqlType == SQL_LONGVARBINARY || c.Size == 0 || c.Size > kMaxBoundSize;
         if (isLong) {
           c.Bound = false;
-          anyLong = true;
+          readsInRow = true;
           c.CType = c.Kind == rkBinary ? SQL_C_BINARY : narrow ? SQL_C_CHAR : SQL_C_WCHAR;
           c.Width = 0;
         } else if (c.Kind == rkBinary) {
@@ -256,9 +254,10 @@ void TADODataSet::PlanFetch() {
     }
     rowBytes += c.Width + sizeof(SQLLEN);
   }
-  // Columns read piece by piece need the row positioned in its block; where
-  // the driver cannot do that, rows are fetched one at a time.
-  FRowsetSize = anyLong && !FConnection->PositionsInBlocks()
+  // Columns read piece by piece (or read again) need the row positioned in
+  // its block; where the driver cannot do that, rows are fetched one at a
+  // time.
+  FRowsetSize = readsInRow && !FConnection->PositionsInBlocks()
                     ? 1
                     : std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowBytes, 1), 1, kMaxBlockRows);
   Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(FRowsetSize)), 0),
@@ -283,7 +282,7 @@ void TADODataSet::PlanFetch() {
   FBlockRow = 0;
 }
 
-bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
+bool TADODataSet::ReadRow(TValue* const* Row) {
   SQLHSTMT st = H(FStmt);
   if (st == nullptr) return false;
   if (++FBlockRow >= FRowsFetched) {
@@ -298,11 +297,10 @@ bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
     // Truncation is seen value by value below; other warnings are not errors.
     Check(rc, SQL_HANDLE_STMT, st, "Fetching rows");
   }
-  Row.resize(FColumns.size());
   bool positioned = FRowsetSize == 1;
   for (size_t i = 0; i < FColumns.size(); ++i) {
     Column& c = FColumns[i];
-    TValue& v = Row[i];
+    TValue& v = *Row[i];
     if (!c.Bound) {
       if (!positioned) Position();
       positioned = true;
@@ -312,7 +310,13 @@ bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
     SQLLEN ind = c.Ind[FBlockRow];
     const char* p = c.Data.data() + c.Width * FBlockRow;
     if (ind == SQL_NULL_DATA) {
-      v = TValue();
+      if (c.Kind == rkTimestamp && FConnection->ServerHasZeroDates()) {
+        if (!positioned) Position();
+        positioned = true;
+        ReadPieces(i, v);  // a zero date, or null
+      } else {
+        v = TValue();
+      }
       continue;
     }
     switch (c.Kind) {
@@ -336,10 +340,6 @@ bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
         break;
       }
       case rkTimestamp: {
-        if (c.CType == SQL_C_CHAR) {
-          v = TextValue(i, std::string_view(p, std::min<size_t>(static_cast<size_t>(ind), c.Width - 1)));
-          break;
-        }
         SQL_TIMESTAMP_STRUCT t;
         std::memcpy(&t, p, sizeof t);
         v = StampValue(i, t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
@@ -356,8 +356,9 @@ bool TADODataSet::ReadRow(std::vector<TValue>& Row) {
           break;
         }
         size_t len = static_cast<size_t>(ind);
-        if (c.Kind == rkBinary) v = TValue::Bytes(std::string(p, len));
-        else if (c.Kind == rkText) v = TValue::Text(c.CType == SQL_C_WCHAR ? FromWide(p, len) : std::string(p, len));
+        if (c.Kind == rkBinary) v.AssignText(std::string_view(p, len), db::vkBytes);
+        else if (c.Kind == rkText && c.CType == SQL_C_WCHAR) v.AssignText(FromWide(p, len));
+        else if (c.Kind == rkText) v.AssignText(std::string_view(p, len));
         else v = TextValue(i, std::string_view(p, len));
         break;
       }
@@ -381,7 +382,7 @@ void TADODataSet::ReadPieces(size_t Index, TValue& Value) {
   auto col = static_cast<SQLUSMALLINT>(Index + 1);
   const bool wide = c.CType == SQL_C_WCHAR;
   // Values are read piece by piece as bytes or text (in the driver's text
-  // for dates, times and decimals).
+  // for dates, times, timestamps and decimals).
   SQLSMALLINT ctype = c.CType == SQL_C_BINARY ? SQL_C_BINARY : wide ? SQL_C_WCHAR : SQL_C_CHAR;
   const size_t term = ctype == SQL_C_BINARY ? 0 : wide ? sizeof(SQLWCHAR) : 1;
   std::string data;
@@ -449,10 +450,12 @@ TValue TADODataSet::TextValue(size_t Index, std::string_view Text) {
                   std::string(Text) + "\", which is no date or time value.");
 }
 
-void TADODataSet::ShowRow(std::vector<TValue>& Row, bool Move) {
+void TADODataSet::ShowRow(const std::vector<TValue>& Row) {
   for (size_t i = 0; i < Row.size() && static_cast<int>(i) < FFields.Count(); ++i)
-    FFields[static_cast<int>(i)]->SetValue(Move ? std::move(Row[i]) : Row[i]);
+    FFields[static_cast<int>(i)]->SetValue(Row[i]);
 }
+
+bool TADODataSet::ReadIntoFields() { return ReadRow(FFieldValues.data()); }
 
 void TADODataSet::InternalOpen() {
   FreeStatement(FStmt);
@@ -471,15 +474,17 @@ void TADODataSet::InternalOpen() {
     }
     DescribeColumns();
     PlanFetch();
-    std::vector<TValue> row;
     if (FServerSide) {
-      if (ReadRow(row))
-        ShowRow(row, true);
-      else
-        SetEof(true);
+      // Rows go straight into the fields, one at a time.
+      FFieldValues.clear();
+      for (int i = 0; i < FFields.Count(); ++i) FFieldValues.push_back(&FFields[i]->MutableValue());
+      if (!ReadIntoFields()) SetEof(true);
       return;
     }
-    while (ReadRow(row)) FRows.push_back(row);
+    std::vector<TValue> row(FColumns.size());
+    std::vector<TValue*> into;
+    for (TValue& v : row) into.push_back(&v);
+    while (ReadRow(into.data())) FRows.push_back(row);
   } catch (...) {
     FreeStatement(FStmt);
     FRows.clear();
@@ -490,12 +495,13 @@ void TADODataSet::InternalOpen() {
   if (FRows.empty())
     SetEof(true);
   else
-    ShowRow(FRows[0], false);
+    ShowRow(FRows[0]);
 }
 
 void TADODataSet::InternalClose() {
   FreeStatement(FStmt);
   FRows.clear();
+  FFieldValues.clear();
   FColumns.clear();
   FRecNo = 0;
   FSchema = -1;
@@ -505,7 +511,7 @@ void TADODataSet::InternalFirst() {
   if (!FServerSide) {
     FRecNo = 0;
     SetEof(FRows.empty());
-    if (!FRows.empty()) ShowRow(FRows[0], false);
+    if (!FRows.empty()) ShowRow(FRows[0]);
     return;
   }
   if (!FMoved) return;
@@ -517,20 +523,14 @@ void TADODataSet::InternalFirst() {
   FRowsFetched = 0;
   FBlockRow = 0;
   ExecuteCommand(FStmt);
-  std::vector<TValue> row;
-  if (ReadRow(row)) {
-    SetEof(false);
-    ShowRow(row, true);
-  } else {
-    SetEof(true);
-  }
+  SetEof(!ReadIntoFields());
 }
 
 void TADODataSet::InternalNext() {
   if (!FServerSide) {
     if (FRecNo + 1 < static_cast<int>(FRows.size())) {
       ++FRecNo;
-      ShowRow(FRows[static_cast<size_t>(FRecNo)], false);
+      ShowRow(FRows[static_cast<size_t>(FRecNo)]);
     } else {
       FRecNo = static_cast<int>(FRows.size());
       SetEof(true);
@@ -538,11 +538,12 @@ void TADODataSet::InternalNext() {
     return;
   }
   FMoved = true;
-  if (FStmt == nullptr || FDrained || !ReadRow(FRow)) {
+  if (FStmt == nullptr || FDrained) {
     SetEof(true);
     return;
   }
-  ShowRow(FRow, true);
+  // After the last row the fields keep its values (Eof is then true).
+  if (!ReadIntoFields()) SetEof(true);
 }
 
 void TADODataSet::InternalLast() {
@@ -550,15 +551,11 @@ void TADODataSet::InternalLast() {
     if (FRows.empty()) return;
     FRecNo = static_cast<int>(FRows.size()) - 1;
     SetEof(false);
-    ShowRow(FRows.back(), false);
+    ShowRow(FRows.back());
     return;
   }
   if (FStmt == nullptr || GetEof()) return;
-  std::vector<TValue> row;
-  while (!FDrained && ReadRow(row)) {
-    FMoved = true;
-    ShowRow(row, true);
-  }
+  while (!FDrained && ReadIntoFields()) FMoved = true;
 }
 
 }  // namespace xds::ado

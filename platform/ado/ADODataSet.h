@@ -67,9 +67,12 @@ class TADODataSet : public db::TDataSet {
   // Binds the columns that have a bounded size to block buffers and sets
   // the number of rows a fetch brings.
   void PlanFetch();
-  // The next row of the result into Row (fetching the next block when the
-  // current one is used up); false after the last row.
-  bool ReadRow(std::vector<db::TValue>& Row);
+  // The next row of the result into Row[0..columns) (fetching the next
+  // block when the current one is used up); false, nothing written, after
+  // the last row.
+  bool ReadRow(db::TValue* const* Row);
+  // Server side: the next row straight into the fields' values.
+  bool ReadIntoFields();
   // Positions the driver on the current row of the block (for SQLGetData).
   void Position();
   // Reads column Index of the current row with SQLGetData, piece by piece.
@@ -79,7 +82,7 @@ class TADODataSet : public db::TDataSet {
   // A timestamp value from the parts of the driver's structure.
   db::TValue StampValue(size_t Index, int Year, int Month, int Day, int Hour, int Minute, int Second,
                         unsigned long Nanos);
-  void ShowRow(std::vector<db::TValue>& Row, bool Move);
+  void ShowRow(const std::vector<db::TValue>& Row);
 
   struct Column {
     short SqlType = 0;
@@ -96,7 +99,7 @@ class TADODataSet : public db::TDataSet {
   void* FStmt = nullptr;  // open server-side statement
   std::vector<Column> FColumns;
   std::vector<std::vector<db::TValue>> FRows;  // client-side rows
-  std::vector<db::TValue> FRow;                // server side: the row being read
+  std::vector<db::TValue*> FFieldValues;       // server side: the fields' values
   size_t FRowsetSize = 1;                      // rows a fetch brings
   unsigned long FRowsFetched = 0;              // rows the last fetch brought
   size_t FBlockRow = 0;                        // the current row in the block

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/rtl/Text.h"
@@ -200,9 +201,9 @@ static TDateTime DayNumberOfMicros(std::int64_t Micros) {
   return static_cast<double>(days) + static_cast<double>(rest) / static_cast<double>(kMicrosPerDay);
 }
 
-// Appends V in at least Width decimal digits (no printf: values are
-// written for every row of a result).
-static void AppendDigits(std::string& Out, std::uint64_t V, int Width) {
+// Writes V in at least Width decimal digits at P and returns the end (no
+// printf: these texts are made for every row of a result).
+static char* PutDigits(char* P, std::uint64_t V, int Width) {
   char buf[24];
   int n = 0;
   do {
@@ -210,69 +211,75 @@ static void AppendDigits(std::string& Out, std::uint64_t V, int Width) {
     V /= 10;
   } while (V != 0);
   for (; n < Width; ++n) buf[n] = '0';
-  while (n > 0) Out += buf[--n];
+  while (n > 0) *P++ = buf[--n];
+  return P;
 }
 
 // "yyyy-mm-dd" of the day; BC gets whether the year is before 1.
-static void AppendDay(std::string& Out, std::int64_t Days, bool& BC) {
+static char* PutDay(char* P, std::int64_t Days, bool& BC) {
   int y, m, d;
   CivilFromDays(Days - kUnixToDelphi, y, m, d);
   BC = y <= 0;
-  AppendDigits(Out, static_cast<std::uint64_t>(BC ? 1 - y : y), 4);
-  Out += '-';
-  AppendDigits(Out, static_cast<std::uint64_t>(m), 2);
-  Out += '-';
-  AppendDigits(Out, static_cast<std::uint64_t>(d), 2);
+  P = PutDigits(P, static_cast<std::uint64_t>(BC ? 1 - y : y), 4);
+  *P++ = '-';
+  P = PutDigits(P, static_cast<std::uint64_t>(m), 2);
+  *P++ = '-';
+  return PutDigits(P, static_cast<std::uint64_t>(d), 2);
 }
 
-static void AppendClock(std::string& Out, std::int64_t Micros) {
+static char* PutClock(char* P, std::int64_t Micros) {
   bool neg = Micros < 0;
   std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(Micros) : static_cast<std::uint64_t>(Micros);
   std::uint64_t frac = a % 1000000, secs = a / 1000000;
-  if (neg) Out += '-';
-  AppendDigits(Out, secs / 3600, 2);
-  Out += ':';
-  AppendDigits(Out, secs / 60 % 60, 2);
-  Out += ':';
-  AppendDigits(Out, secs % 60, 2);
+  if (neg) *P++ = '-';
+  P = PutDigits(P, secs / 3600, 2);
+  *P++ = ':';
+  P = PutDigits(P, secs / 60 % 60, 2);
+  *P++ = ':';
+  P = PutDigits(P, secs % 60, 2);
   if (frac != 0) {
     int width = 6;
     while (frac % 10 == 0) {
       frac /= 10;
       --width;
     }
-    Out += '.';
-    AppendDigits(Out, frac, width);
+    *P++ = '.';
+    P = PutDigits(P, frac, width);
   }
+  return P;
+}
+
+static char* PutEra(char* P, bool BC) {
+  if (BC) {
+    std::memcpy(P, " BC", 3);
+    P += 3;
+  }
+  return P;
 }
 
 std::string DateMicrosToText(std::int64_t Micros) {
   std::int64_t days, rest;
   SplitMicros(Micros, days, rest);
   bool bc;
-  std::string r;
-  AppendDay(r, days, bc);
-  if (bc) r += " BC";
-  return r;
+  char buf[48];
+  char* e = PutDay(buf, days, bc);
+  return std::string(buf, PutEra(e, bc));
 }
 
 std::string TimeMicrosToText(std::int64_t Micros) {
-  std::string r;
-  AppendClock(r, Micros);
-  return r;
+  char buf[48];
+  return std::string(buf, PutClock(buf, Micros));
 }
 
 std::string DateTimeMicrosToText(std::int64_t Micros) {
   std::int64_t days, rest;
   SplitMicros(Micros, days, rest);
   bool bc;
-  std::string r;
-  r.reserve(26);
-  AppendDay(r, days, bc);
-  r += ' ';
-  AppendClock(r, rest);
-  if (bc) r += " BC";
-  return r;
+  char buf[64];
+  char* e = PutDay(buf, days, bc);
+  *e++ = ' ';
+  e = PutClock(e, rest);
+  return std::string(buf, PutEra(e, bc));
 }
 
 namespace {
@@ -318,11 +325,10 @@ bool ReadDay(TextReader& R, std::int64_t& Days) {
   // The era comes at the very end (after a time when there is one).
   size_t era = R.S.size() >= 3 ? R.S.size() - 3 : 0;
   if (R.S.substr(era) == " BC") y = 1 - y;
-  std::int64_t days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kUnixToDelphi;
-  int y2, m2, d2;
-  CivilFromDays(days - kUnixToDelphi, y2, m2, d2);
-  if (d2 != d) return false;  // 31 of a 30-day month
-  Days = days;
+  static const int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kMonthDays[m - 1] || (m == 2 && d == 29 && !leap)) return false;  // 31 of a 30-day month
+  Days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kUnixToDelphi;
   return true;
 }
 
@@ -384,10 +390,15 @@ std::string ScaledToText(std::int64_t V, int Scale) {
   bool neg = V < 0;
   // Magnitude as unsigned, so that the smallest 64-bit value works too.
   std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(V) : static_cast<std::uint64_t>(V);
-  std::string digits = std::to_string(mag);
-  if (digits.size() <= static_cast<size_t>(Scale)) digits.insert(0, static_cast<size_t>(Scale) + 1 - digits.size(), '0');
-  digits.insert(digits.size() - static_cast<size_t>(Scale), ".");
-  return neg ? "-" + digits : digits;
+  std::uint64_t p = 1;
+  for (int i = 0; i < Scale; ++i) p *= 10;
+  char buf[48];
+  char* e = buf;
+  if (neg) *e++ = '-';
+  e = PutDigits(e, mag / p, 1);
+  *e++ = '.';
+  e = PutDigits(e, mag % p, Scale);
+  return std::string(buf, e);
 }
 
 std::string FloatToText(double V) {
@@ -480,6 +491,14 @@ TValue TValue::Text(std::string V) {
   r.FText = std::move(V);
   return r;
 }
+void TValue::AssignText(std::string_view V, TValueKind Kind) {
+  FKind = Kind == vkBytes ? vkBytes : vkText;
+  FScale = 0;
+  FInt = 0;
+  FFloat = 0;
+  FText.assign(V.data(), V.size());
+}
+
 TValue TValue::Bytes(std::string V) {
   TValue r;
   r.FKind = vkBytes;

@@ -148,6 +148,9 @@ class TValue {
   static TValue FromMicros(TValueKind Kind, std::int64_t Micros);
   static TValue Text(std::string V);
   static TValue Bytes(std::string V);
+  // Makes this a text or byte value, reusing its buffer (a back end filling
+  // the same value row after row allocates nothing).
+  void AssignText(std::string_view V, TValueKind Kind = vkText);
 
   TValueKind Kind() const { return FKind; }
   bool IsNull() const { return FKind == vkNull; }

@@ -28,8 +28,9 @@ class TField : public rtl::TObject {
   int FieldNo = 0;     // 1-based position in the result
 
   const TValue& Value() const { return FValue; }
-  // The back end sets the value of the current row.
+  // The back end sets the value of the current row (MutableValue: in place).
   void SetValue(TValue V) { FValue = std::move(V); }
+  TValue& MutableValue() { return FValue; }
   void Clear() { FValue = TValue(); }
 
   bool IsNull() const { return FValue.IsNull(); }
