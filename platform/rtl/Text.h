@@ -90,5 +90,7 @@ bool IsValidUtf8(std::string_view s, size_t* BadOffset = nullptr);
 // s with each maximal ill-formed part replaced by U+FFFD (s itself when it is
 // well-formed).
 std::string ReplaceInvalidUtf8(std::string_view s);
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace xds::rtl
