@@ -2,8 +2,9 @@
 // the first result set of its command in blocks of rows (columns bound to
 // buffers; long values piece by piece): whole into memory for the
 // client-side cursor, block by block for the server-side (forward-only)
-// one, whose memory stays flat however long the result. TADOQuery runs SQL
-// text with parameters bound by the names of its ":name" references.
+// one, which holds one block however long the result (a driver may keep a
+// copy of its own). TADOQuery runs SQL text with parameters bound by the
+// names of its ":name" references.
 #pragma once
 
 #include <functional>
