@@ -3,7 +3,15 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Def.h"
+#include "schema/xdsComp_Dmn.h"
+#include "schema/xdsComp_Exc.h"
+#include "schema/xdsComp_Fnc.h"
+#include "schema/xdsComp_Gnr.h"
+#include "schema/xdsComp_Prc.h"
 #include "schema/xdsComp_Tbl.h"
+#include "schema/xdsComp_Trg.h"
+#include "schema/xdsComp_Viw.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -36,13 +44,6 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 namespace pending {
 #define XDS_PENDING_STEP(Name) \
   void Name(TSchemaDiff&) {}
-// Collations and defaults.
-XDS_PENDING_STEP(CreateMissingCollations)
-XDS_PENDING_STEP(AlterCollations)
-XDS_PENDING_STEP(DropExtraCollations)
-XDS_PENDING_STEP(CreateMissingDefaults)
-XDS_PENDING_STEP(AlterDefaults)
-XDS_PENDING_STEP(DropExtraDefaults)
 // Schemas and publications.
 XDS_PENDING_STEP(CreateMissingSchemas)
 XDS_PENDING_STEP(AlterSchemas)
@@ -50,10 +51,7 @@ XDS_PENDING_STEP(DropExtraSchemas)
 XDS_PENDING_STEP(DropExtraPublications)
 XDS_PENDING_STEP(AlterPublications)
 XDS_PENDING_STEP(CreateMissingPublications)
-// Conversions, operators and operator classes.
-XDS_PENDING_STEP(CreateMissingConversions)
-XDS_PENDING_STEP(AlterConversions)
-XDS_PENDING_STEP(DropExtraConversions)
+// Operators and operator classes.
 XDS_PENDING_STEP(CreateMissingOperators)
 XDS_PENDING_STEP(AlterOperators)
 XDS_PENDING_STEP(DropExtraOperators)
@@ -67,38 +65,6 @@ XDS_PENDING_STEP(DropExtraRules)
 XDS_PENDING_STEP(DropExtraPackages)
 XDS_PENDING_STEP(AlterPackages)
 XDS_PENDING_STEP(CreateMissingPackages)
-// Domains.
-XDS_PENDING_STEP(CreateMissingDomains)
-XDS_PENDING_STEP(AlterDomains)
-XDS_PENDING_STEP(DropExtraDomains)
-// External functions.
-XDS_PENDING_STEP(CreateMissingUdfs)
-XDS_PENDING_STEP(AlterUdfs)
-XDS_PENDING_STEP(DropExtraUdfs)
-// Triggers.
-XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
-XDS_PENDING_STEP(DropExtraTriggers)
-XDS_PENDING_STEP(CreateMissingTriggers)
-XDS_PENDING_STEP(AlterTriggers)
-// Procedures and functions.
-XDS_PENDING_STEP(DropExtraProcedures)
-XDS_PENDING_STEP(CreateMissingProcedures)
-XDS_PENDING_STEP(AlterProcedures)
-// Views.
-XDS_PENDING_STEP(DropExtraViews)
-XDS_PENDING_STEP(CreateMissingViews)
-XDS_PENDING_STEP(AlterViews)
-// Exceptions and events.
-XDS_PENDING_STEP(DropExtraExceptions)
-XDS_PENDING_STEP(CreateMissingExceptions)
-XDS_PENDING_STEP(AlterExceptions)
-XDS_PENDING_STEP(CreateMissingEvents)
-XDS_PENDING_STEP(AlterEvents)
-XDS_PENDING_STEP(DropExtraEvents)
-// Generators and sequences.
-XDS_PENDING_STEP(CreateMissingGenerators)
-XDS_PENDING_STEP(AlterGenerators)
-XDS_PENDING_STEP(DropExtraGenerators)
 // Roles and grants.
 XDS_PENDING_STEP(CreateMissingRoles)
 XDS_PENDING_STEP(AlterRoles)
@@ -127,6 +93,16 @@ void CreateMissingDefaultConstraints(TCompareStepContext& C) {
 }
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
 
+// What the walks neutralised and no step of the order gave back (a kind
+// outside the compare set, or neutralised after its steps ran): dropped
+// views, emptied routines and triggers, dropped triggers. Views first, so
+// that the triggers on them follow.
+void RestoreNeutralisedObjects(TCompareStepContext& C) {
+  RestoreDroppedViews(C);
+  RestoreEmptiedProcedures(C);
+  RestoreEmptiedTriggers(C);
+}
+
 TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
   return {Row, Name, sgAlways, coDomain, {}, Run};
 }
@@ -146,63 +122,64 @@ std::vector<TCompareStep> BuildOrder() {
       Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
-      Always(4, "CreateMissingCollations", CreateMissingCollations),
-      Always(4, "AlterCollations", AlterCollations),
+      Always(4, "CreateMissingCollations", WithContext<CreateMissingCollations>),
+      Always(4, "AlterCollations", WithContext<AlterCollations>),
       Always(5, "CreateMissingSchemas", CreateMissingSchemas),
       Always(5, "AlterSchemas", AlterSchemas),
-      Server(6, {dbPostgreSQL}, "CreateMissingConversions", CreateMissingConversions),
-      Server(6, {dbPostgreSQL}, "AlterConversions", AlterConversions),
+      Server(6, {dbPostgreSQL}, "CreateMissingConversions", WithContext<CreateMissingConversions>),
+      Server(6, {dbPostgreSQL}, "AlterConversions", WithContext<AlterConversions>),
       Server(6, {dbPostgreSQL}, "CreateMissingOperators", CreateMissingOperators),
       Server(6, {dbPostgreSQL}, "AlterOperators", AlterOperators),
       Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", CreateMissingOperatorClasses),
       Server(6, {dbPostgreSQL}, "AlterOperatorClasses", AlterOperatorClasses),
       Server(7, {dbMSSQL}, "CreateMissingRules", CreateMissingRules),
-      Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
+      Server(7, {dbMSSQL}, "CreateMissingDefaults", WithContext<CreateMissingDefaults>),
       Server(7, {dbMSSQL}, "AlterRules", AlterRules),
-      Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
+      Server(7, {dbMSSQL}, "AlterDefaults", WithContext<AlterDefaults>),
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
-      Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
-      Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
-      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
-      Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
-      Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
+      Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
+      Object(10, coFunction, "CreateMissingUdfs", WithContext<CreateMissingUdfs>),
+      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", WithContext<EmptyExtraViewTriggerBodies>),
+      Object(12, coProcedure, "DropExtraProcedures", WithContext<DropExtraProcedures>),
+      Object(13, coTrigger, "DropExtraTriggers", WithContext<DropExtraTriggers>),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
-      Object(15, coView, "DropExtraViews", DropExtraViews),
-      Object(16, coFunction, "AlterUdfs", AlterUdfs),
-      Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
-      Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
-      Object(19, coDomain, "AlterDomains", AlterDomains),
+      Object(15, coView, "DropExtraViews", WithContext<DropExtraViews>),
+      Object(16, coFunction, "AlterUdfs", WithContext<AlterUdfs>),
+      Object(17, coException, "DropExtraExceptions", WithContext<DropExtraExceptions>),
+      Object(18, coFunction, "DropExtraUdfs", WithContext<DropExtraUdfs>),
+      Object(19, coDomain, "AlterDomains", WithContext<AlterDomains>),
       Object(20, coTable, "CreateMissingTables", WithContext<CreateMissingTables>),
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
-      Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
-      Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
-      Object(23, coView, "CreateMissingViews", CreateMissingViews),
-      Object(24, coView, "AlterViews", AlterViews),
+      Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
+      Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
+      Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(24, coView, "AlterViews", WithContext<AlterViews>),
       Object(25, coRule, "CreateMissingRules", CreateMissingRules),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
-      Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
-      Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
-      Object(28, coException, "AlterExceptions", AlterExceptions),
+      Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
+      Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
+      Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
-      Object(30, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       // Gated by the constraint kinds alone: a default constraint dropped
       // because it changed comes back whatever the set holds for procedures.
       AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
-      Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
-      Object(32, coView, "CreateMissingViews", CreateMissingViews),
-      Object(33, coTrigger, "AlterTriggers", AlterTriggers),
-      Object(34, coGenerator, "AlterGenerators", AlterGenerators),
-      Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
-      Object(35, coProcedure, "AlterProcedures", AlterProcedures),
-      Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
+      Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
+      Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),
+      Object(34, coGenerator, "AlterGenerators", WithContext<AlterGenerators>),
+      Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
+      Object(35, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
+      Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
       Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
       Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
+      Always(38, "RestoreNeutralisedObjects", WithContext<RestoreNeutralisedObjects>),
       Object(39, coTable, "DropExtraPublications", DropExtraPublications),
       Object(39, coTable, "AlterPublications", AlterPublications),
       Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
@@ -210,14 +187,14 @@ std::vector<TCompareStep> BuildOrder() {
       Object(40, coRole, "AlterRoles", AlterRoles),
       Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", DropExtraOperatorClasses),
       Server(41, {dbPostgreSQL}, "DropExtraOperators", DropExtraOperators),
-      Server(41, {dbPostgreSQL}, "DropExtraConversions", DropExtraConversions),
+      Server(41, {dbPostgreSQL}, "DropExtraConversions", WithContext<DropExtraConversions>),
       Server(41, {dbPostgreSQL}, "AlterRules", AlterRules),
       Server(41, {dbPostgreSQL}, "DropExtraRules", DropExtraRules),
-      Always(42, "CreateMissingEvents", CreateMissingEvents),
-      Always(42, "AlterEvents", AlterEvents),
-      Always(42, "DropExtraEvents", DropExtraEvents),
+      Always(42, "CreateMissingEvents", WithContext<CreateMissingEvents>),
+      Always(42, "AlterEvents", WithContext<AlterEvents>),
+      Always(42, "DropExtraEvents", WithContext<DropExtraEvents>),
       Always(42, "DropExtraSchemas", DropExtraSchemas),
-      Always(42, "DropExtraCollations", DropExtraCollations),
+      Always(42, "DropExtraCollations", WithContext<DropExtraCollations>),
       {43, "DropExtraGrants", sgGrants, coDomain, {}, DropExtraGrants},
       {43, "CreateMissingGrants", sgGrants, coDomain, {}, CreateMissingGrants},
       Object(44, coRole, "DropExtraRoles", DropExtraRoles),
