@@ -386,8 +386,10 @@ bool TCustomParser::CheckTerminator() {
 void TCustomParser::AdvanceTo(std::size_t Index) {
   while (!AtEnd() && static_cast<std::size_t>(Position - 2) < Index) {
     const auto cur = static_cast<std::size_t>(Position - 2);
-    std::size_t target = FSource.find('\n', cur + 1);
-    if (target == std::string::npos || target > Index) target = Index;
+    // The next line break before Index, else Index itself.
+    const std::size_t span = std::min(Index, FSource.size()) - std::min(cur + 1, Index);
+    const std::size_t lf = std::string_view(FSource).substr(cur + 1, span).find('\n');
+    const std::size_t target = lf == std::string_view::npos ? Index : cur + 1 + lf;
     Column += static_cast<std::int32_t>(target - cur - 1);
     Position = static_cast<std::int32_t>(target) + 1;
     NextChar();
@@ -503,7 +505,12 @@ void TCustomParser::ScanIdent() {
   std::size_t end = start;
   while (end < FSource.size() && IdentChars.Contains(static_cast<unsigned char>(FSource[end]))) ++end;
   Ident.assign(FSource, start, end - start);
-  if (end > start) AdvanceTo(end);
+  if (end > start) {
+    // No line break inside a word: jump to the character after it.
+    Column += static_cast<std::int32_t>(end - start - 1);
+    Position = static_cast<std::int32_t>(end) + 1;
+    NextChar();
+  }
 }
 
 std::string TCustomParser::ScanExpression() {
