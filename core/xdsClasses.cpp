@@ -490,6 +490,18 @@ void TDbObj::BeforeDrop() {
   }
 }
 
+bool JudgedByTable(const TDbObj& Obj) {
+  switch (Obj.GetKindList()) {
+    case klIdx:
+    case klCtr: return true;
+    case klTrg: {
+      const std::string t = Obj.GetTableName();
+      return !t.empty() && t != "DATABASE" && t != "ALL SERVER";
+    }
+    default: return Obj.GetObjType() == dboField;
+  }
+}
+
 std::string TDependObj::GetCaption() const { return LinkedObj != nullptr ? LinkedObj->GetCaption() : GetObjName(); }
 
 }  // namespace xds

@@ -218,6 +218,11 @@ class TDbObj : public rtl::TObject {
   bool FInDropWalk = false;
 };
 
+// True for the objects that the name masks and the accept events judge by
+// their table (with the kind dboTable): indexes, constraints, columns and the
+// triggers of a table or view (not the "DATABASE" and "ALL SERVER" ones).
+bool JudgedByTable(const TDbObj& Obj);
+
 // One dependency link: in a UseIn list the user, in a UseOf list the used
 // object. ObjName and ObjType are those of the linked object.
 class TDependObj : public TDbObj {
@@ -286,7 +291,7 @@ class TCustomObjs : public rtl::TObject {
   // object (filter, IBE$ name, unknown class) is freed when FreeRejected,
   // else left in Obj; a duplicate key always leaves it in Obj.
   bool AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected = true);
-  // Same; whatever is not filed is freed.
+  // Same contract: what is not filed stays in Obj (a temporary frees it).
   bool AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected = true);
   bool AcceptDbObj(TDbObj* Obj);
   // Merges a grant into an equal one or files it. Returns the grant when it
@@ -314,6 +319,9 @@ class TCustomObjs : public rtl::TObject {
   TDatabaseType GetDatabaseType() const { return FDatabaseType; }
   // Sets the kind and the case rule of the lists.
   void SetDatabaseType(TDatabaseType Value);
+  // The case rule of the kind lists for the kind and, for MS SQL Server, its
+  // CaseSensitiveIdentifiers option; AddObj and MergeGrant apply it first.
+  void ApplyCaseRule();
 
   void DoLogNextLine(const std::string& Text);
   void DoErrorMessage(const std::string& Text);
@@ -513,6 +521,9 @@ class TCustomExtract : public rtl::TComponent {
   bool IsIncluded(const std::string& Name) const;
   bool IsExcluded(const std::string& Name) const;
   bool AcceptObj(const std::string& Name, TDbObject Kind);
+  // AcceptObj with the object's name and kind, or with its table's name and
+  // dboTable for what is judged by its table (JudgedByTable).
+  bool AcceptObjOf(const TDbObj& Obj);
   bool AcceptDbObj(TDbObj* Obj);
   // The collection's accept hook.
   void DoAcceptDbObj(TCustomObjs* Sender, TDbObj* Obj, bool& Accept);

@@ -75,14 +75,22 @@ void TCustomObjs::Clear() {
 
 void TCustomObjs::SetDatabaseType(TDatabaseType Value) {
   FDatabaseType = Value;
-  bool insensitive = Value == dbSybaseASA || Value == dbMSSQL || Value == dbSybaseASE;
+  ApplyCaseRule();
+}
+
+void TCustomObjs::ApplyCaseRule() {
+  // MS SQL Server names ignore case unless the database's identifiers are
+  // case-sensitive; then names that differ in case are different objects.
+  const bool insensitive =
+      FDatabaseType == dbSybaseASA || FDatabaseType == dbSybaseASE ||
+      (FDatabaseType == dbMSSQL && !MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers);
   for (TKindList k : kCaseFollowsKind) List(k).SetCaseSensitive(!insensitive);
 }
 
 bool TCustomObjs::AcceptDbObj(TDbObj* Obj) {
   bool accept = true;
   if (Structure != nullptr && Structure->Extractor != nullptr)
-    accept = Structure->Extractor->AcceptObj(Obj->GetObjName(), Obj->GetObjType());
+    accept = Structure->Extractor->AcceptObjOf(*Obj);
   if (AcceptHook) AcceptHook(this, Obj, accept);
   return accept;
 }
@@ -97,6 +105,7 @@ bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected) {
   if (FDatabaseType == dbInterBase && IBServerOptions.GetIBCompareOptions()->IgnoreIBEObjects &&
       Obj->GetObjName().rfind("IBE$", 0) == 0)
     return refuse();
+  ApplyCaseRule();
   TKindList k = Obj->GetKindList();
   if (k == klNone) {
     DoErrorMessage(std::string("Unknown DbObject to add (") + Obj->ClassName() + ")");
@@ -111,12 +120,13 @@ bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected) {
 }
 
 bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected) {
-  std::unique_ptr<TDbObj> o = std::move(Obj);
-  return AddObj(o, FreeRejected);
+  // Obj itself, not a moved copy: a duplicate stays with the caller's pointer.
+  return AddObj(Obj, FreeRejected);
 }
 
 TDbObj* TCustomObjs::MergeGrant(std::unique_ptr<TDbObj> Grant) {
   if (!Grant) return nullptr;
+  ApplyCaseRule();
   for (int i = 0; i < Gnt.Count(); ++i)
     if (Grant->MergeGrantInto(*static_cast<TDbObj*>(Gnt.Objects(i)))) return nullptr;
   std::string key = Grant->GetKeyName();

@@ -16,7 +16,8 @@ class TGntData : public TDbObj {
   explicit TGntData(TCustomObjs* AObjs = nullptr) : TDbObj(AObjs) { FObjType = dboGrant; }
   const char* ClassName() const override { return "TGntData"; }
   TKindList GetKindList() const override { return klGnt; }
-  // Same object, grantee and grant option: without column lists the
+  // Same object and object kind, grantee and grantee kind, and grant
+  // option: without column lists the
   // privileges are united; with column lists and equal privileges the
   // missing columns are appended.
   bool MergeGrantInto(TDbObj& Existing) override;

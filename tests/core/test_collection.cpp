@@ -64,17 +64,35 @@ TEST(Collection, CaseRulesOfTheKindListsPerServerKind) {
 TEST(Collection, LookupsFollowTheCaseRule) {
   TCustomObjs ms;
   ms.SetDatabaseType(dbMSSQL);
-  ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
   ASSERT_TRUE(ms.AddObj(Make(ms, klTbl, "ORDERS")));
-  ASSERT_TRUE(ms.AddObj(Make(ms, klSch, "Sales")));
   int i = 0;
   EXPECT_TRUE(ms.Tbl.Find("orders", i));
-  EXPECT_FALSE(ms.Sch.Find("SALES", i));
-  EXPECT_TRUE(ms.Sch.Find("Sales", i));
   TCustomObjs ib;
   ib.SetDatabaseType(dbInterBase);
   ASSERT_TRUE(ib.AddObj(Make(ib, klTbl, "ORDERS")));
   EXPECT_FALSE(ib.Tbl.Find("orders", i));
+}
+
+// Names that differ only in case are two objects on an MS SQL Server database
+// with case-sensitive identifiers, whenever the option is set.
+TEST(Collection, CaseSensitiveMSSQLIdentifiersFileNamesWithCase) {
+  for (bool optionFirst : {true, false}) {
+    TCustomObjs ms;
+    if (optionFirst) ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+    ms.SetDatabaseType(dbMSSQL);
+    ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+    ASSERT_TRUE(ms.AddObj(Make(ms, klTbl, "Orders")));
+    EXPECT_TRUE(ms.AddObj(Make(ms, klTbl, "ORDERS"))) << "option first: " << optionFirst;
+    EXPECT_EQ(ms.Tbl.Count(), 2);
+    int i = 0;
+    EXPECT_FALSE(ms.Tbl.Find("orders", i));
+    EXPECT_TRUE(ms.Tbl.Find("Orders", i));
+    EXPECT_EQ(static_cast<TDbObj*>(ms.Tbl.Objects(i))->GetObjName(), "Orders");
+    // Schemas are found only with the exact case in any case.
+    ASSERT_TRUE(ms.AddObj(Make(ms, klSch, "Sales")));
+    EXPECT_FALSE(ms.Sch.Find("SALES", i));
+    EXPECT_TRUE(ms.Sch.Find("Sales", i));
+  }
 }
 
 TEST(Collection, DuplicateKeyKeepsTheFirstAndHandsTheSecondBack) {
@@ -86,6 +104,12 @@ TEST(Collection, DuplicateKeyKeepsTheFirstAndHandsTheSecondBack) {
   ASSERT_NE(second, nullptr);  // the caller keeps it, even with FreeRejected
   EXPECT_EQ(objs.Tbl.Count(), 1);
   EXPECT_EQ(objs.Tbl.Objects(0), first);
+  // Handed over with std::move, the duplicate still comes back.
+  EXPECT_FALSE(objs.AddObj(std::move(second), true));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetObjName(), "T");
+  // A temporary that is not filed goes with the temporary (ASan: no leak).
+  EXPECT_FALSE(objs.AddObj(Make(objs, klTbl, "T")));
 }
 
 TEST(Collection, RefusalsOfAddObj) {

@@ -105,14 +105,20 @@ TEST(CompObj, LookupsOfFieldsAndParameters) {
 TEST(CompObj, MSSQLTableColumnsAndKeysIgnoreCase) {
   TObjs objs;
   objs.SetDatabaseType(dbMSSQL);
-  objs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
   TTblData* t = File<TTblData>(objs, "Orders");
   t->AddField(Fld(objs, "Id"));
-  EXPECT_EQ(objs.FindTable("ORDERS"), t);
+  EXPECT_EQ(objs.FindTable("orders"), t);
   EXPECT_NE(objs.FindTableField("orders", "ID"), nullptr);
-  TSchData* s = File<TSchData>(objs, "Sales");
-  EXPECT_EQ(objs.FindSchema("SALES"), nullptr);
-  EXPECT_EQ(objs.FindSchema("Sales"), s);
+  // Case-sensitive identifiers: keys keep their case, schemas always do.
+  TObjs cs;
+  cs.SetDatabaseType(dbMSSQL);
+  cs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+  TTblData* ct = File<TTblData>(cs, "Orders");
+  EXPECT_EQ(cs.FindTable("ORDERS"), nullptr);
+  EXPECT_EQ(cs.FindTable("Orders"), ct);
+  TSchData* s = File<TSchData>(cs, "Sales");
+  EXPECT_EQ(cs.FindSchema("SALES"), nullptr);
+  EXPECT_EQ(cs.FindSchema("Sales"), s);
 }
 
 TEST(CompObj, RolesLoginsAndUsersAreFoundByExactName) {
@@ -166,6 +172,33 @@ TEST(CompObj, MergeGrantUnitesPrivilegesOfEqualGrants) {
   // Another grant option is another grant.
   EXPECT_NE(objs.MergeGrant(Grant(objs, "g3", "T", "U", {SELECT}, 1)), nullptr);
   EXPECT_EQ(objs.Gnt.Count(), 2);
+}
+
+// A user and a procedure (or a table and a procedure) of one name are
+// different grantees (objects): their grants never merge.
+TEST(CompObj, MergeGrantKeepsGranteeAndObjectKindsApart) {
+  TObjs objs;
+  const std::uint8_t INSERT = 1, SELECT = 4, EXECUTE = 5;
+  TDbObj* toUser = objs.MergeGrant(Grant(objs, "g1", "T", "X", {SELECT}));
+  auto p = Grant(objs, "g2", "T", "X", {INSERT});
+  p->GranteeKind = dboProcedure;
+  TDbObj* toProc = objs.MergeGrant(std::move(p));
+  ASSERT_NE(toUser, nullptr);
+  ASSERT_NE(toProc, nullptr);
+  EXPECT_FALSE(static_cast<TGntData*>(toUser)->Privileges.Contains(INSERT));
+  EXPECT_FALSE(static_cast<TGntData*>(toProc)->Privileges.Contains(SELECT));
+  auto table = Grant(objs, "g3", "T", "U", {SELECT});
+  table->ObjectKind = dboTable;
+  auto proc = Grant(objs, "g4", "T", "U", {EXECUTE});
+  proc->ObjectKind = dboProcedure;
+  ASSERT_NE(objs.MergeGrant(std::move(table)), nullptr);
+  ASSERT_NE(objs.MergeGrant(std::move(proc)), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 4);
+  // The same kinds still merge.
+  auto more = Grant(objs, "g5", "T", "X", {INSERT});
+  more->GranteeKind = dboProcedure;
+  EXPECT_EQ(objs.MergeGrant(std::move(more)), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 4);
 }
 
 TEST(CompObj, MergeGrantAppendsMissingColumns) {
