@@ -107,16 +107,21 @@ void TObjs::BuildMetaData() {
                          v == st_Firebird_40;
     ibc->UpdateDescriptionMode = comment ? udComment : udDescribe;
   }
+  // The script is written in the collection's own dialect, also while the
+  // comparer has it write in the target's.
   struct Restore {
     TObjs& O;
     TIBCompareOptions* C;
     TUpdateDescriptionType Mode;
+    bool TargetDialect;
     ~Restore() {
       O.QuotedIdentState = false;
       O.AnsiNullsState = false;
       C->UpdateDescriptionMode = Mode;
+      O.UseTargetDialect = TargetDialect;
     }
-  } restore{*this, ibc, remembered};
+  } restore{*this, ibc, remembered, UseTargetDialect};
+  UseTargetDialect = false;
 
   MetaData.Clear();
   QuotedIdentState = false;
@@ -232,8 +237,9 @@ void TObjs::WriteRoutines(TKindList Kind) {
   for (int i = 0; i < l.Count(); ++i) {
     TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
     SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
+    // MySQL: the routine ends with the delimiter the script set for it.
     if (k == dbMySQL) AddEntry("DELIMITER //");
-    AddEntry(o->GetCreateSQL() + ScriptTerminator);
+    AddEntry(o->GetCreateSQL() + (k == dbMySQL ? std::string(MetaCRLF) + "//" : ScriptTerminator));
     if (k == dbMySQL) AddEntry("DELIMITER ;");
     AddEntry("");
     WriteObjectExtras(o);
@@ -251,7 +257,8 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
   if (GetDatabaseType() == dbPostgreSQL && !Obj->CreatorName.empty()) {
     std::string word;
     std::string tail;
-    switch (Obj->GetObjType()) {
+    // A schema's own kind stays dboUnknown: it is known by its list.
+    switch (Obj->GetKindList() == klSch ? dboSchema : Obj->GetObjType()) {
       case dboSchema:
         if (Obj->GetObjName() != "public") word = "ALTER SCHEMA";
         break;
