@@ -287,6 +287,16 @@ void TDbObj::EmitCreate() {
     ~Guard() { f = false; }
   } guard{FInCreateWalk};
 
+  // A column of a table that is not created comes with its CREATE TABLE:
+  // the table is created instead, and no ADD is written for a missing table.
+  if (FObjType == dboField && !GetObjCreated()) {
+    TDbObj* owner = GetOwnerObject();
+    if (owner != nullptr && owner->GetObjType() == dboTable && !owner->GetObjCreated()) {
+      owner->EmitCreate();
+      if (GetObjCreated() || !owner->GetObjCreated()) return;
+    }
+  }
+
   BeforeCreate();
   TCustomSQLExec* exec = GetSQLExec();
   TDatabaseType kind = GetDatabaseType();
@@ -356,9 +366,18 @@ void TDbObj::BeforeCreate() {
     if (used->GetObjCreated()) continue;
 
     if (used->IsTableColumn()) {
+      // Its table first when that is missing (the column's own walk does it).
       link->Active = false;
       if (FObjType == dboTable && used->GetOwnerObject() == this) continue;
       if (!used->GetObjCreated()) used->EmitCreate();
+      continue;
+    }
+    if (used->GetObjType() == dboField && used->GetOwnerObject() != nullptr &&
+        used->GetOwnerObject()->GetObjType() == dboView) {
+      // A view used through one of its columns is created first.
+      link->Active = false;
+      TDbObj* view = used->GetOwnerObject();
+      if (view != this && !view->GetObjCreated()) view->EmitCreate();
       continue;
     }
     if (FObjType == dboTrigger && used->GetObjType() == dboView) {
@@ -426,24 +445,65 @@ void TDbObj::EmitDrop() {
 }
 
 void TDbObj::BeforeDrop() {
-  TCustomSQLExec* exec = GetSQLExec();
   if (FObjType == dboField) {
     std::string table = GetTableName();
     for (int i = 0; i < UseIn.Count(); ++i)
       if (UseIn.Strings(i) == table) UseInLink(i)->Active = false;
   }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+  NeutraliseUsers(UseIn, nullptr);
+  if (FObjType == dboProcedure) {
+    std::string empty = EmptyBodyText();
+    if (Body != empty) Body = empty;
+    ActivateLinks(UseOf, false);
+  }
+  DropUsers(UseIn, nullptr);
+  // What uses only a column of a dropped table goes first as well (a view
+  // reading the column, a key of another table referring to it), so that
+  // the server accepts the DROP TABLE.
+  if (FObjType == dboTable) {
+    std::vector<TDbObj*> cols;
+    GetParts(cols);
+    for (TDbObj* c : cols) {
+      NeutraliseUsers(c->UseIn, this);
+      DropUsers(c->UseIn, this);
+    }
+  }
+}
+
+// The user a link of Users stands for while Table (when set) is dropped:
+// null for what goes with the table itself; a view column stands for its view.
+TDbObj* TDbObj::UserToNeutralise(TDependObj* Link, const TDbObj* Table) const {
+  TDbObj* user = Link->LinkedObj;
+  if (user == nullptr || user == this || Table == nullptr) return user;
+  if (user == Table || user->GetOwnerObject() == Table) return nullptr;
+  switch (user->GetKindList()) {
+    case klIdx:
+    case klCtr:
+    case klTrg:
+      if (user->GetTableName() == Table->GetObjName()) return nullptr;
+      break;
+    default: break;
+  }
+  if (user->GetObjType() == dboField && user->GetOwnerObject() != nullptr &&
+      user->GetOwnerObject()->GetObjType() == dboView)
+    return user->GetOwnerObject();
+  return user;
+}
+
+void TDbObj::NeutraliseUsers(TStringList& Users, const TDbObj* Table) {
+  TCustomSQLExec* exec = GetSQLExec();
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (user == nullptr) continue;
     if (user->GetObjType() == dboView && user->GetObjCreated())
       link->Active = true;
     else if (!user->GetObjCreated())
       link->Active = false;
   }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (!link->Active || user == nullptr || user == this) continue;
     if (user->FInDropWalk) {
       link->Active = false;  // an outer walk is dropping it already
@@ -453,7 +513,7 @@ void TDbObj::BeforeDrop() {
     if (k == dboProcedure) {
       link->Active = false;
       if (user->GetDatabaseType() != dbSybaseASE && user->Body != user->EmptyBodyText()) user->EmptyBody(true);
-    } else if (FObjType == dboView && k == dboField && !user->Body.empty()) {
+    } else if ((FObjType == dboView || Table != nullptr) && k == dboField && !user->Body.empty()) {
       link->Active = false;
       user->EmitDrop();
     } else if (k == dboView) {
@@ -474,14 +534,12 @@ void TDbObj::BeforeDrop() {
       user->SetObjCreated(false);
     }
   }
-  if (FObjType == dboProcedure) {
-    std::string empty = EmptyBodyText();
-    if (Body != empty) Body = empty;
-    ActivateLinks(UseOf, false);
-  }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+}
+
+void TDbObj::DropUsers(TStringList& Users, const TDbObj* Table) {
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (!link->Active || user == nullptr || user == this) continue;
     if (user->GetObjCreated() && user->GetObjType() != dboField) {
       link->Active = false;

@@ -207,6 +207,12 @@ class TDbObj : public rtl::TObject {
   friend class TCustomObjs;
   bool IsTableColumn() const;
   void ActivateLinks(rtl::TStringList& List, bool Value);
+  // The before-drop rules over the users in Users; with Table set, Users are
+  // the users of a column of that dropped table (what goes with the table
+  // itself is passed over).
+  TDbObj* UserToNeutralise(TDependObj* Link, const TDbObj* Table) const;
+  void NeutraliseUsers(rtl::TStringList& Users, const TDbObj* Table);
+  void DropUsers(rtl::TStringList& Users, const TDbObj* Table);
   void DropLinksTo(const TDbObj* Peer);
 
   TDbObj* FRefObj = nullptr;
