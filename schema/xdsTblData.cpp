@@ -107,13 +107,15 @@ std::string TTblData::MySQLCreateTableText() const {
           body += "CONSTRAINT " + QuoteName(c->GetObjName()) + " " + word;
         else
           body += word;
+        // The key's index keeps its name (the server would name it after a column).
+        if (c->ConstraintType == ctUnique && !c->IndexName.empty()) body += " " + QuoteName(c->IndexName);
         body += "(" + c->FieldListText() + "),\r\n";
         c->SetObjCreated(true);
       }
       const rtl::TStringList& idxs = Objs->Idx;
       for (int i = 0; i < idxs.Count(); ++i) {
         auto* x = static_cast<TIdxData*>(idxs.Objects(i));
-        if (x->TableName != GetObjName()) continue;
+        if (x->TableName != GetObjName() || x->NotMadeOnServer()) continue;
         // FULLTEXT and SPATIAL keep their kind inline.
         if (x->Unique) body += "UNIQUE ";
         if (x->FullText) body += "FULLTEXT ";
