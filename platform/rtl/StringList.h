@@ -1,8 +1,17 @@
 // TStringList: a list of texts, each with an attached object, sorted or not,
 // compared with or without regard to case (A-Z only), optionally owning the
 // attached objects. Text is joined with CR LF.
+//
+// A short list is one vector. A long one (more than about a thousand entries)
+// is kept in chunks of a few hundred entries with a running count over them,
+// so that inserting into a sorted list, deleting, finding an entry's object
+// (IndexOfObject) and reaching an entry by index all stay about logarithmic;
+// walking the entries in index order stays constant per step. Not safe for
+// concurrent use, not even for concurrent reads (the walk keeps a cursor).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +24,8 @@ enum TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class TStringList : public TPersistent {
  public:
-  TStringList() = default;
-  explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
+  TStringList();
+  explicit TStringList(bool OwnsObjects);
   ~TStringList() override;
   TStringList(const TStringList&) = delete;
   TStringList& operator=(const TStringList&) = delete;
@@ -26,8 +35,8 @@ class TStringList : public TPersistent {
   // (the pointers only when this list does not own its objects).
   void Assign(const TPersistent* Source) override;
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
+  int Count() const;
+  bool Empty() const { return Count() == 0; }
   const std::string& Strings(int Index) const;
   void SetString(int Index, const std::string& S);
   const std::string& operator[](int Index) const { return Strings(Index); }
@@ -52,6 +61,7 @@ class TStringList : public TPersistent {
   void Move(int From, int To);
 
   int IndexOf(std::string_view S) const;
+  // The lowest index of the entry holding Obj; -1 when none does.
   int IndexOfObject(const TObject* Obj) const;
   // Sorted lists only: true when S is present; Index gets the lowest index of
   // an equal entry, or where S would be inserted.
@@ -83,15 +93,32 @@ class TStringList : public TPersistent {
   // Compares two texts the way this list does.
   int CompareStrings(std::string_view A, std::string_view B) const;
 
+  // Grows with every change of the entries (added, removed, moved, a text or
+  // an object replaced, re-sorted): what a cache kept beside the list checks.
+  std::uint32_t ChangeCount() const { return FChanges; }
+
  private:
   struct Item {
     std::string S;
     TObject* Obj = nullptr;
   };
+  struct TChunks;  // the storage of a long list
+
   void CheckIndex(int Index) const;
   void FreeObject(TObject* Obj);
+  // Storage: the entry at an index (unchecked), insertion and removal at an
+  // index, and all entries at once in index order.
+  Item& At(int Index);
+  const Item& At(int Index) const;
+  void InsertAt(int Index, Item&& It);
+  Item RemoveAt(int Index);
+  std::vector<Item> TakeAll();
+  void PutAll(std::vector<Item>&& Items);
+  int FindSorted(std::string_view S, bool& Found) const;
 
-  std::vector<Item> FItems;
+  std::vector<Item> FItems;          // a short list
+  std::unique_ptr<TChunks> FChunks;  // a long list (FItems is then empty)
+  std::uint32_t FChanges = 0;
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
