@@ -58,17 +58,20 @@ TDescriptionSQLFunc DescriptionSQLRoutine() { return DescriptionRoutine(); }
 TDbObj::TDbObj(TCustomObjs* AObjs) : Objs(AObjs) {}
 
 TDbObj::~TDbObj() {
-  // Mirrored links: every peer forgets its links to this object.
-  for (int i = 0; i < UseOf.Count(); ++i) {
-    TDbObj* peer = UseOfLink(i)->LinkedObj;
-    if (peer != nullptr && peer != this) peer->DropLinksTo(this);
-  }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDbObj* peer = UseInLink(i)->LinkedObj;
-    if (peer != nullptr && peer != this) peer->DropLinksTo(this);
-  }
+  // Every peer forgets its links to this object: each link of a pair takes
+  // its mirror with it; for a link made by hand the peer is searched.
+  std::vector<TDbObj*> searched;
+  for (TStringList* mine : {&UseOf, &UseIn})
+    for (int i = 0; i < mine->Count(); ++i) {
+      TDependObj* link = static_cast<TDependObj*>(mine->Objects(i));
+      TDbObj* peer = link->LinkedObj;
+      if (link->Mirror == nullptr && peer != nullptr && peer != this &&
+          std::find(searched.begin(), searched.end(), peer) == searched.end())
+        searched.push_back(peer);
+    }
   UseIn.Clear();
   UseOf.Clear();
+  for (TDbObj* peer : searched) peer->DropLinksTo(this);
   // Counterpart references in both directions.
   for (TDbObj* r : FRefBy)
     if (r->FRefObj == this) r->FRefObj = nullptr;
@@ -81,6 +84,20 @@ void TDbObj::DropLinksTo(const TDbObj* Peer) {
   for (TStringList* l : {&UseIn, &UseOf})
     for (int i = l->Count() - 1; i >= 0; --i)
       if (static_cast<TDependObj*>(l->Objects(i))->LinkedObj == Peer) l->Delete(i);
+}
+
+bool TDbObj::DeleteLink(TDependObj* Link) {
+  // The list it belongs in first: a long list keeps an object map that a
+  // search of the wrong list would build for nothing.
+  TStringList* const lists[] = {Link->InUseOf ? &UseOf : &UseIn, Link->InUseOf ? &UseIn : &UseOf};
+  for (TStringList* l : lists) {
+    const int i = l->IndexOfObject(Link);
+    if (i >= 0) {
+      l->Delete(i);
+      return true;
+    }
+  }
+  return false;
 }
 
 TDependObj* TDbObj::UseInLink(int Index) const { return static_cast<TDependObj*>(UseIn.Objects(Index)); }
@@ -558,6 +575,14 @@ bool JudgedByTable(const TDbObj& Obj) {
     }
     default: return Obj.GetObjType() == dboField;
   }
+}
+
+TDependObj::~TDependObj() {
+  TDependObj* mirror = Mirror;
+  if (mirror == nullptr) return;
+  Mirror = nullptr;
+  mirror->Mirror = nullptr;
+  if (LinkedObj != nullptr) LinkedObj->DeleteLink(mirror);
 }
 
 std::string TDependObj::GetCaption() const { return LinkedObj != nullptr ? LinkedObj->GetCaption() : GetObjName(); }

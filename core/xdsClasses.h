@@ -214,6 +214,9 @@ class TDbObj : public rtl::TObject {
   void NeutraliseUsers(rtl::TStringList& Users, const TDbObj* Table);
   void DropUsers(rtl::TStringList& Users, const TDbObj* Table);
   void DropLinksTo(const TDbObj* Peer);
+  // Removes (and frees) the link from this object's lists; false when absent.
+  bool DeleteLink(TDependObj* Link);
+  friend class TDependObj;
 
   TDbObj* FRefObj = nullptr;
   std::vector<TDbObj*> FRefBy;  // objects whose counterpart is this one
@@ -234,6 +237,8 @@ bool JudgedByTable(const TDbObj& Obj);
 class TDependObj : public TDbObj {
  public:
   TDependObj() { FObjType = dboDepend; }
+  // A link of a pair takes its mirror with it: the peer loses the other half.
+  ~TDependObj() override;
   const char* ClassName() const override { return "TDependObj"; }
   std::string GetCaption() const override;
 
@@ -241,6 +246,12 @@ class TDependObj : public TDbObj {
   bool Active = true;
   std::int32_t SourceColumn = -1;
   std::int32_t SourceLine = -1;
+  // The other half of the pair AddDependency makes (the used object's UseIn
+  // entry for a UseOf entry, and the other way round), held by LinkedObj;
+  // null for a link made by hand. Removing either half removes the pair, so
+  // the peer's lists are never searched for it.
+  TDependObj* Mirror = nullptr;
+  bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
 };
 
 // ---------------------------------------------------------------------------

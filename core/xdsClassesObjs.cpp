@@ -163,6 +163,9 @@ void TCustomObjs::AddDependency(TDbObj* User, TDbObj* Used, const std::string& C
   };
   auto of = link(Used);
   auto in = link(User);
+  of->Mirror = in.get();
+  in->Mirror = of.get();
+  of->InUseOf = true;
   User->UseOf.AddObject(Used->GetObjName(), of.release());
   Used->UseIn.AddObject(User->GetObjName(), in.release());
 }
