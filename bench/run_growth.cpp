@@ -6,7 +6,7 @@
 //
 //   run_growth                    every work at 10000 and 80000
 //   run_growth WORK [N ...]       one work (compare, clear, fill, grants,
-//                                 memory) at the given sizes
+//                                 memory, indexed) at the given sizes
 //
 // compare: fill two collections of N tables (10 columns, a primary key and an
 //          index each; 5 % only in the master, 5 % only in the target, 10 %
@@ -15,7 +15,8 @@
 // fill:    filing N tables that arrive out of name order, as a script gives them.
 // grants:  MergeGrant of N grants, every other one merged into an earlier one.
 // memory:  heap bytes per schema object of a filled collection (tables,
-//          columns, keys and indexes counted; links are not objects).
+//          columns, keys and indexes counted; links are not objects);
+// indexed: the same with the by-table indexes that the compare steps build.
 #include <malloc.h>
 
 #include <chrono>
@@ -145,10 +146,18 @@ double Compare(int N) {
     for (int i : order)
       if (i % 20 != 0) AddTable(O, i, 20, nullptr);
   };
+  // Phases: fill (both extractions), pair (with the created flags), compare, render.
+  Clock::time_point filled, paired, compared;
+  diff.OnAfterExtractMaster = [&](TObject*) { filled = Clock::now(); };
+  diff.OnBeforeCompare = [&](TObject*) { paired = Clock::now(); };
+  diff.OnAfterCompare = [&](TObject*) { compared = Clock::now(); };
   diff.ExtractAndCompareDatabases();
   rtl::TStringList lines;
   exec.GetScript(&lines, false);
   const double s = Since(start);
+  auto span = [](Clock::time_point A, Clock::time_point B) { return std::chrono::duration<double>(B - A).count(); };
+  std::fprintf(stderr, "compare %d: fill %.3f s, pair %.3f s, compare %.3f s, render %.3f s\n", N,
+               span(start, filled), span(filled, paired), span(paired, compared), span(compared, Clock::now()));
   if (lines.Count() < N / 10) std::fprintf(stderr, "compare: only %d script lines\n", lines.Count());
   return s;
 }
@@ -202,16 +211,23 @@ double Grants(int N) {
   return s;
 }
 
-// Bytes per object rather than seconds.
-double Memory(int N) {
+// Bytes per object rather than seconds; Indexed: with the indexes beside the
+// lists that the compare steps build (by table, by referenced table).
+double MemoryOf(int N, bool Indexed) {
   const size_t before = mallinfo2().uordblks;
   auto o = std::make_unique<TObjs>();
   o->SetDatabaseType(dbInterBase);
   int objects = 0;
   for (int i : Scrambled(N)) objects += AddTable(*o, i, 20, nullptr);
+  if (Indexed) {
+    o->ObjectsOfTable(klIdx, TableName(0));
+    o->ObjectsOfTable(klCtr, TableName(0), true);
+  }
   const size_t after = mallinfo2().uordblks;
   return static_cast<double>(after - before) / objects;
 }
+double Memory(int N) { return MemoryOf(N, false); }
+double Indexed(int N) { return MemoryOf(N, true); }
 
 struct Work {
   const char* Name;
@@ -220,7 +236,7 @@ struct Work {
 };
 const Work kWorks[] = {
     {"compare", Compare, "s"}, {"clear", Clear, "s"}, {"fill", Fill, "s"},
-    {"grants", Grants, "s"},   {"memory", Memory, "bytes/object"},
+    {"grants", Grants, "s"},   {"memory", Memory, "bytes/object"}, {"indexed", Indexed, "bytes/object"},
 };
 
 void Report(const Work& W, const std::vector<int>& Sizes) {
@@ -249,7 +265,7 @@ int main(int argc, char** argv) {
     any = true;
   }
   if (!any) {
-    std::fprintf(stderr, "unknown work %s (compare, clear, fill, grants, memory)\n", argv[1]);
+    std::fprintf(stderr, "unknown work %s (compare, clear, fill, grants, memory, indexed)\n", argv[1]);
     return 2;
   }
   return 0;

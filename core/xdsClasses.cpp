@@ -73,9 +73,12 @@ TDbObj::~TDbObj() {
   UseOf.Clear();
   for (TDbObj* peer : searched) peer->DropLinksTo(this);
   // Counterpart references in both directions.
-  for (TDbObj* r : FRefBy)
-    if (r->FRefObj == this) r->FRefObj = nullptr;
-  FRefBy.clear();
+  if (FRefBy1 != nullptr && FRefBy1->FRefObj == this) FRefBy1->FRefObj = nullptr;
+  if (FRefByMore)
+    for (TDbObj* r : *FRefByMore)
+      if (r->FRefObj == this) r->FRefObj = nullptr;
+  FRefBy1 = nullptr;
+  FRefByMore.reset();
   SetRefObj(nullptr);
   FObjName.clear();
 }
@@ -105,12 +108,23 @@ TDependObj* TDbObj::UseOfLink(int Index) const { return static_cast<TDependObj*>
 
 void TDbObj::SetRefObj(TDbObj* Value) {
   if (FRefObj == Value) return;
-  if (FRefObj != nullptr) {
-    auto& v = FRefObj->FRefBy;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (TDbObj* old = FRefObj) {
+    if (old->FRefBy1 == this) {
+      old->FRefBy1 = nullptr;
+    } else if (old->FRefByMore) {
+      auto& v = *old->FRefByMore;
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
   }
   FRefObj = Value;
-  if (Value != nullptr) Value->FRefBy.push_back(this);
+  if (Value == nullptr) return;
+  // Mostly one object refers to another: no allocation for the first.
+  if (Value->FRefBy1 == nullptr) {
+    Value->FRefBy1 = this;
+  } else {
+    if (!Value->FRefByMore) Value->FRefByMore = std::make_unique<std::vector<TDbObj*>>();
+    Value->FRefByMore->push_back(this);
+  }
 }
 
 void TDbObj::SetObjCreated(bool Value) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/xdsDBOptions.h"
@@ -172,6 +173,11 @@ class TDbObj : public rtl::TObject {
   virtual void SetRestorableBody(const std::string& /*Value*/) {}
   // Grants: merges this grant into Existing when the merge rule applies.
   virtual bool MergeGrantInto(TDbObj& /*Existing*/) { return false; }
+  // Grants: equal for two grants that MergeGrantInto may merge (empty: any
+  // grant may be merged with any, and MergeGrant tries them all).
+  virtual std::string GetMergeKey() const { return std::string(); }
+  // Constraints: the table a foreign key refers to.
+  virtual std::string GetRefTableName() const { return std::string(); }
 
   // --- non-virtual operations ---
   const std::string& GetObjName() const { return FObjName; }
@@ -219,7 +225,9 @@ class TDbObj : public rtl::TObject {
   friend class TDependObj;
 
   TDbObj* FRefObj = nullptr;
-  std::vector<TDbObj*> FRefBy;  // objects whose counterpart is this one
+  // The objects whose counterpart is this one: the first, then the others.
+  TDbObj* FRefBy1 = nullptr;
+  std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
   bool FObjCreated = true;
   std::string FObjName;
   std::string FSchemaName;
@@ -244,6 +252,7 @@ class TDependObj : public TDbObj {
 
   TDbObj* LinkedObj = nullptr;  // not owned
   bool Active = true;
+  bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
   std::int32_t SourceColumn = -1;
   std::int32_t SourceLine = -1;
   // The other half of the pair AddDependency makes (the used object's UseIn
@@ -251,7 +260,6 @@ class TDependObj : public TDbObj {
   // null for a link made by hand. Removing either half removes the pair, so
   // the peer's lists are never searched for it.
   TDependObj* Mirror = nullptr;
-  bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
 };
 
 // ---------------------------------------------------------------------------
@@ -313,6 +321,10 @@ class TCustomObjs : public rtl::TObject {
   bool AcceptDbObj(TDbObj* Obj);
   // Merges a grant into an equal one or files it. Returns the grant when it
   // was filed; null when merged or when its key was taken (it is freed then).
+  // The grants that may take it are found by merge key, kept beside the list
+  // (rebuilt when the list changes other than by AddObj and MergeGrant): after
+  // changing the object, grantee, kinds or option of a filed grant, call
+  // RekeyGrants before merging more.
   TDbObj* MergeGrant(std::unique_ptr<TDbObj> Grant);
   void RekeyGrants();
 
@@ -343,15 +355,44 @@ class TCustomObjs : public rtl::TObject {
   void DoLogNextLine(const std::string& Text);
   void DoErrorMessage(const std::string& Text);
 
+  // The objects of a kind list whose table (GetTableName; with Referenced,
+  // also whose referenced table, GetRefTableName) is named Table, compared
+  // without regard to case, in list order: what a step that works on one
+  // table narrows by its own rule instead of walking the whole list.
+  // Kept beside the list and rebuilt when the list changes other than by
+  // AddObj; an object whose table name changes while it is filed is seen
+  // after InvalidateIndexes (SaveDefinitions of the concrete collection and
+  // Clear call it).
+  std::vector<TDbObj*> ObjectsOfTable(TKindList Kind, const std::string& Table, bool Referenced = false);
+  void InvalidateIndexes();
+
  protected:
   // Frees the objects of every list (in the fixed freeing order).
   void FreeObjects();
 
  private:
+  // Objects by the hash of a name, beside one list; valid while the list's
+  // change count is the one recorded.
+  struct TNameIndex {
+    std::unordered_multimap<std::uint64_t, TDbObj*> Own, Referenced;
+    std::uint32_t Changes = 0;
+    bool Built = false;
+  };
+  void BuildTableIndex(TKindList Kind);
+  void BuildGrantIndex();
+  // After AddObj filed Obj in list Kind whose change count was Before.
+  void NoteFiled(TKindList Kind, TDbObj* Obj, std::uint32_t Before);
+  // Sorts objects of a list into its order.
+  void InListOrder(TKindList Kind, std::vector<TDbObj*>& Objs) const;
+
+  std::array<TNameIndex, KindListCount> FTableIndex;
+  TNameIndex FGrantIndex;  // grants by merge key (Own)
   TCustomObjs* FCounterpart = nullptr;
   std::vector<TCustomObjs*> FCounterpartOf;  // collections whose counterpart is this one
   TDatabaseType FDatabaseType = dbAbstract;
   std::uint8_t FCompareRole = crUnknownRole;
+  bool FCaseRuleApplied = false;  // the lists follow FCaseInsensitive
+  bool FCaseInsensitive = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,8 @@ namespace xds {
 void TObjs::Clear() { TCustomObjs::Clear(); }
 
 void TObjs::SaveDefinitions() {
+  // After a pairing (and a conversion before it): names may have changed.
+  InvalidateIndexes();
   for (TKindList k : {klViw, klPrc, klTrg}) {
     rtl::TStringList& l = List(k);
     for (int i = 0; i < l.Count(); ++i) {

@@ -21,4 +21,15 @@ bool TGntData::MergeGrantInto(TDbObj& Existing) {
   return false;
 }
 
+std::string TGntData::GetMergeKey() const {
+  std::string k = GrantObject;
+  k += '\x01';
+  k += Grantee;
+  k += '\x01';
+  k += static_cast<char>('0' + GrantOption);
+  k += static_cast<char>(GranteeKind + 1);
+  k += static_cast<char>(ObjectKind + 1);
+  return k;
+}
+
 }  // namespace xds

@@ -21,6 +21,8 @@ class TGntData : public TDbObj {
   // privileges are united; with column lists and equal privileges the
   // missing columns are appended.
   bool MergeGrantInto(TDbObj& Existing) override;
+  // Object, object kind, grantee, grantee kind and grant option.
+  std::string GetMergeKey() const override;
 
   std::string GrantText;
   TGrantPrivileges Privileges;

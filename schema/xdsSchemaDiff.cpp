@@ -243,7 +243,7 @@ void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
     if (a == nullptr) continue;
     const std::string key = a->GetKeyName();
     int j = -1;
-    if (dynamic_cast<TFldData*>(a) != nullptr || dynamic_cast<TCtrData*>(a) != nullptr) {
+    if (a->GetObjType() == dboField || a->GetKindList() == klCtr) {
       j = B.IndexOf(key);
     } else if (!B.Find(key, j)) {
       j = -1;
@@ -253,6 +253,7 @@ void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
     if (b == nullptr) continue;
     a->SetRefObj(b);
     b->SetRefObj(a);
+    if (a->GetObjType() != dboTable && a->GetObjType() != dboView) continue;
     if (auto* ta = dynamic_cast<TTblData*>(a)) {
       if (auto* tb = dynamic_cast<TTblData*>(b)) PairLists(ta->Fields, tb->Fields);
     } else if (auto* va = dynamic_cast<TViwData*>(a)) {
@@ -444,6 +445,7 @@ void TSchemaDiff::InitCreatedFlags() {
         TDbObj* o = At(l, i);
         if (o == nullptr) continue;
         set(o);
+        if (o->GetObjType() != dboTable) continue;
         if (auto* t = dynamic_cast<TTblData*>(o))
           for (int f = 0; f < t->Fields.Count(); ++f) set(t->Field(f));
       }

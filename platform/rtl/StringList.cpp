@@ -307,7 +307,7 @@ TStringList::TStringList() = default;
 TStringList::TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
 TStringList::~TStringList() { Clear(); }
 
-int TStringList::Count() const { return FChunks ? FChunks->Count : static_cast<int>(FItems.size()); }
+int TStringList::ChunkedCount() const { return FChunks->Count; }
 
 void TStringList::Assign(const TPersistent* Source) {
   if (auto* src = dynamic_cast<const TStringList*>(Source)) {
@@ -337,7 +337,7 @@ void TStringList::FreeObject(TObject* Obj) {
   if (FOwnsObjects) delete Obj;
 }
 
-const std::string& TStringList::Strings(int Index) const {
+const std::string& TStringList::ChunkedStrings(int Index) const {
   CheckIndex(Index);
   return At(Index).S;
 }
@@ -349,7 +349,7 @@ void TStringList::SetString(int Index, const std::string& S) {
   At(Index).S = S;
 }
 
-TObject* TStringList::Objects(int Index) const {
+TObject* TStringList::ChunkedObjects(int Index) const {
   CheckIndex(Index);
   return At(Index).Obj;
 }

@@ -35,12 +35,18 @@ class TStringList : public TPersistent {
   // (the pointers only when this list does not own its objects).
   void Assign(const TPersistent* Source) override;
 
-  int Count() const;
+  int Count() const { return FChunks ? ChunkedCount() : static_cast<int>(FItems.size()); }
   bool Empty() const { return Count() == 0; }
-  const std::string& Strings(int Index) const;
+  const std::string& Strings(int Index) const {
+    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].S;
+    return ChunkedStrings(Index);
+  }
   void SetString(int Index, const std::string& S);
   const std::string& operator[](int Index) const { return Strings(Index); }
-  TObject* Objects(int Index) const;
+  TObject* Objects(int Index) const {
+    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].Obj;
+    return ChunkedObjects(Index);
+  }
   // Replaces the attached object (an owned one is freed first).
   void SetObject(int Index, TObject* Obj);
 
@@ -71,7 +77,6 @@ class TStringList : public TPersistent {
   void SetSorted(bool Value);
   bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
-  TDuplicates Duplicates = dupIgnore;
   bool GetOwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
   void Sort();
@@ -105,6 +110,11 @@ class TStringList : public TPersistent {
   struct TChunks;  // the storage of a long list
 
   void CheckIndex(int Index) const;
+  // The out-of-line paths of Count, Strings and Objects (a long list, or an
+  // index out of bounds).
+  int ChunkedCount() const;
+  const std::string& ChunkedStrings(int Index) const;
+  TObject* ChunkedObjects(int Index) const;
   void FreeObject(TObject* Obj);
   // Storage: the entry at an index (unchecked), insertion and removal at an
   // index, and all entries at once in index order.
@@ -122,6 +132,9 @@ class TStringList : public TPersistent {
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
+
+ public:
+  TDuplicates Duplicates = dupIgnore;
 };
 
 }  // namespace xds::rtl

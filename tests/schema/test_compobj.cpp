@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Hooks.h"
 #include "schema/xdsCompObj.h"
@@ -239,6 +241,100 @@ TEST(CompObj, RekeyGrantsResortsByCurrentKey) {
   EXPECT_EQ(objs.Gnt.Objects(0), b);
   EXPECT_EQ(objs.Gnt.Strings(1), "Z");
   EXPECT_TRUE(objs.Gnt.GetSorted());
+}
+
+// The grants that may take a new one are found by merge key: the index kept
+// for that follows grants filed by AddObj, dropped from the list, re-keyed,
+// and a changed grantee once the grants are re-keyed.
+TEST(CompObj, GrantMergingFollowsTheGrantListAsItChanges) {
+  TObjs objs;
+  const std::uint8_t INSERT = 1, SELECT = 4;
+  TDbObj* first = objs.MergeGrant(Grant(objs, "g1", "T", "U", {SELECT}));
+  ASSERT_NE(first, nullptr);
+  // Filed without MergeGrant, then merged into.
+  std::unique_ptr<TDbObj> direct = Grant(objs, "g2", "T", "V", {SELECT});
+  TDbObj* viaAdd = direct.get();
+  ASSERT_TRUE(objs.AddObj(direct));
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "g3", "T", "V", {INSERT})), nullptr);
+  EXPECT_TRUE(static_cast<TGntData*>(viaAdd)->Privileges.Contains(INSERT));
+  // Dropped from the list: never merged into again (ASan: nothing freed is read).
+  delete objs.Gnt.Extract(objs.Gnt.IndexOfObject(viaAdd));
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g4", "T", "V", {INSERT})), nullptr);
+  // A grantee changed and re-keyed: merged under the new name only.
+  static_cast<TGntData*>(first)->Grantee = "W";
+  objs.RekeyGrants();
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g5", "T", "U", {INSERT})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "g6", "T", "W", {INSERT})), nullptr);
+  EXPECT_TRUE(static_cast<TGntData*>(first)->Privileges.Contains(INSERT));
+  // Of two grants that could take it (the second filed by AddObj), the first
+  // in list order does.
+  auto a = Grant(objs, "k2", "T", "X", {SELECT});
+  TGntData* later = a.get();
+  ASSERT_NE(objs.MergeGrant(std::move(a)), nullptr);
+  std::unique_ptr<TDbObj> b = Grant(objs, "k1", "T", "X", {SELECT});
+  auto* earlier = static_cast<TGntData*>(b.get());
+  ASSERT_TRUE(objs.AddObj(b));
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "k3", "T", "X", {INSERT})), nullptr);
+  EXPECT_TRUE(earlier->Privileges.Contains(INSERT));
+  EXPECT_FALSE(later->Privileges.Contains(INSERT));
+}
+
+// What hangs on a table is found through an index beside each list; the
+// index follows what AddObj files, entries that leave the list, table names
+// changed while filed (seen after SaveDefinitions), a list that is unsorted
+// and re-keyed for a while, and keeps list order.
+TEST(CompObj, ObjectsOfATableFollowTheListsAsTheyChange) {
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  auto index = [&](const std::string& Name, const std::string& Table) {
+    auto x = std::make_unique<TIdxData>(&objs);
+    x->SetObjName(Name);
+    x->TableName = Table;
+    TIdxData* r = x.get();
+    EXPECT_TRUE(objs.AddObj(std::move(x)));
+    return r;
+  };
+  auto names = [&](const std::string& Table) {
+    std::vector<std::string> r;
+    for (TDbObj* o : objs.ObjectsOfTable(klIdx, Table)) r.push_back(o->GetObjName());
+    return r;
+  };
+  using Names = std::vector<std::string>;
+  index("IX_B", "EMP");
+  index("IX_C", "DEPT");
+  EXPECT_EQ(names("EMP"), (Names{"IX_B"}));
+  TIdxData* a = index("IX_A", "emp");  // after the index was built; another case
+  EXPECT_EQ(names("EMP"), (Names{"IX_A", "IX_B"}));
+  a->TableName = "DEPT";  // renamed while filed
+  EXPECT_EQ(names("EMP"), (Names{"IX_B"}));
+  objs.SaveDefinitions();
+  EXPECT_EQ(names("DEPT"), (Names{"IX_A", "IX_C"}));
+  delete objs.Idx.Extract(objs.Idx.IndexOfObject(a));  // leaves the list and goes
+  EXPECT_EQ(names("DEPT"), (Names{"IX_C"}));
+  // Unsorted, re-keyed, sorted again: the order follows the new keys.
+  index("IX_D", "EMP");
+  objs.Idx.SetSorted(false);
+  objs.Idx.SetString(objs.Idx.IndexOf("IX_D"), "A_FIRST");
+  EXPECT_EQ(names("EMP"), (Names{"IX_B", "IX_D"}));
+  objs.Idx.SetSorted(true);
+  EXPECT_EQ(names("EMP"), (Names{"IX_D", "IX_B"}));
+  // Foreign keys by the table they refer to, once each.
+  auto fk = std::make_unique<TCtrData>(&objs);
+  fk->SetObjName("FK_SELF");
+  fk->SetConstraintType(ctForeignKey);
+  fk->SetTableName("EMP");
+  fk->SetRefTableName("EMP");
+  ASSERT_TRUE(objs.AddObj(std::move(fk)));
+  auto other = std::make_unique<TCtrData>(&objs);
+  other->SetObjName("FK_DEPT");
+  other->SetConstraintType(ctForeignKey);
+  other->SetTableName("DEPT");
+  other->SetRefTableName("EMP");
+  ASSERT_TRUE(objs.AddObj(std::move(other)));
+  EXPECT_EQ(objs.ObjectsOfTable(klCtr, "EMP").size(), 1u);
+  EXPECT_EQ(objs.ObjectsOfTable(klCtr, "EMP", true).size(), 2u);
+  objs.Clear();
+  EXPECT_TRUE(objs.ObjectsOfTable(klIdx, "EMP").empty());
 }
 
 class TTextView : public TViwData {
