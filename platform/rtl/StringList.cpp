@@ -14,8 +14,8 @@ constexpr size_t kChunkedAt = 1024;
 constexpr int kFlatAt = 256;
 // Chunk sizes: a chunk above kMaxChunk is split in two; one below kMinChunk is
 // merged with a neighbour when the two fit in one.
-constexpr size_t kMaxChunk = 512;
-constexpr size_t kMinChunk = 64;
+constexpr size_t kMaxChunk = 128;
+constexpr size_t kMinChunk = 16;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -30,6 +30,9 @@ struct TStringList::TChunks {
     int Index = 0;  // position in Chunks
   };
   std::vector<std::unique_ptr<Chunk>> Chunks;
+  // The last text of each chunk, side by side for the search of a sorted list
+  // (kept for every change of a chunk's end).
+  std::vector<std::string> Last;
   std::vector<int> Tree;  // 1-based Fenwick tree of the chunk sizes
   int Count = 0;
   mutable int CurChunk = 0;  // the cursor: a chunk and the index of its first entry
@@ -48,6 +51,7 @@ struct TStringList::TChunks {
       auto c = NewChunk();
       const size_t end = std::min(All.size(), i + kMaxChunk / 2);
       for (size_t j = i; j < end; ++j) c->Items.push_back(std::move(All[j]));
+      Last.push_back(c->Items.back().S);
       Chunks.push_back(std::move(c));
     }
     Count = static_cast<int>(All.size());
@@ -157,6 +161,7 @@ struct TStringList::TChunks {
     AddSize(c, 1);
     ++Count;
     Note(obj, &ch);
+    if (static_cast<size_t>(off) + 1 == ch.Items.size()) Last[static_cast<size_t>(c)] = ch.Items.back().S;
     if (ch.Items.size() > kMaxChunk) {
       auto upper = NewChunk();
       const size_t half = ch.Items.size() / 2;
@@ -165,6 +170,8 @@ struct TStringList::TChunks {
         upper->Items.push_back(std::move(ch.Items[i]));
       }
       ch.Items.resize(half);
+      Last[static_cast<size_t>(c)] = ch.Items.back().S;
+      Last.insert(Last.begin() + c + 1, upper->Items.back().S);
       Chunks.insert(Chunks.begin() + c + 1, std::move(upper));
       Rebuild();
     } else {
@@ -183,6 +190,7 @@ struct TStringList::TChunks {
     Forget(it.Obj, &ch);
     if (ch.Items.empty()) {
       Chunks.erase(Chunks.begin() + c);
+      Last.erase(Last.begin() + c);
       Rebuild();
     } else if (ch.Items.size() < kMinChunk && static_cast<size_t>(c) + 1 < Chunks.size() &&
                ch.Items.size() + Chunks[static_cast<size_t>(c) + 1]->Items.size() <= kMaxChunk) {
@@ -192,11 +200,22 @@ struct TStringList::TChunks {
         ch.Items.push_back(std::move(m));
       }
       Chunks.erase(Chunks.begin() + c + 1);
+      Last.erase(Last.begin() + c);  // the merged chunk ends as the next one did
       Rebuild();
     } else {
+      if (static_cast<size_t>(off) == ch.Items.size()) Last[static_cast<size_t>(c)] = ch.Items.back().S;
       ResetCursor();
     }
     return it;
+  }
+
+  // Replaces the entry's text.
+  void Rename(int Index, const std::string& S) {
+    int c, off;
+    Locate(Index, c, off);
+    Chunk& ch = *Chunks[static_cast<size_t>(c)];
+    ch.Items[static_cast<size_t>(off)].S = S;
+    if (static_cast<size_t>(off) + 1 == ch.Items.size()) Last[static_cast<size_t>(c)] = S;
   }
 
   // Attaches Obj to the entry; returns the object it held.
@@ -346,7 +365,10 @@ void TStringList::SetString(int Index, const std::string& S) {
   CheckIndex(Index);
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   ++FChanges;
-  At(Index).S = S;
+  if (FChunks)
+    FChunks->Rename(Index, S);
+  else
+    FItems[static_cast<size_t>(Index)].S = S;
 }
 
 TObject* TStringList::ChunkedObjects(int Index) const {
@@ -459,10 +481,11 @@ int TStringList::IndexOfObject(const TObject* Obj) const {
 int TStringList::FindSorted(std::string_view S, bool& Found) const {
   if (FChunks) {
     const auto& chunks = FChunks->Chunks;
+    const auto& last = FChunks->Last;
     size_t lo = 0, hi = chunks.size();
     while (lo < hi) {
       const size_t mid = lo + (hi - lo) / 2;
-      if (CompareStrings(chunks[mid]->Items.back().S, S) < 0)
+      if (CompareStrings(last[mid], S) < 0)
         lo = mid + 1;
       else
         hi = mid;
@@ -564,8 +587,7 @@ void TStringList::SetValue(std::string_view Name, const std::string& Value) {
       Delete(i);
       Add(entry);
     } else {
-      ++FChanges;
-      At(i).S = entry;
+      SetString(i, entry);
     }
   } else if (!Value.empty()) {
     Add(entry);

@@ -152,7 +152,10 @@ TEST(StringList, LongListsBehaveAsShortOnes) {
     checkObjects(Step, 16);
     for (int k = 0; k < 16; ++k) {
       if (sorted) {
-        std::string s = name();
+        // A new name, an entry's own, the last entry's.
+        std::string s = k % 3 == 0 || m.empty() ? name()
+                        : k % 3 == 1          ? m[static_cast<size_t>(pick(static_cast<int>(m.size())))].first
+                                              : m.back().first;
         int at = -1;
         bool found = l.Find(s, at);
         int lb = lowerBound(s);
@@ -226,6 +229,24 @@ TEST(StringList, LongListsBehaveAsShortOnes) {
   l.Clear();
   EXPECT_EQ(l.Count(), 0);
   EXPECT_EQ(l.IndexOfObject(pool[0].get()), -1);
+
+  // Growing and shrinking at the end: each new last entry is found at once.
+  TStringList tail;
+  tail.SetSorted(true);
+  int idx = -1;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string s = "K" + std::to_string(100000 + i);
+    tail.Add(s);
+    ASSERT_TRUE(tail.Find(s, idx)) << s;
+    ASSERT_EQ(idx, i);
+  }
+  for (int i = 2999; i > 0; --i) {
+    tail.Delete(i);
+    const std::string s = "K" + std::to_string(100000 + i - 1);
+    ASSERT_TRUE(tail.Find(s, idx)) << s;
+    ASSERT_EQ(idx, i - 1);
+    ASSERT_FALSE(tail.Find("K" + std::to_string(100000 + i), idx));
+  }
 }
 
 TEST(StringList, OwnedObjectsOfALongListAreFreedOnce) {
