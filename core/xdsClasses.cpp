@@ -89,6 +89,17 @@ void TDbObj::DropLinksTo(const TDbObj* Peer) {
       if (static_cast<TDependObj*>(l->Objects(i))->LinkedObj == Peer) l->Delete(i);
 }
 
+void TDbObj::CutLinksToGoing() {
+  for (TStringList* l : {&UseIn, &UseOf})
+    for (int i = 0; i < l->Count(); ++i) {
+      auto* link = static_cast<TDependObj*>(l->Objects(i));
+      if (link->LinkedObj != nullptr && link->LinkedObj->FGoing) {
+        link->LinkedObj = nullptr;
+        link->Mirror = nullptr;
+      }
+    }
+}
+
 bool TDbObj::DeleteLink(TDependObj* Link) {
   // The list it belongs in first: a long list keeps an object map that a
   // search of the wrong list would build for nothing.

@@ -233,6 +233,10 @@ class TDbObj : public rtl::TObject {
   std::string FSchemaName;
   bool FInCreateWalk = false;
   bool FInDropWalk = false;
+  bool FGoing = false;  // freed with its collection: links to it are cut first
+  // Unpairs the links to objects marked going (both halves are cut, each by
+  // its own object), so neither frees the other's half.
+  void CutLinksToGoing();
 };
 
 // True for the objects that the name masks and the accept events judge by

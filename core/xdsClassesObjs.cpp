@@ -69,6 +69,19 @@ void TCustomObjs::SetCounterpart(TCustomObjs* Value) {
 }
 
 void TCustomObjs::FreeObjects() {
+  // The links between two objects that both go are cut first: freeing then
+  // touches no peer that goes too, and a list used by thousands is not
+  // searched once per user.
+  std::vector<TDbObj*> going;
+  for (TStringList& l : FLists)
+    for (int i = 0; i < l.Count(); ++i) {
+      auto* o = static_cast<TDbObj*>(l.Objects(i));
+      if (o == nullptr) continue;
+      going.push_back(o);
+      o->GetParts(going);
+    }
+  for (TDbObj* o : going) o->FGoing = true;
+  for (TDbObj* o : going) o->CutLinksToGoing();
   for (TKindList k : kFreeOrder) {
     TStringList& l = List(k);
     // Detach each entry before freeing it, so no list ever holds a freed object.

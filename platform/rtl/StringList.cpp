@@ -149,6 +149,22 @@ struct TStringList::TChunks {
 
   void Insert(int Index, Item&& It) {
     int c, off;
+    if (Index == Count && Chunks.back()->Items.size() >= kMaxChunk) {
+      // Appending to a full last chunk starts a new one: the tree grows by
+      // one entry, nothing is renumbered.
+      auto next = NewChunk();
+      const TObject* obj = It.Obj;
+      next->Items.push_back(std::move(It));
+      next->Index = static_cast<int>(Chunks.size());
+      Last.push_back(next->Items.back().S);
+      Chunk* added = next.get();
+      Chunks.push_back(std::move(next));
+      const size_t k = Chunks.size();
+      Tree.push_back(1 + Prefix(static_cast<int>(k) - 1) - Prefix(static_cast<int>(k - (k & (~k + 1)))));
+      ++Count;
+      Note(obj, added);
+      return;
+    }
     if (Index == Count) {
       c = static_cast<int>(Chunks.size()) - 1;
       off = static_cast<int>(Chunks.back()->Items.size());

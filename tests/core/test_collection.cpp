@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/xdsClasses.h"
 #include "platform/rtl/Hooks.h"
@@ -155,6 +157,36 @@ TEST(Collection, ClearFreesEveryObjectAndResetsFacts) {
   EXPECT_EQ(objs.SourceKind, skNone);
   EXPECT_EQ(objs.DB2CurrentSchema, "");
   EXPECT_EQ(objs.IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion, 0);
+}
+
+// Links between objects that go together are cut before the freeing; an
+// object that stays (of another collection, or of none) loses its links to
+// what went.
+TEST(Collection, ClearLeavesNoLinkToWhatItFreed) {
+  TCustomObjs objs, other;
+  std::vector<TKindObj*> filed;
+  for (int i = 0; i < 1500; ++i) {
+    auto o = std::make_unique<TKindObj>(&objs, klTbl, "T" + std::to_string(i));
+    filed.push_back(o.get());
+    ASSERT_TRUE(objs.AddObj(std::move(o)));
+  }
+  auto hub = std::make_unique<TKindObj>(&objs, klDmn, "D");
+  TKindObj* d = hub.get();
+  ASSERT_TRUE(objs.AddObj(std::move(hub)));
+  std::unique_ptr<TDbObj> staying = Make(other, klPrc, "P");
+  TKindObj free(nullptr, klNone, "F", dboProcedure);
+  for (TKindObj* t : filed) {
+    objs.RegisterDependency(t, d, "", 0, 0);
+    objs.RegisterDependency(staying.get(), t, "", 0, 0);
+  }
+  objs.RegisterDependency(&free, d, "", 0, 0);
+  objs.RegisterDependency(d, staying.get(), "", 0, 0);
+  ASSERT_EQ(staying->UseOf.Count(), 1500);
+  objs.Clear();
+  EXPECT_EQ(staying->UseOf.Count(), 0);
+  EXPECT_EQ(staying->UseIn.Count(), 0);
+  EXPECT_EQ(free.UseOf.Count(), 0);
+  ASSERT_TRUE(objs.AddObj(Make(objs, klTbl, "T0")));  // the collection is usable again
 }
 
 TEST(Collection, ClearingClearsCounterpartsPointingIntoIt) {
