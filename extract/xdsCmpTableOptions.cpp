@@ -220,6 +220,9 @@ void TCmpTableOptions::ReportMissingTable() {
 
 bool TCmpTableOptions::PrepareFields(TXDSQuery* Query) {
   AllFields.Clear();
+  // One spelling of the table for every statement, also when no column is
+  // read from the catalogue.
+  if (Connection != nullptr) NormaliseTableName();
   DataFromCatalogue = KeysFromCatalogue = false;
   KeyOrderTexts.clear();
   if (EffectiveDataFields.Count() == 0)
