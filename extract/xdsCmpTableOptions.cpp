@@ -236,12 +236,18 @@ bool TCmpTableOptions::PrepareFields(TXDSQuery* Query) {
   TrimList(EffectiveDataFields);
   TrimList(EffectiveKeyFields);
   TrimList(EffectiveExcludeFields);
-  // Names given by the user fold like unquoted identifiers on PostgreSQL;
-  // names read from the catalogue are exact.
-  if (DatabaseType() == dbPostgreSQL) {
+  // Names given by the user fold like unquoted identifiers of the server
+  // (lower case on PostgreSQL, upper case on InterBase/Firebird and Oracle);
+  // names in double quotes and names read from the catalogue are exact.
+  TDatabaseType kind = DatabaseType();
+  if (kind == dbPostgreSQL || kind == dbInterBase || kind == dbOracle) {
     for (rtl::TStringList* l : {&EffectiveDataFields, &EffectiveKeyFields})
-      for (int i = 0; i < l->Count(); ++i)
-        if (!(*l)[i].empty() && (*l)[i][0] != '"') l->SetString(i, rtl::LowerCase((*l)[i]));
+      for (int i = 0; i < l->Count(); ++i) {
+        const std::string& n = (*l)[i];
+        if (n.empty() || n[0] == '"') continue;
+        if (kind == dbPostgreSQL) l->SetString(i, rtl::LowerCase(n));
+        else if (IsPlainIdentifier(n)) l->SetString(i, rtl::UpperCase(n));
+      }
   }
   bool read = false;
   if (EffectiveDataFields.Count() == 0) {

@@ -108,6 +108,18 @@ std::string CharText(const db::TField& f, bool trim) {
   return trim ? rtl::Trim(s) : s;
 }
 
+bool BooleanOf(const db::TField& f, bool& v) {
+  if (f.DataType == db::ftBoolean) {
+    v = f.AsBoolean();
+    return true;
+  }
+  std::string t = rtl::LowerCase(rtl::Trim(f.Value().AsString()));
+  if (t == "1" || t == "t" || t == "true" || t == "-1") v = true;
+  else if (t == "0" || t == "f" || t == "false") v = false;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 int CompareBlobValues(const db::TField& M, const db::TField& T) {
@@ -125,6 +137,12 @@ int CompareFieldValues(const db::TField& M, const db::TField& T, bool TrimChars,
   }
   TFieldFamily fm = FieldFamily(M.DataType), ft = FieldFamily(T.DataType);
   bool numM = fm == ffExact || fm == ffFloat, numT = ft == ffExact || ft == ffFloat;
+  // A Boolean against a character field holding a Boolean text ("1", "t",
+  // "True"; an ODBC driver may deliver Booleans so): as Booleans.
+  if ((M.DataType == db::ftBoolean && ft == ffString) || (T.DataType == db::ftBoolean && fm == ffString)) {
+    bool a, b;
+    if (BooleanOf(M, a) && BooleanOf(T, b)) return Cmp(a, b);
+  }
   if (fm == ffExact && ft == ffExact) return CompareExact(M.Value(), T.Value());
   if (numM && numT) return CompareFloat(M.AsFloat(), T.AsFloat());
   if (fm == ffDateTime && ft == ffDateTime) return CompareFloat(M.AsDateTime(), T.AsDateTime());

@@ -681,6 +681,10 @@ std::string TTableDataComparer::AddParamBinding(const db::TField& Field, const T
 std::string TTableDataComparer::BlobFieldToSQL(const db::TField& Field, TCmpTableOptions& Side) {
   if (Field.IsNull() || BlobsStopped) return "Null";
   if (!FScriptOptions->GenerateScript) return AddParamBinding(Field, Side);
+  // PostgreSQL takes a value from the BLOB file as bytes only (bytea): a
+  // text BLOB is written as a string literal instead.
+  if (GetDatabaseType() == dbPostgreSQL && Field.DataType != db::ftBlob && Field.DataType != db::ftGraphic)
+    return QuoteLiteral(Field.AsBytes(), dbPostgreSQL);
   if (FBlobFileName.empty()) {
     DoErrorMessage("BlobFileName is not specified. Cann't save BLOBs.");
     BlobsStopped = true;

@@ -159,6 +159,7 @@ TEST(DataValues, ComparisonByKindFamily) {
       {"integer against decimal", I(2), Field(db::ftBCD, db::TValue::Scaled(199, 2)), 1},
       {"decimal text against scaled", Field(db::ftFMTBcd, db::TValue::Text("-0.50")),
        Field(db::ftBCD, db::TValue::Scaled(-5, 1)), 0},
+      {"boolean against boolean text", Field(db::ftBoolean, db::TValue::Boolean(true)), S(db::ftString, "1"), 0},
       {"boolean against integer", Field(db::ftBoolean, db::TValue::Boolean(true)), Field(db::ftSmallint, db::TValue::Integer(1)), 0},
       {"float keys", F(1.2), F(1.4), -1},
       {"float against integer", F(3), I(3), 0},
