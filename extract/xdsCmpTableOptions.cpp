@@ -319,14 +319,18 @@ bool TCmpTableOptions::ReadColumns(TXDSQuery* Q, std::string& Lit) {
     }
     case dbMySQL: {
       Run(Q, {schema.empty() ? "SHOW TABLES" : "SHOW TABLES FROM " + QuoteName(schema)});
-      bool found = false;
-      for (; !Q->GetEof() && !found; Q->Next())
-        found = Q->GetFields()->Count() > 0 && rtl::SameText(Q->GetFields()->Fields(0)->AsString(), table);
+      std::string found;
+      for (; !Q->GetEof() && found.empty(); Q->Next())
+        if (Q->GetFields()->Count() > 0 && rtl::SameText(Q->GetFields()->Fields(0)->AsString(), table))
+          found = Q->GetFields()->Fields(0)->AsString();
       Finish(Q);
-      if (!found) {
+      if (found.empty()) {
         ReportMissingTable();
         return false;
       }
+      // The server's spelling: table names may be case-sensitive there.
+      parts.back().Text = found;
+      TableName = JoinName(parts);
       // The result's columns only: no row is fetched.
       Run(Q, {"Select * from " + QuotedTableName() + " where 1=0"});
       for (int i = 0; i < Q->GetFields()->Count(); ++i) AllFields.Add(Q->GetFields()->Fields(i)->FieldName);

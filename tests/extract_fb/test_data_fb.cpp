@@ -15,6 +15,7 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "core/connection/xdsDB_IBX.h"
 #include "extract/xdsTableDataComparer.h"
+#include "tests/extract/DataRig.h"
 #include "tests/extract/ScriptRunner.h"
 #include "tests/fixtures/Firebird.h"
 #include "tests/fixtures/OdbcServers.h"
@@ -22,7 +23,10 @@
 namespace xds {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using test::BigBinary;
+using test::BigText;
+using test::Db;
+using test::Rows;
 
 const char* const kPassword = "fb-9d2c7e";
 
@@ -30,48 +34,6 @@ enum class Output { Script, Executor, Immediate };
 const char* OutputName(Output o) {
   return o == Output::Script ? "script file" : o == Output::Executor ? "linked executor" : "immediate";
 }
-
-std::string BigText() {
-  std::string unit = "Zeile 'a\xCC\x88' \\ \"q\" ; \xE6\x97\xA5\xE6\x9C\xAC\r\n";
-  std::string r;
-  while (r.size() < 2 * 1024 * 1024) r += unit;
-  return r;
-}
-
-std::string BigBinary() {
-  std::string r(3 * 1024 * 1024 + 17, '\0');
-  for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
-  return r;
-}
-
-// Runs statements and reads rows on a connection of its own.
-struct Db {
-  void Exec(const std::string& SQL, const std::vector<std::string>& Blobs = {}) {
-    std::unique_ptr<TXDSQuery> q(Conn->CreateQuery(nullptr));
-    q->GetSQL()->SetText(SQL);
-    for (size_t i = 0; i < Blobs.size(); ++i) q->GetParams()->Items(static_cast<int>(i))->SetAsBlob(Blobs[i]);
-    q->ExecSQL();
-    if (Conn->InTransaction()) Conn->Commit();
-  }
-  Rows Read(const std::string& SQL) {
-    std::unique_ptr<TXDSQuery> q(Conn->CreateQuery(nullptr));
-    q->GetSQL()->SetText(SQL);
-    q->Open();
-    Rows r;
-    for (; !q->GetEof(); q->Next()) {
-      std::vector<std::string> row;
-      for (int i = 0; i < q->GetFields()->Count(); ++i) {
-        db::TField* f = q->GetFields()->Fields(i);
-        row.push_back(f->IsNull() ? "<null>" : f->AsBytes());
-      }
-      r.push_back(row);
-    }
-    q->Close();
-    if (Conn->InTransaction()) Conn->Commit();
-    return r;
-  }
-  TXDSCustomConnection* Conn;
-};
 
 class FirebirdData : public ::testing::Test {
  protected:
@@ -146,7 +108,7 @@ const char* const kInsert = " (ID, S, I, BI, N18, N9, F, D, DT, TM, TS, B, C, V,
 
 struct Row {
   std::string Values;  // every column but the BLOBs, which are :TXT and :BIN
-  std::vector<std::string> Blobs;
+  std::vector<test::BlobParam> Blobs;
 };
 
 std::vector<Row> MasterRows() {
@@ -155,19 +117,19 @@ std::vector<Row> MasterRows() {
       {"(2, -32768, 2147483647, -9223372036854775808, 1234567890123456.78, -0.0001, 0.1, 0.30000000000000004, "
        "'2024-02-29', '23:59:59.9999', '1999-12-31 23:59:59.1234', TRUE, 'ab', 'it''s \\ \"q\"', :TXT, :BIN, "
        "x'00FF0A0D')",
-       {BigText(), BigBinary()}},
+       {{BigText(), db::ftMemo}, {BigBinary(), db::ftBlob}}},
       {"(3, 0, 0, 0, 0, 0, -3.5, 1e300, '0001-01-01', '00:00:00', '0001-01-01 00:00:00', FALSE, "
        "'\xC3\x84\xC3\x96\xC3\x9C', 'caf\xC3\xA9 \xC3\xB1 \xE6\x97\xA5\xE6\x9C\xAC', :TXT, :BIN, x'00000000')",
-       {"", ""}},
+       {{"", db::ftMemo}, {"", db::ftBlob}}},
       {"(4, 7, -1, 9223372036854775807, -1234567890123456.78, 99999.9999, 3.4e38, -1e-300, '9999-12-31', "
        "'12:00:00.0001', '2024-03-05 12:34:56.6543', TRUE, 'x', '', :TXT, :BIN, NULL)",
-       {"short", "\xDE\xAD\xBE\xEF"}},
+       {{"short", db::ftMemo}, {"\xDE\xAD\xBE\xEF", db::ftBlob}}},
       {"(5, 1, 2, 3, 4.5, 5.5, 6.5, 7.5, '2000-01-01', '01:02:03', '2000-01-01 01:02:03', FALSE, 'five', 'five', "
        ":TXT, :BIN, x'05050505')",
-       {"five text", "five bin"}},
+       {{"five text", db::ftMemo}, {"five bin", db::ftBlob}}},
       {"(6, 6, 6, 6, 6, 6, 6, 6, '2006-06-06', '06:06:06', '2006-06-06 06:06:06', TRUE, 'six', 'six', :TXT, :BIN, "
        "x'06060606')",
-       {"six", std::string(1, '\0')}},
+       {{"six", db::ftMemo}, {std::string(1, '\0'), db::ftBlob}}},
   };
 }
 
@@ -175,11 +137,11 @@ std::vector<Row> TargetRows() {
   return {
       {"(2, 1, 1, 1, 1, 1, 1, 1, '2024-01-01', '01:01:01', '2024-01-01 01:01:01', FALSE, 'old', 'old', :TXT, :BIN, "
        "x'01010101')",
-       {"old", "old"}},
+       {{"old", db::ftMemo}, {"old", db::ftBlob}}},
       MasterRows()[2],
       {"(5, 1, 2, 3, 4.5, 5.5, 6.5, 7.5, '2000-01-01', '01:02:03', '2000-01-01 01:02:03', FALSE, 'five', 'five', "
        ":TXT, :BIN, x'05050505')",
-       {"five text", "five BIN"}},  // same length, other bytes
+       {{"five text", db::ftMemo}, {"five BIN", db::ftBlob}}},  // same length, other bytes
       {"(7, 7, 7, 7, 7, 7, 7, 7, '2007-07-07', '07:07:07', '2007-07-07 07:07:07', TRUE, 'extra', 'extra', NULL, "
        "NULL, NULL)",
        {}},
