@@ -9,6 +9,7 @@
 #include <random>
 #include <cstring>
 
+#include "core/xdsSQL_Exec.h"
 #include "extract/xdsDataValues.h"
 #include "platform/rtl/Text.h"
 
@@ -138,6 +139,13 @@ TEST(DataValues, NumberAndDateTimePatterns) {
 TEST(DataValues, BlobReferencesGrowPastFourGiB) {
   EXPECT_EQ(FormatBlobRef(0x1A, 3), ":h0000001A_00000003");
   EXPECT_EQ(FormatBlobRef(0x100000000ULL, 0x2FFFFFFFFULL), ":h100000000_2FFFFFFFF");
+  // The executor reads back what the comparer writes, past 4 GiB too.
+  for (std::uint64_t offset : {0ULL, 0xFFFFFFFFULL, 0x100000000ULL, 0x123456789ABULL}) {
+    std::uint64_t o = 0, l = 0;
+    ASSERT_TRUE(TSQLExec::ParseBlobReference(FormatBlobRef(offset, 5).substr(1), o, l)) << offset;
+    EXPECT_EQ(o, offset);
+    EXPECT_EQ(l, 5u);
+  }
 }
 
 TEST(DataValues, ComparisonByKindFamily) {
