@@ -407,8 +407,9 @@ std::string TMySQLTableOptions::TableOptionsClause() const {
   auto text = [&r](const char* key, const std::string& v) {
     if (!v.empty()) r += std::string("\r\n") + key + v;
   };
+  // MySQL reads backslashes in a literal as escapes.
   auto quoted = [&r](const char* key, const std::string& v) {
-    if (!v.empty()) r += std::string("\r\n") + key + rtl::QuotedStr(v);
+    if (!v.empty()) r += std::string("\r\n") + key + QuoteLiteral(v, dbMySQL);
   };
   auto number = [&r](const char* key, std::int32_t v) {
     if (v > 0) r += std::string("\r\n") + key + rtl::IntToStr(v);

@@ -158,7 +158,7 @@ bool TObjs::WrittenWithTable(const TDbObj* Obj) const {
   if (GetDatabaseType() != dbMySQL || Obj == nullptr) return false;
   const TTblData* t = FindTable(Obj->GetTableName());
   if (t == nullptr || t->Fields.Count() == 0) return false;
-  if (Obj->GetKindList() == klIdx) return true;
+  if (Obj->GetKindList() == klIdx) return !static_cast<const TIdxData*>(Obj)->NotMadeOnServer();
   auto* c = dynamic_cast<const TCtrData*>(Obj);
   return c != nullptr && (c->ConstraintType == ctPrimaryKey || c->ConstraintType == ctUnique);
 }
@@ -169,7 +169,14 @@ void TObjs::WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatem
     TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
     if (WrittenWithTable(o)) continue;
     if (SessionFlags) SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
+    if (Kind == klIdx && static_cast<TIdxData*>(o)->NotMadeOnServer()) {
+      AddEntry(static_cast<TIdxData*>(o)->NotMadeComment());
+      continue;
+    }
     AddEntry((UseCreateStatement ? o->GetCreateStatement() : o->GetCreateSQL()) + ScriptTerminator);
+    // An inactive index is made and then switched off.
+    if (Kind == klIdx && !static_cast<TIdxData*>(o)->Active)
+      AddEntry("ALTER INDEX " + o->QuoteName(o->GetObjName()) + " INACTIVE" + ScriptTerminator);
     if (BlankAfter) AddEntry("");
     WriteObjectExtras(o);
   }

@@ -3,6 +3,7 @@
 // Server re-creation).
 #include "schema/xdsComp_Tbl.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/xdsMsg.h"
@@ -33,9 +34,76 @@ void AddDescription(TCompareStepContext& Cmp, const TDbObj* Obj) {
 
 bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 
+// With coDescription: the description statements of a table made by the
+// script and of its columns, where they have one.
+void AddTableDescriptions(TCompareStepContext& Cmp, const TTblData& Table) {
+  if (!Gated(Cmp, coDescription)) return;
+  if (!Table.Description.empty()) AddDescription(Cmp, &Table);
+  for (int j = 0; j < Table.Fields.Count(); ++j)
+    if (!Table.Field(j)->Description.empty()) AddDescription(Cmp, Table.Field(j));
+}
+
 bool IsIBKind(TDatabaseType K) {
   return !(K == dbSybaseASA || K == dbMySQL || K == dbOracle || K == dbMSSQL || K == dbPostgreSQL || K == dbDB2 ||
            K == dbSybaseASE);
+}
+
+// Index of the column Name in Table, its name compared by the case rule of
+// the columns of Rule (the target table: the server the script runs on).
+int ColumnIndex(const TTblData& Table, const std::string& Name, const TTblData& Rule) {
+  const bool cs = Rule.Fields.GetCaseSensitive();
+  if (Table.Fields.GetCaseSensitive() == cs) return Table.Fields.IndexOf(Name);
+  for (int i = 0; i < Table.Fields.Count(); ++i)
+    if (cs ? Table.Fields.Strings(i) == Name : rtl::SameText(Table.Fields.Strings(i), Name)) return i;
+  return -1;
+}
+
+// ON COMMIT as the server keeps it: a global temporary table of
+// InterBase/Firebird and SQL Anywhere deletes its rows by default.
+std::uint8_t EffectiveOnCommit(const TTblData& T) {
+  const TDatabaseType k = T.GetDatabaseType();
+  if (T.OnCommit == 0 && T.GlobalTemporary && (IsIBKind(k) || k == dbSybaseASA)) return 1;
+  return T.OnCommit;
+}
+
+// Name (with Schema, when both sides have one) names the table.
+bool Names(const TTblData& Table, const std::string& Name, const std::string& Schema) {
+  const bool cs = Table.Objs == nullptr || Table.Objs->Tbl.GetCaseSensitive();
+  auto same = [cs](const std::string& A, const std::string& B) { return cs ? A == B : rtl::SameText(A, B); };
+  if (!same(Name, Table.GetObjName())) return false;
+  return Schema.empty() || Table.GetSchemaName().empty() || same(Schema, Table.GetSchemaName());
+}
+
+bool RefersTo(const TCtrData& C, const TTblData& Table) {
+  return C.ConstraintType == ctForeignKey && Names(Table, C.RefTableName, C.RefSchemaName);
+}
+
+bool OnTable(const TDbObj& O, const TTblData& Table) { return Names(Table, O.GetTableName(), O.GetSchemaName()); }
+
+template <typename F>
+void EachCollection(TCompareStepContext& Cmp, F&& Each) {
+  for (TObjs* o : {Cmp.TObj, Cmp.MObj})
+    if (o != nullptr) Each(*o);
+}
+
+// Before Table is dropped: the foreign keys of other tables that refer to
+// it (they keep the DROP from running) are dropped, in either collection;
+// its own keys, indexes and triggers, which go with it, are marked not
+// created, so that the compare steps, or the caller, create them again.
+void DropWhatHangsOn(TCompareStepContext& Cmp, const TTblData& Table) {
+  EachCollection(Cmp, [&](TObjs& O) {
+    for (int i = 0; i < O.Ctr.Count(); ++i) {
+      auto* c = static_cast<TCtrData*>(O.Ctr.Objects(i));
+      if (RefersTo(*c, Table) && !OnTable(*c, Table) && c->GetObjCreated()) c->EmitDrop();
+    }
+  });
+  EachCollection(Cmp, [&](TObjs& O) {
+    for (rtl::TStringList* l : {&O.Ctr, &O.Idx, &O.Trg})
+      for (int i = 0; i < l->Count(); ++i) {
+        auto* o = static_cast<TDbObj*>(l->Objects(i));
+        if (OnTable(*o, Table)) o->SetObjCreated(false);
+      }
+  });
 }
 
 // The target table T is dropped and the master table M created in its place
@@ -43,37 +111,21 @@ bool IsIBKind(TDatabaseType K) {
 // T's dependants are dropped or neutralised by T's own drop handling, the
 // foreign keys of other tables that refer to T are dropped, and T's keys,
 // indexes, triggers and the columns the master lacks are marked not created,
-// so that the later compare steps create them again.
-void RecreateToggledTable(TCompareStepContext& Cmp, TTblData& M, TTblData& T) {
-  T.BeforeDrop();
-  const std::string& name = T.GetObjName();
-  if (Cmp.TObj != nullptr) {
-    rtl::TStringList& ctrs = Cmp.TObj->Ctr;
-    for (int i = 0; i < ctrs.Count(); ++i) {
-      auto* c = static_cast<TCtrData*>(ctrs.Objects(i));
-      if (c->ConstraintType == ctForeignKey && c->RefTableName == name && c->TableName != name &&
-          c->GetObjCreated())
-        c->EmitDrop();
-    }
-    for (int i = 0; i < ctrs.Count(); ++i) {
-      auto* c = static_cast<TCtrData*>(ctrs.Objects(i));
-      if (c->TableName == name && c->GetObjCreated()) c->SetObjCreated(false);
-    }
-    rtl::TStringList& idxs = Cmp.TObj->Idx;
-    for (int i = 0; i < idxs.Count(); ++i) {
-      auto* x = static_cast<TIdxData*>(idxs.Objects(i));
-      if (x->TableName == name && x->GetObjCreated()) x->SetObjCreated(false);
-    }
-    rtl::TStringList& trgs = Cmp.TObj->Trg;
-    for (int i = 0; i < trgs.Count(); ++i) {
-      auto* t = static_cast<TTrgData*>(trgs.Objects(i));
-      if ((t->TableObj == &T || t->TableName == name) && t->GetObjCreated()) t->SetObjCreated(false);
-    }
+// so that the later compare steps create them again. False when the
+// master's table cannot be written (reported; nothing is dropped).
+bool RecreateToggledTable(TCompareStepContext& Cmp, TTblData& M, TTblData& T) {
+  std::string error = M.CreateError();
+  if (!error.empty()) {
+    Cmp.DoErrorMessage("Table " + T.GetObjName() + " is kept as it is: " + error);
+    return false;
   }
+  T.BeforeDrop();
+  DropWhatHangsOn(Cmp, T);
   for (int i = 0; i < T.Fields.Count(); ++i)
-    if (M.Fields.IndexOf(T.Fields.Strings(i)) < 0) T.Field(i)->SetObjCreated(false);
+    if (ColumnIndex(M, T.Fields.Strings(i), T) < 0) T.Field(i)->SetObjCreated(false);
   AddStatement(Cmp, T.GetDropSQL(), stStatement, M.GetObjName(), dboTable, odbDrop);
   AddStatement(Cmp, M.GetCreateSQL(), stStatement, M.GetObjName(), dboTable, odbCreate);
+  return true;
 }
 
 }  // namespace
@@ -89,6 +141,17 @@ void TCompareStepContext::DoLogNextLine(const std::string& Text) const {
     Comparer->DoLogNextLine(Text);
   else if (OnLogNextLine)
     OnLogNextLine(nullptr, Text);
+}
+
+void TCompareStepContext::DoErrorMessage(const std::string& Text) const {
+  if (Comparer != nullptr)
+    Comparer->DoErrorMessage(Text);
+  else if (OnErrorMessage)
+    OnErrorMessage(nullptr, Text);
+  else if (SQLExec != nullptr)
+    SQLExec->DoErrorMessage(Text);
+  else
+    ShowMessageBox(Text);
 }
 
 TCompareStepContext MakeCompareStepContext(TCustomSchemaDiff& Comparer) {
@@ -136,6 +199,7 @@ void MatchTables(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr) return;
   for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
     TTblData* m = TableAt(Cmp.MObj, i);
+    m->ClearAddedColumns();
     auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
     if (t == nullptr) continue;
     m->Matched = true;
@@ -152,7 +216,7 @@ void MatchTables(TCompareStepContext& Cmp) {
     if (k == dbMySQL && m->MySQLOptions.Engine != t->MySQLOptions.Engine) m->Identical = false;
     for (int j = 0; j < m->Fields.Count(); ++j) {
       TFldData* mf = m->Field(j);
-      int ti = t->Fields.IndexOf(mf->GetObjName());
+      int ti = ColumnIndex(*t, mf->GetObjName(), *t);
       if (ti < 0) {
         m->Identical = false;
         continue;
@@ -186,16 +250,14 @@ void CreateMissingTables(TCompareStepContext& Cmp) {
     m->EmitCreate();
     m->SetSkipComputed(false);
     m->EmitCreate();
-    if (Gated(Cmp, coDescription)) {
-      if (!m->Description.empty()) AddDescription(Cmp, m);
-      for (int j = 0; j < m->Fields.Count(); ++j)
-        if (!m->Field(j)->Description.empty()) AddDescription(Cmp, m->Field(j));
-    }
+    AddTableDescriptions(Cmp, *m);
   }
   if (any) AddComment(Cmp, "\r\n");
 }
 
-void CreateTableFields(TCompareStepContext& /*Cmp*/, TTblData& Table) {
+void CreateTableFields(TCompareStepContext& Cmp, TTblData& Table) {
+  // Nothing can be added to a table that is not there (one whose CREATE was refused).
+  if (!Table.GetObjCreated()) return;
   for (int i = 0; i < Table.Fields.Count(); ++i) {
     TFldData* f = Table.Field(i);
     if (f->GetObjCreated()) continue;
@@ -203,7 +265,7 @@ void CreateTableFields(TCompareStepContext& /*Cmp*/, TTblData& Table) {
       f->EmitCreate();
       Table.SetColumnOrderChanged(true);
     } catch (const std::exception& e) {
-      ShowMessageBox("Create field: " + f->TableName + "/" + f->GetObjName() + ": " + e.what());
+      Cmp.DoErrorMessage("Create field: " + f->TableName + "/" + f->GetObjName() + ": " + e.what());
     }
   }
 }
@@ -229,12 +291,14 @@ void AlterTables(TCompareStepContext& Cmp) {
     TTblData* m = TableAt(Cmp.MObj, i);
     auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
     if (!m->Matched || m->Identical || t == nullptr) continue;
-    if (Gated(Cmp, coDescription) && m->Description != t->Description) AddDescription(Cmp, m);
-    if (m->GlobalTemporary != t->GlobalTemporary) {
-      RecreateToggledTable(Cmp, *m, *t);
-      if (Gated(Cmp, coDescription))
-        for (int j = 0; j < m->Fields.Count(); ++j)
-          if (!m->Field(j)->Description.empty()) AddDescription(Cmp, m->Field(j));
+    // Neither GLOBAL TEMPORARY nor ON COMMIT has an ALTER form: the table is
+    // made again, and with it its descriptions.
+    const bool remake = m->GlobalTemporary != t->GlobalTemporary ||
+                        (m->GlobalTemporary && EffectiveOnCommit(*m) != EffectiveOnCommit(*t));
+    if (remake) {
+      if (RecreateToggledTable(Cmp, *m, *t)) AddTableDescriptions(Cmp, *m);
+    } else if (Gated(Cmp, coDescription) && m->Description != t->Description) {
+      AddDescription(Cmp, m);
     }
     if (Cmp.DatabaseType == dbMySQL) {
       const TMySQLTableOptions& mo = m->MySQLOptions;
@@ -261,7 +325,7 @@ void DetectColumnOrderChange(TCompareStepContext& Cmp) {
     bool complete = true;
     bool differs = false;
     for (int j = 0; j < m->Fields.Count(); ++j) {
-      int ti = t->Fields.IndexOf(m->Fields.Strings(j));
+      int ti = ColumnIndex(*t, m->Fields.Strings(j), *t);
       if (ti < 0) {
         complete = false;
         break;
@@ -281,7 +345,7 @@ void DropExtraFieldsAndTables(TCompareStepContext& Cmp) {
     if (m == nullptr) continue;
     for (int j = 0; j < t->Fields.Count(); ++j) {
       TFldData* f = t->Field(j);
-      if (m->Fields.IndexOf(f->GetObjName()) >= 0 || !f->GetObjCreated()) continue;
+      if (ColumnIndex(*m, f->GetObjName(), *t) >= 0 || !f->GetObjCreated()) continue;
       if (!any) AddComment(Cmp, f->MakeComment("Drop table-fields..."));
       any = true;
       f->EmitDrop();
@@ -301,6 +365,15 @@ void DropExtraFieldsAndTables(TCompareStepContext& Cmp) {
     t->EmitDrop();
   }
   if (any) AddComment(Cmp, "\r\n");
+  // Computed columns that went as users of what was dropped (a column they
+  // use, a table they read that was made again) come back.
+  if (Cmp.MObj == nullptr) return;
+  for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
+    TTblData* m = TableAt(Cmp.MObj, i);
+    if (m->GetRefObj() == nullptr) continue;
+    m->SetSkipComputed(false);
+    CreateTableFields(Cmp, *m);
+  }
 }
 
 void UpdateFieldPositions(TCompareStepContext& Cmp) {
@@ -316,10 +389,12 @@ void UpdateFieldPositions(TCompareStepContext& Cmp) {
 
 void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table) {
   if (!Table.ColumnOrderChanged) return;
+  int position = 0;
   for (int i = 0; i < Table.Fields.Count(); ++i) {
     TFldData* f = Table.Field(i);
-    if (!IsIBKind(f->GetDatabaseType())) continue;
-    std::string n = rtl::IntToStr(i + 1);
+    // A column the script could not create has no position to set.
+    if (!IsIBKind(f->GetDatabaseType()) || !f->GetObjCreated()) continue;
+    std::string n = rtl::IntToStr(++position);
     const TIBServerOptions* o = f->GetIBServerOptions();
     TIBSQLServerVersionType v = o != nullptr ? o->SQLServerVersion : st_FireBird_15;
     std::string text;
@@ -335,20 +410,30 @@ void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table) {
   Table.SetColumnOrderChanged(false);
 }
 
-void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp) {
-  for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
-    TTblData* m = TableAt(Cmp.MObj, i);
-    if (m->ColumnOrderChanged) m->BeforeDrop();
-  }
-  for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
-    TTblData* m = TableAt(Cmp.MObj, i);
-    if (!m->ColumnOrderChanged) continue;
-    RecreateMSSQLTable(Cmp, *m);
-    m->SetColumnOrderChanged(false);
-  }
-}
-
 namespace {
+
+// The master's columns in the order the target holds them once the script
+// has run: the target's columns that stay, in their order, then the columns
+// added to the table, in the order they were added.
+bool ColumnOrderDiffers(const TTblData& M) {
+  const std::vector<TFldData*>& added = M.AddedColumns();
+  auto isAdded = [&](const TFldData* F) { return std::find(added.begin(), added.end(), F) != added.end(); };
+  std::vector<const TFldData*> order;
+  if (auto* t = dynamic_cast<const TTblData*>(M.GetRefObj())) {
+    for (int i = 0; i < t->Fields.Count(); ++i) {
+      int mi = ColumnIndex(M, t->Fields.Strings(i), *t);
+      if (mi >= 0 && !isAdded(M.Field(mi))) order.push_back(M.Field(mi));
+    }
+  } else {
+    for (int i = 0; i < M.Fields.Count(); ++i)
+      if (!isAdded(M.Field(i))) order.push_back(M.Field(i));
+  }
+  order.insert(order.end(), added.begin(), added.end());
+  if (static_cast<int>(order.size()) != M.Fields.Count()) return true;
+  for (int i = 0; i < M.Fields.Count(); ++i)
+    if (order[static_cast<size_t>(i)] != M.Field(i)) return true;
+  return false;
+}
 
 void CopyRows(TCompareStepContext& Cmp, const TTblData& Table, const std::string& From, const std::string& To) {
   std::string list;
@@ -360,15 +445,43 @@ void CopyRows(TCompareStepContext& Cmp, const TTblData& Table, const std::string
   }
   bool identity = Table.HasIdentityColumn();
   if (identity) AddStatement(Cmp, "SET IDENTITY_INSERT " + To + " ON", stStatement, To, dboTable, odbUnknown);
-  AddStatement(Cmp, "insert into " + To + "(" + list + ")" + "\r\n" + "select " + list + " from " + From, stInsert,
-               To, dboTable, odbInsert);
+  // Only into an empty table: one that was not dropped keeps its rows alone.
+  AddStatement(Cmp,
+               "IF NOT EXISTS (SELECT * FROM " + To + ")\r\n" + "insert into " + To + "(" + list + ")" + "\r\n" +
+                   "select " + list + " from " + From,
+               stInsert, To, dboTable, odbInsert);
   if (identity) AddStatement(Cmp, "SET IDENTITY_INSERT " + To + " OFF", stStatement, To, dboTable, odbUnknown);
+}
+
+// DROP TABLE Drop only when Kept holds as many rows; otherwise an error is
+// raised and both tables stay.
+void GuardedDrop(TCompareStepContext& Cmp, const std::string& Drop, const std::string& Kept,
+                 const std::string& Message) {
+  AddStatement(Cmp,
+               "IF (SELECT COUNT_BIG(*) FROM " + Kept + ") = (SELECT COUNT_BIG(*) FROM " + Drop + ")\r\n" +
+                   "  DROP TABLE " + Drop + "\r\nELSE\r\n  RAISERROR(" + QuoteLiteral(Message, dbMSSQL) +
+                   ", 16, 1, " + QuoteLiteral(Drop, dbMSSQL) + ", " + QuoteLiteral(Kept, dbMSSQL) + ")",
+               stStatement, Drop, dboTable, odbDrop);
 }
 
 }  // namespace
 
+void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp) {
+  for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
+    TTblData* m = TableAt(Cmp.MObj, i);
+    if (!m->ColumnOrderChanged) continue;
+    if (ColumnOrderDiffers(*m)) RecreateMSSQLTable(Cmp, *m);
+    m->SetColumnOrderChanged(false);
+  }
+}
+
 void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table) {
   Cmp.DoLogNextLine("ReCreate table (upd. column position): " + Table.GetQualifiedName());
+  std::string error = Table.CreateError();
+  if (!error.empty()) {
+    Cmp.DoErrorMessage("Table " + Table.GetObjName() + " is kept as it is: " + error);
+    return;
+  }
   std::string q = Table.GetQualifiedName();
   std::string n = Table.GetObjName();
   Table.SetObjName("xds$" + n);
@@ -376,20 +489,39 @@ void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table) {
   AddStatement(Cmp, Table.GetCreateStatement(), stStatement, qt, dboTable, odbCreate);
   Table.SetObjName(n);
   CopyRows(Cmp, Table, q, qt);
+
+  // Everything of the master's that the DROP takes comes back below.
+  DropWhatHangsOn(Cmp, Table);
+  GuardedDrop(Cmp, q, qt, "Rows of %s were not all copied to %s: the table is kept");
+  for (int i = 0; i < Table.Fields.Count(); ++i) Table.Field(i)->SetObjCreated(false);
   if (auto* cp = dynamic_cast<TTblData*>(Table.GetRefObj())) {
-    // The drop walk without its guard for tables the master also has.
-    cp->BeforeDrop();
     for (int i = 0; i < cp->Fields.Count(); ++i) cp->Field(i)->SetObjCreated(false);
-    AddStatement(Cmp, cp->GetDropSQL(), stStatement, cp->GetObjName(), dboTable, odbDrop);
     cp->SetObjCreated(false);
-    Table.SetObjCreated(false);
-    cp->AfterDrop();
-    Table.EmitCreate();
   }
+  Table.SetObjCreated(false);
+  Table.SetSkipComputed(false);
+  Table.EmitCreate();
   CopyRows(Cmp, Table, qt, q);
-  Table.SetObjName("xds$" + n);
-  AddStatement(Cmp, Table.GetDropSQL(), stStatement, qt, dboTable, odbDrop);
-  Table.SetObjName(n);
+  GuardedDrop(Cmp, qt, q, "Rows of %s were not all copied back to %s: the copy is kept");
+
+  AddTableDescriptions(Cmp, Table);
+  if (Cmp.MObj == nullptr) return;
+  TObjs& m = *Cmp.MObj;
+  auto create = [](TDbObj* O) {
+    if (!O->GetObjCreated()) O->EmitCreate();
+  };
+  for (int i = 0; i < m.Ctr.Count(); ++i) {
+    auto* c = static_cast<TCtrData*>(m.Ctr.Objects(i));
+    if (OnTable(*c, Table) && c->ConstraintType != ctForeignKey) create(c);
+  }
+  for (int i = 0; i < m.Idx.Count(); ++i)
+    if (OnTable(*static_cast<TDbObj*>(m.Idx.Objects(i)), Table)) create(static_cast<TDbObj*>(m.Idx.Objects(i)));
+  for (int i = 0; i < m.Ctr.Count(); ++i) {
+    auto* c = static_cast<TCtrData*>(m.Ctr.Objects(i));
+    if (c->ConstraintType == ctForeignKey && (OnTable(*c, Table) || RefersTo(*c, Table))) create(c);
+  }
+  for (int i = 0; i < m.Trg.Count(); ++i)
+    if (OnTable(*static_cast<TDbObj*>(m.Trg.Objects(i)), Table)) create(static_cast<TDbObj*>(m.Trg.Objects(i)));
 }
 
 }  // namespace xds

@@ -26,12 +26,16 @@ struct TCompareStepContext {
   TDatabaseType DatabaseType = dbAbstract;
   const TIBServerOptions* IBServerOptions = nullptr;        // SQLServerVersion, SQLDialect, compare options
   const TMSSQLServerOptions* MSSQLServerOptions = nullptr;  // UpdateColumnPosition
-  TLogNextLineEvent OnLogNextLine;  // used when there is no comparer
+  TLogNextLineEvent OnLogNextLine;     // used when there is no comparer
+  TErrorMessageEvent OnErrorMessage;  // used when there is no comparer
   TCustomSchemaDiff* Comparer = nullptr;
 
   // QuoteDbName with the comparison's kind and the InterBase options.
   std::string QuoteName(const std::string& Name) const;
   void DoLogNextLine(const std::string& Text) const;
+  // The comparer's error path; without a comparer OnErrorMessage, else the
+  // executor's, else the host message box.
+  void DoErrorMessage(const std::string& Text) const;
 };
 
 // The view of a comparer: its collections (null when a collection is not a
@@ -52,15 +56,23 @@ void CreateMissingTables(TCompareStepContext& Cmp);
 // Two passes of CreateTableFields: the tables with a counterpart with
 // SkipComputed set, then every table with it cleared.
 void CreateMissingFields(TCompareStepContext& Cmp);
-// ALTER TABLE ADD of each column of the table that is not created; a column
-// that fails is reported in the message box and skipped.
+// ALTER TABLE ADD of each column of the existing table that is not created; a
+// column that fails is reported (DoErrorMessage) and skipped.
 void CreateTableFields(TCompareStepContext& Cmp, TTblData& Table);
 void AlterTables(TCompareStepContext& Cmp);
 void DetectColumnOrderChange(TCompareStepContext& Cmp);
 void DropExtraFieldsAndTables(TCompareStepContext& Cmp);
 void UpdateFieldPositions(TCompareStepContext& Cmp);
 void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table);
+// Each master table whose column order the script leaves different from the
+// master's (a column added last alone changes nothing) is made again.
 void UpdateMSSQLColumnOrder(TCompareStepContext& Cmp);
+// Copies the rows into a new table "xds$<name>" of the master's layout,
+// drops the table only when the copy holds as many rows (else raises an
+// error and keeps it), creates it again, copies the rows back and drops the
+// copy only when they all came back. The foreign keys that refer to the
+// table are dropped first; its keys, indexes, triggers and descriptions and
+// those foreign keys are created again.
 void RecreateMSSQLTable(TCompareStepContext& Cmp, TTblData& Table);
 
 // The steps in the comparer form, as the comparer calls them.

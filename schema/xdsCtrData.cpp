@@ -9,9 +9,10 @@ namespace xds {
 
 namespace {
 
-const char* ActionWord(std::uint8_t A) {
+// InterBase/Firebird have no RESTRICT: NO ACTION is their form of it.
+const char* ActionWord(std::uint8_t A, bool IB) {
   switch (A) {
-    case 1: return "RESTRICT";
+    case 1: return IB ? "NO ACTION" : "RESTRICT";
     case 2: return "CASCADE";
     case 3: return "SET DEFAULT";
     case 4: return "SET NULL";
@@ -159,8 +160,8 @@ std::string TCtrData::ConstraintBodyText(bool Inline) const {
       if (RefFields.Count() > 0) r += " (" + RefFieldListText() + ")";
       std::int32_t ods = Objs != nullptr ? Objs->GetTargetODSVersion() : 0;
       if (!(IsIBKind() && ods >= 1 && ods <= 8)) {
-        if (OnUpdate != 0) r += std::string(" ON UPDATE ") + ActionWord(OnUpdate);
-        if (OnDelete != 0) r += std::string(" ON DELETE ") + ActionWord(OnDelete);
+        if (OnUpdate != 0) r += std::string(" ON UPDATE ") + ActionWord(OnUpdate, IsIBKind());
+        if (OnDelete != 0) r += std::string(" ON DELETE ") + ActionWord(OnDelete, IsIBKind());
       }
       if (NotForReplication) r += " NOT FOR REPLICATION";
       r += UsingIndexText();
@@ -181,7 +182,7 @@ std::string TCtrData::ConstraintBodyText(bool Inline) const {
     case ctUnique:
       r += "UNIQUE ";
       if (k == dbMSSQL && Clustered) r += "CLUSTERED ";
-      if (k == dbMySQL && !IndexName.empty()) r += IndexName + " ";
+      if (k == dbMySQL && !IndexName.empty()) r += QuoteName(IndexName) + " ";
       r += "(" + FieldListText() + ")" + UsingIndexText();
       break;
     case ctReferences:
@@ -253,13 +254,16 @@ std::string TCtrData::GetDropSQL() const {
     TIBSQLServerVersionType v = o != nullptr ? o->SQLServerVersion : st_FireBird_15;
     if (v == st_Firebird_30 || v == st_Firebird_40) {
       // The system tables are read-only from Firebird 3 on: the key is
-      // dropped by the name the server gave it.
+      // dropped by the name the server gave it. Dialect 1 reads a double-
+      // quoted text as a string, so the name goes unquoted there.
+      const bool dialect3 = o->SQLDialect == 3;
       std::string alter = "ALTER TABLE " + QuoteName(TableName) + " DROP CONSTRAINT ";
       return r + "EXECUTE BLOCK AS\r\nDECLARE VARIABLE N CHAR(63);\r\nBEGIN\r\n" +
              "  SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS\r\n  WHERE RDB$RELATION_NAME = " +
              rtl::QuotedStr(TableName) + " AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO N;\r\n" +
-             "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT " + rtl::QuotedStr(alter + "\"") +
-             " || TRIM(N) || '\"';\r\nEND";
+             "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT " +
+             (dialect3 ? rtl::QuotedStr(alter + "\"") + " || TRIM(N) || '\"'" : rtl::QuotedStr(alter) + " || TRIM(N)") +
+             ";\r\nEND";
     }
     return r + "Delete from Rdb$Relation_Constraints\r\nwhere Rdb$Relation_Name = " + rtl::QuotedStr(TableName) +
            "\r\n" + "and Rdb$Constraint_Type = " + rtl::QuotedStr("PRIMARY KEY");
@@ -288,6 +292,63 @@ void TCtrData::BeforeDrop() {
     auto* fk = dynamic_cast<TCtrData*>(UseInLink(i)->LinkedObj);
     if (fk != nullptr && fk != this && fk->ConstraintType == ctForeignKey) fk->EmitDrop();
   }
+  // Readers link a foreign key to its tables and columns, not to the key.
+  DropForeignKeysNeeding(*this, TableName, Fields, ConstraintType == ctPrimaryKey, true);
+}
+
+namespace {
+
+bool SameColumnSet(const rtl::TStringList& A, const rtl::TStringList& B) {
+  if (A.Count() != B.Count() || A.Count() == 0) return false;
+  for (int i = 0; i < A.Count(); ++i) {
+    bool found = false;
+    for (int j = 0; j < B.Count() && !found; ++j) found = rtl::SameText(A.Strings(i), B.Strings(j));
+    if (!found) return false;
+  }
+  return true;
+}
+
+// Lead: the columns of Lead are the first columns of Columns, in order.
+bool LeadingColumns(const rtl::TStringList& Lead, const rtl::TStringList& Columns) {
+  if (Lead.Count() == 0 || Lead.Count() > Columns.Count()) return false;
+  for (int i = 0; i < Lead.Count(); ++i)
+    if (!rtl::SameText(Lead.Strings(i), Columns.Strings(i))) return false;
+  return true;
+}
+
+// Names compare without case, and a schema or owner only when both sides
+// have one: a foreign key dropped in excess is created again, one kept in
+// error makes the server refuse the drop.
+bool SameOwner(const std::string& A, const std::string& B) {
+  return A.empty() || B.empty() || rtl::SameText(A, B);
+}
+
+}  // namespace
+
+bool TCtrData::NeedsKey(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns, bool Primary,
+                        bool Unique) const {
+  if (ConstraintType != ctForeignKey || &Key == this) return false;
+  const TDatabaseType k = GetDatabaseType();
+  const std::string& refSchema = RefSchemaName.empty() ? GetSchemaName() : RefSchemaName;
+  const bool refOwner = k == dbSybaseASA ? SameOwner(RefOwner, Key.CreatorName) : true;
+  const bool referenced = rtl::SameText(RefTableName, Table) && SameOwner(refSchema, Key.GetSchemaName()) && refOwner;
+  if (referenced && Unique && (RefFields.Count() == 0 ? Primary : SameColumnSet(RefFields, Columns))) return true;
+  if (k != dbMySQL) return false;
+  // InnoDB keeps both sides of a foreign key on an index that leads with
+  // their columns, and refuses to drop it while the key stands.
+  if (referenced && LeadingColumns(RefFields, Columns)) return true;
+  return rtl::SameText(TableName, Table) && SameOwner(GetSchemaName(), Key.GetSchemaName()) &&
+         LeadingColumns(Fields, Columns);
+}
+
+void DropForeignKeysNeeding(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns,
+                            bool Primary, bool Unique) {
+  if (Key.Objs == nullptr) return;
+  const rtl::TStringList& ctrs = Key.Objs->Ctr;
+  for (int i = 0; i < ctrs.Count(); ++i) {
+    auto* fk = static_cast<TCtrData*>(ctrs.Objects(i));
+    if (fk->GetObjCreated() && fk->NeedsKey(Key, Table, Columns, Primary, Unique)) fk->EmitDrop();
+  }
 }
 
 // --- compare steps ------------------------------------------------------------
@@ -314,7 +375,9 @@ void CreateMissingConstraints(TCompareStepContext& Cmp, TConstraintTypeSet Types
   bool lastCreated = false;
   for (size_t s = 0; s < std::size(sections); ++s) {
     const Section& sec = sections[s];
-    if (!Cmp.CompareObjects.Contains(sec.Gate)) continue;
+    // Outside the compare set a section still adds the paired constraints
+    // that this script dropped (the foreign keys of a changed key or index).
+    const bool compared = Cmp.CompareObjects.Contains(sec.Gate);
     if (sec.MSSQLOnly && (Cmp.TObj == nullptr || Cmp.TObj->GetDatabaseType() != dbMSSQL)) continue;
     bool first = true;
     for (int i = 0; i < list.Count(); ++i) {
@@ -322,6 +385,7 @@ void CreateMissingConstraints(TCompareStepContext& Cmp, TConstraintTypeSet Types
       auto t = static_cast<TConstraintType>(c->ConstraintType);
       if (c->ConstraintType > ctReferences || !sec.Kinds.Contains(t) || !Types.Contains(t) || c->GetObjCreated())
         continue;
+      if (!compared && c->GetRefObj() == nullptr) continue;
       if (first) {
         first = false;
         if (exec != nullptr) {

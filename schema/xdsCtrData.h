@@ -67,6 +67,13 @@ class TCtrData : public TDbObj {
   std::string NotNullText() const;
   std::string FieldListText() const;
   std::string RefFieldListText() const;
+  // A foreign key that the server keeps on the key or index Key (of Table,
+  // on Columns): one that references Table on the same columns (without
+  // referenced columns, its primary key), when Key is unique; for MySQL also
+  // one whose own or referenced columns lead Columns. Names compare without
+  // case; a foreign key that does not need Key may match (it comes back).
+  bool NeedsKey(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns, bool Primary,
+                bool Unique) const;
 
   std::uint8_t ConstraintType = ctForeignKey;
   TTableSpace TableSpace;
@@ -92,6 +99,12 @@ class TCtrData : public TDbObj {
   std::string RefTableText() const;
   bool IsIBKind() const;
 };
+
+// Drops (EmitDrop) every created foreign key of Key's collection that needs
+// Key (TCtrData::NeedsKey): a key or index is dropped only after them, and
+// the create step adds them again.
+void DropForeignKeysNeeding(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns,
+                            bool Primary, bool Unique);
 
 // Compare steps. CreateMissingConstraints creates the master's constraints
 // that are not created, in sections by type, limited to the types of Types;

@@ -47,6 +47,38 @@ std::string UnquoteLiteral(const std::string& S) {
   return r;
 }
 
+// A computed expression in one pair of parentheses: as it is when one pair
+// encloses all of it (quoted texts skipped), else wrapped in another.
+std::string Enclosed(const std::string& Expression) {
+  std::string s = rtl::Trim(Expression);
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    int depth = 0;
+    char close = 0;
+    size_t i = 0;
+    for (; i < s.size(); ++i) {
+      const char c = s[i];
+      if (close != 0) {
+        if (c == close) close = 0;
+      } else if (c == '\'' || c == '"' || c == '`') {
+        close = c;
+      } else if (c == '[') {
+        close = ']';
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        break;
+      }
+    }
+    if (i == s.size() - 1) return s;
+  }
+  return "(" + s + ")";
+}
+
+bool IsIB(TDatabaseType K) {
+  return !(K == dbSybaseASA || K == dbMySQL || K == dbOracle || K == dbMSSQL || K == dbPostgreSQL || K == dbDB2 ||
+           K == dbSybaseASE);
+}
+
 const TIBServerOptions& DefaultIBOptions() {
   static const TIBServerOptions o;
   return o;
@@ -89,6 +121,12 @@ std::string TFldData::IBDBCharSet() const {
 
 bool TFldData::IsProcParam() const { return dynamic_cast<const TPrcData*>(OwnerObject) != nullptr; }
 
+bool TFldData::IBIdentityForm() const {
+  if (!Identity) return false;
+  TIBSQLServerVersionType v = IBVersion();
+  return v == st_Firebird_30 || v == st_Firebird_40;
+}
+
 bool TFldData::IBOctetsForm() const {
   TDatabaseType k = GetDatabaseType();
   bool ib = !(k == dbSybaseASA || k == dbMySQL || k == dbOracle || k == dbMSSQL || k == dbPostgreSQL ||
@@ -101,8 +139,45 @@ bool TFldData::IBOctetsForm() const {
 
 std::string TFldData::GetDefaultText() const {
   const std::string& d = DefaultValue;
-  if (d.size() >= 2 && d.front() == '"' && d.back() == '"') return rtl::QuotedStr(d.substr(1, d.size() - 2));
-  return d;
+  if (d.size() < 2 || d.front() != '"' || d.back() != '"') return d;
+  std::string text;
+  for (size_t i = 1; i + 1 < d.size(); ++i) {
+    text += d[i];
+    if (d[i] == '"' && i + 2 < d.size() && d[i + 1] == '"') ++i;
+  }
+  return rtl::QuotedStr(text);
+}
+
+std::string TFldData::DefinitionError() const {
+  const std::string where = "Column " + (TableName.empty() ? std::string() : TableName + ".") + GetObjName();
+  if (GetObjName().empty()) return "A column of table " + TableName + " has no name";
+  if (ParamNumber != 0) return std::string();
+  const TDatabaseType k = GetDatabaseType();
+  // These forms write a computed column without its type.
+  if (IsComputed() && (IsIB(k) || k == dbMSSQL || k == dbSybaseASE || k == dbOracle)) return std::string();
+  const bool typed = !DomainName.empty() || IsJavaType ||
+                     (DataType == dtDomainType ? !TypeOfColumn.empty() : DataType > 0 && DataType < dtDomainType);
+  if (!typed) return where + ": unknown data type code " + IntToStr(DataType);
+  bool needsLength = false;
+  if (IsIB(k)) needsLength = In(DataType, {14, 74}) && Length <= 0;
+  if (k == dbMySQL) needsLength = In(DataType, {14, 47, 74}) && Length == 0 && Precision == 0;
+  if (k == dbOracle) needsLength = In(DataType, {14, 15, 17, 46, 47, 48, 55}) && Length <= 0;
+  if (k == dbDB2) needsLength = DataType == 14 && Length <= 0;
+  if (needsLength)
+    return where + ": " + DataTypeName(DataType) + (Length < 0 ? " of unlimited length" : " without a length");
+  return std::string();
+}
+
+std::string TFldData::TableText() const {
+  if (OwnerObject == nullptr) return QuoteName(TableName);
+  return OwnerObject->GetQualifiedName();
+}
+
+void ReportScriptError(const TDbObj& Obj, const std::string& Text) {
+  if (TCustomSQLExec* exec = Obj.GetSQLExec())
+    exec->DoErrorMessage(Text);
+  else
+    ShowMessageBox(Text);
 }
 
 std::uint8_t TFldData::TypeFromIBFieldType(std::int32_t FieldType, std::int32_t ASubType) {
@@ -296,10 +371,8 @@ std::string TFldData::DataTypeText() const {
     // The length is part of the type: without it a changed length would
     // compare equal and never be altered.
     if ((DataType == 14 || DataType == 15) && Length > 0) r += Paren(Length);
-    if (DataType == 21 || DataType == 22) {
-      if (Precision != 0) r += Paren(Precision);
-      r += " with time zone";
-    }
+    if (In(DataType, {19, 20, 21, 22}) && Precision != 0) r += Paren(Precision);
+    if (DataType == 21 || DataType == 22) r += " with time zone";
   } else if (ib) {
     TIBSQLServerVersionType v = IBVersion();
     if (DataType == 2 && v == st_InterBase_2020) r = DataTypeNames[1];
@@ -363,7 +436,8 @@ std::string TFldData::ColumnDefinitionText() const {
 
 std::string TFldData::IBDefinition() const {
   std::string r = DataTypeText();
-  if (ParamNumber != 0) return r;
+  // A computed column takes no default, nullability, check or collation.
+  if (ParamNumber != 0 || IsComputed()) return r;
   if (ByDescriptor) r += " BY DESCRIPTOR";
   if (ByValue) r += " BY VALUE";
   bool charsets = FldCharsetCompare();
@@ -371,9 +445,13 @@ std::string TFldData::IBDefinition() const {
   if (!CharSet.empty() && DomainName.empty() && !IsComputed() && charsets && !IBOctetsForm() &&
       (CharSet != IBDBCharSet() || !Collation.empty()))
     r += " CHARACTER SET " + CharSet;
-  if (Identity && IBVersion() == st_Firebird_30) r += " GENERATED BY DEFAULT AS IDENTITY";
+  const bool identity = IBIdentityForm();
+  if (identity)
+    r += IBVersion() == st_Firebird_40 && GeneratedKind == 'A' ? " GENERATED ALWAYS AS IDENTITY"
+                                                                : " GENERATED BY DEFAULT AS IDENTITY";
   std::string def = GetDefaultText();
-  if (!def.empty()) {
+  // An identity column takes no default.
+  if (!def.empty() && !identity) {
     if (IsProcParam()) {
       TIBSQLServerVersionType v = IBVersion();
       if (v != st_InterBase_7x && v != st_InterBase_75 && v != st_InterBase_2020) r += " = " + def;
@@ -393,8 +471,11 @@ std::string TFldData::IBDefinition() const {
 std::string TFldData::MySQLDefinition() const {
   // A domain has no MySQL form: its name is written as stored.
   std::string r = DataType == dtDomainType ? DomainName : std::string(DataTypeName(DataType));
-  if (In(DataType, {14, 15, 41, 54, 74}) && Length != 0) {
-    r += Paren(Length);
+  if (In(DataType, {14, 15, 41, 46, 47, 54, 74}) && Length != 0) {
+    if (Length > 0)
+      r += Paren(Length);
+    else if (In(DataType, {14, 47, 74}))
+      r = DataType == 74 ? "LONGBLOB" : "LONGTEXT";  // the MAX length of another server
   } else if (DataType == 67 || DataType == 68) {
     r += "(";
     for (int i = 0; i < EnumValues.Count(); ++i) {
@@ -402,7 +483,10 @@ std::string TFldData::MySQLDefinition() const {
       r += EnumValues.Strings(i);
     }
     r += ")";
-  } else if (In(DataType, {3, 10, 43, 44})) {
+  } else if (In(DataType, {4, 6, 9, 10})) {
+    // The double types take a precision only together with a scale.
+    if (Precision != 0 && Scale != 0) r += PrecScale(Precision, Scale);
+  } else if (In(DataType, {3, 43, 44})) {
     r += PrecScale(Precision, Scale);
   } else if (Precision != 0) {
     r += Paren(Precision);
@@ -411,7 +495,14 @@ std::string TFldData::MySQLDefinition() const {
   if (!Collation.empty()) r += " COLLATE " + Collation;
   if (Unsigned) r += " UNSIGNED";
   if (ZeroFill) r += " ZEROFILL";
-  if (BinaryFlag) r += " BINARY";
+  // BINARY picks the binary collation; a collation named already decides.
+  if (BinaryFlag && Collation.empty()) r += " BINARY";
+  if (IsComputed()) {
+    // A generated column takes no nullability, default or AUTO_INCREMENT.
+    r += " GENERATED ALWAYS AS " + Enclosed(Body);
+    if (Persisted) r += " STORED";
+    return r;
+  }
   if (!Nullable) r += " NOT NULL";
   std::string def = GetDefaultText();
   if (!def.empty()) {
@@ -430,16 +521,28 @@ std::string TFldData::PGDefinition() const {
     r = QuoteName(DomainName);
   } else {
     r = rtl::LowerCase(DataTypeName(DataType));
-    if ((DataType == 14 || DataType == 15) && Length != 0) r += Paren(Length);
+    // A MAX length (-1) is the unbounded type.
+    if ((DataType == 14 || DataType == 15) && Length > 0) r += Paren(Length);
     if (DataType == 43 || DataType == 44) r += PrecScale(Precision, Scale);
+    if (In(DataType, {19, 20, 21, 22}) && Precision != 0) r += Paren(Precision);
     if (DataType == 21 || DataType == 22) r += " with time zone";
-    if (!CharSet.empty()) r += " character set " + CharSet;
-    if (!Collation.empty()) r += " collate " + Collation;
+    // A column has no character set of its own; a collation is a name
+    // (quoted unless it is written quoted already).
+    if (!Collation.empty())
+      r += " collate " + (Collation.find('"') != std::string::npos ? Collation : QuoteName(Collation));
   }
   for (const TArrayBound& b : ArrayBounds) r += "[" + (b.Upper != 0 ? IntToStr(b.Upper) : std::string()) + "]";
+  if (IsComputed()) {
+    r += " generated always as " + Enclosed(Body) + " stored";
+  } else if (Identity) {
+    r += GeneratedKind == 'A' ? " generated always as identity" : " generated by default as identity";
+    if (IdentityIncrement != 0)
+      r += " (start with " + IntToStr(IdentitySeed) + " increment by " + IntToStr(IdentityIncrement) + ")";
+  }
   if (!Nullable) r += " not null";
   std::string def = GetDefaultText();
-  if (!def.empty()) r += " default " + def;
+  // A generated or identity column takes no default.
+  if (!def.empty() && !IsComputed() && !Identity) r += " default " + def;
   if (!CheckText.empty()) {
     if (!CheckName.empty()) r += " CONSTRAINT " + CheckName;
     r += " CHECK" + CheckText;
@@ -456,11 +559,15 @@ std::string TFldData::ASADefinition() const {
     if (In(DataType, {14, 15, 41, 46, 47, 74}) && Length >= 2) r += Paren(Length);
   }
   bool param = IsProcParam();
+  // A computed column takes no default or identity.
+  const bool computed = IsComputed() && !param;
+  if (computed) r += " COMPUTE " + Enclosed(Body);
   std::string def = GetDefaultText();
-  if (!def.empty()) r += (param ? " = " : " DEFAULT ") + def;
+  if (!def.empty() && !computed) r += (param ? " = " : " DEFAULT ") + def;
   if (ParamDirection == 2) r += " OUTPUT";
   if (!Collation.empty()) r += " COLLATE " + Collation;
-  if (Identity) r += " IDENTITY (" + IntToStr(IdentitySeed) + ", " + IntToStr(IdentityIncrement) + ")";
+  if (Identity && !computed)
+    r += " IDENTITY (" + IntToStr(IdentitySeed) + ", " + IntToStr(IdentityIncrement) + ")";
   if (RowGuidCol) r += " ROWGUIDCOL";
   if (!param) r += Nullable ? " NULL" : " NOT NULL";
   return r;
@@ -555,8 +662,13 @@ std::string TFldData::OracleDefinition() const {
     else if (WithLocalTimeZone)
       r += " WITH LOCAL TIME ZONE";
   }
-  std::string def = GetDefaultText();
-  if (!def.empty()) r += (r.empty() ? "" : " ") + std::string("DEFAULT ") + def;
+  if (IsComputed()) {
+    // A virtual column takes no default.
+    r += (r.empty() ? "" : " ") + std::string("GENERATED ALWAYS AS ") + Enclosed(Body);
+  } else {
+    std::string def = GetDefaultText();
+    if (!def.empty()) r += (r.empty() ? "" : " ") + std::string("DEFAULT ") + def;
+  }
   if (!Nullable) r += " NOT NULL";
   return r;
 }
@@ -585,9 +697,12 @@ std::string TFldData::DB2Definition() const {
       r += "AS IDENTITY" + (IdentityGenerator != nullptr ? IdentityGenerator->SequenceOptionsText() : std::string());
     else
       r += "AS(" + GeneratedExpression + ")";
+  } else if (IsComputed()) {
+    r += " GENERATED ALWAYS AS " + Enclosed(Body);
   }
   std::string def = GetDefaultText();
-  if (!def.empty()) r += " WITH DEFAULT " + def;
+  // A generated column takes no default.
+  if (!def.empty() && !IsComputed()) r += " WITH DEFAULT " + def;
   return r;
 }
 
@@ -620,19 +735,11 @@ std::string TFldData::GetCreateSQL() const {
 
 std::string TFldData::GetCreateStatement() const {
   TDatabaseType k = GetDatabaseType();
-  std::string table;
-  if (OwnerObject == nullptr) {
-    table = QuoteName(TableName);
-  } else if ((k == dbOracle || k == dbMSSQL || k == dbPostgreSQL) && !OwnerObject->GetSchemaName().empty()) {
-    table = QuoteName(OwnerObject->GetSchemaName()) + "." + QuoteName(OwnerObject->GetObjName());
-  } else if (k == dbSybaseASA) {
-    // An empty owner is "DBA", as in the table's own qualified name.
-    const std::string& owner = OwnerObject->CreatorName;
-    table = (owner.empty() ? std::string("DBA") : QuoteName(owner)) + "." + QuoteName(OwnerObject->GetObjName());
-  } else {
-    table = QuoteName(OwnerObject->GetObjName());
+  if (dynamic_cast<const TTblData*>(OwnerObject) != nullptr) {
+    std::string error = DefinitionError();
+    if (!error.empty()) throw rtl::Exception(error);
   }
-  std::string r = "ALTER TABLE " + table + " ADD " + GetCreateSQL();
+  std::string r = "ALTER TABLE " + TableText() + " ADD " + GetCreateSQL();
   if (k == dbMSSQL && !Nullable) {
     for (int i = 0; i < UseIn.Count(); ++i) {
       auto* c = dynamic_cast<TCtrData*>(UseInLink(i)->LinkedObj);
@@ -648,23 +755,30 @@ std::string TFldData::GetCreateStatement() const {
 std::string TFldData::GetDropSQL() const {
   std::string name = QuoteName(GetObjName());
   switch (GetDatabaseType()) {
-    case dbMSSQL: {
-      std::string table = OwnerObject != nullptr ? OwnerObject->GetQualifiedName() : QuoteName(TableName);
-      return "ALTER TABLE " + table + " DROP COLUMN " + name;
-    }
-    case dbSybaseASA:
-      if (OwnerObject != nullptr && OwnerObject->GetObjType() == dboTable) {
-        const std::string& owner = OwnerObject->CreatorName;
-        return "ALTER TABLE " + (owner.empty() ? std::string("DBA") : QuoteName(owner)) + "." +
-               QuoteName(OwnerObject->GetObjName()) + " DROP " + name;
-      }
-      break;
-    case dbOracle:
-      return "ALTER TABLE " + QuoteName(TableName) + " DROP (" + name + ")";
-    default:
-      break;
+    case dbMSSQL: return "ALTER TABLE " + TableText() + " DROP COLUMN " + name;
+    case dbOracle: return "ALTER TABLE " + TableText() + " DROP (" + name + ")";
+    default: return "ALTER TABLE " + TableText() + " DROP " + name;
   }
-  return "ALTER TABLE " + QuoteName(TableName) + " DROP " + name;
+}
+
+void TFldData::EmitCreate() {
+  auto* table = dynamic_cast<TTblData*>(OwnerObject);
+  if (table == nullptr) {
+    TDbObj::EmitCreate();
+    return;
+  }
+  if (!GetObjCreated()) {
+    std::string error = DefinitionError();
+    if (!error.empty()) {
+      if (!FErrorReported) ReportScriptError(*this, error);
+      FErrorReported = true;
+      return;
+    }
+  }
+  const bool added = !GetObjCreated() && table->GetObjCreated();
+  TDbObj::EmitCreate();
+  // Added to an existing table: the column now stands last.
+  if (added && GetObjCreated()) table->NoteColumnAdded(this);
 }
 
 void TFldData::BeforeCreate() {

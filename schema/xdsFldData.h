@@ -52,14 +52,27 @@ class TFldData : public TDbObj {
   std::string GetCreateSQL() const override;
   // ALTER TABLE ... ADD of this column (an MS SQL Server NOT NULL column
   // carries its single-column default constraint inline and marks it created).
+  // Throws rtl::Exception with DefinitionError when the column cannot be written.
   std::string GetCreateStatement() const override;
   std::string GetDropSQL() const override;
+  // A table column whose definition cannot be written (DefinitionError) is
+  // reported once through the script executor's error path and not added;
+  // otherwise the base create walk.
+  void EmitCreate() override;
   void BeforeCreate() override;
   void BeforeDrop() override;
   void AfterDrop() override;
 
-  // DefaultValue; a double-quoted text reads back as a single-quoted literal.
+  // DefaultValue; a double-quoted text (inner double quotes doubled) reads
+  // back as a single-quoted literal.
   std::string GetDefaultText() const;
+  // Why this column cannot be written in its table's CREATE TABLE or ADD in
+  // the effective server kind (no name, no known type, a varying length type
+  // without a length the server needs); empty when it can.
+  std::string DefinitionError() const;
+  // The table as every statement on it names it: the owner's qualified name,
+  // or the quoted TableName without an owner.
+  std::string TableText() const;
   // Type code of an InterBase/Firebird RDB$FIELD_TYPE (sets WithTimeZone for
   // the time-zone types).
   std::uint8_t TypeFromIBFieldType(std::int32_t FieldType, std::int32_t SubType);
@@ -147,6 +160,8 @@ class TFldData : public TDbObj {
 
  private:
   bool IsProcParam() const;
+  // Firebird 3 and 4 write the identity clause (and then no default).
+  bool IBIdentityForm() const;
   TIBSQLServerVersionType IBVersion() const;
   TIBSQLDialectType IBDialect() const;
   bool FldCharsetCompare() const;
@@ -162,6 +177,13 @@ class TFldData : public TDbObj {
   std::string MSSQLDefinition() const;
   std::string OracleDefinition() const;
   std::string DB2Definition() const;
+
+  mutable bool FErrorReported = false;  // DefinitionError went to the error path once
 };
+
+// Reports a fault of an object's script text through the error path of the
+// object's script executor (its error event, counted), or the host message
+// box when there is none.
+void ReportScriptError(const TDbObj& Obj, const std::string& Text);
 
 }  // namespace xds

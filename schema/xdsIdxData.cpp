@@ -3,12 +3,44 @@
 
 #include "schema/xdsComp_Tbl.h"
 #include "schema/xdsCompObj.h"
+#include "schema/xdsCtrData.h"
 
 namespace xds {
 
+namespace {
+
+bool IsIBKind(TDatabaseType K) {
+  return !(K == dbSybaseASA || K == dbMySQL || K == dbOracle || K == dbMSSQL || K == dbPostgreSQL || K == dbDB2 ||
+           K == dbSybaseASE);
+}
+
+}  // namespace
+
+// MySQL, SQL Anywhere and ASE scope index names per table.
 std::string TIdxData::GetKeyName() const {
-  if (GetDatabaseType() == dbMySQL) return TableName + "." + GetObjName();
-  return TDbObj::GetKeyName();
+  switch (GetDatabaseType()) {
+    case dbMySQL:
+    case dbSybaseASE: return TableName + "." + GetObjName();
+    case dbSybaseASA:
+      return (CreatorName.empty() ? std::string("DBA") : CreatorName) + "." + TableName + "." + GetObjName();
+    default: return TDbObj::GetKeyName();
+  }
+}
+
+bool TIdxData::NotMadeOnServer() const { return !Body.empty() && GetDatabaseType() == dbMySQL; }
+
+std::string TIdxData::NotMadeComment() const {
+  return MakeComment("Index on an expression, not supported by the server: " + CommentSafeText(GetCreateSQL()));
+}
+
+void TIdxData::EmitCreate() {
+  if (!NotMadeOnServer()) {
+    TDbObj::EmitCreate();
+    return;
+  }
+  // Written as a comment and left not created.
+  if (GetObjCreated()) return;
+  if (TCustomSQLExec* e = GetSQLExec()) e->AddComment(NotMadeComment());
 }
 
 void TIdxData::ClearColumns() {
@@ -17,15 +49,17 @@ void TIdxData::ClearColumns() {
 }
 
 std::string TIdxData::ColumnListText() const {
-  bool mysql = GetDatabaseType() == dbMySQL;
+  const TDatabaseType k = GetDatabaseType();
+  const bool mysql = k == dbMySQL;
+  // Only InterBase/Firebird have a descending index; elsewhere each column is.
+  const bool allDesc = Descending && !IsIBKind(k);
   std::string r;
   for (int i = 0; i < Fields.Count(); ++i) {
     if (i > 0) r += ", ";
     r += QuoteName(Fields.Strings(i));
     auto* f = dynamic_cast<TFldData*>(Fields.Objects(i));
-    if (f == nullptr) continue;
-    if (mysql && f->Length > 0) r += "(" + rtl::IntToStr(f->Length) + ")";
-    if (f->SortOrder == 2) r += " DESC";
+    if (f != nullptr && mysql && f->Length > 0) r += "(" + rtl::IntToStr(f->Length) + ")";
+    if ((f != nullptr && f->SortOrder == 2) || allDesc) r += " DESC";
   }
   return r;
 }
@@ -48,7 +82,7 @@ std::string TIdxData::GetCreateSQL() const {
   }
   if (FullText) r += "FULLTEXT ";
   if (Spatial) r += "SPATIAL ";
-  if (Descending) r += "DESC ";
+  if (Descending && IsIBKind(k)) r += "DESC ";
 
   std::string name = QuoteName(GetObjName());
   std::string table = QuoteName(TableName);
@@ -90,9 +124,14 @@ std::string TIdxData::GetCreateSQL() const {
     r += "(" + ColumnListText() + ")";
   else if (k == dbOracle)
     r += Body;
+  else if (k == dbPostgreSQL || k == dbMySQL)
+    // The expression in parentheses of its own, as one element of the list.
+    r += "((" + rtl::Trim(Body) + ")" + (Descending ? " DESC" : "") + ")";
   else
     r += " COMPUTED BY" + Body;
-  if (IncludeFields.Count() > 0) r += "\r\n  INCLUDE (" + IncludeListText() + ")";
+  // MySQL has no included columns: the index is made without them.
+  if (IncludeFields.Count() > 0 && k != dbMySQL) r += "\r\n  INCLUDE (" + IncludeListText() + ")";
+  if (k == dbPostgreSQL && !WhereClause.empty()) r += "\r\nWHERE " + WhereClause;
   if (k == dbMSSQL) {
     if (!WhereClause.empty()) r += "\r\nWHERE " + WhereClause;
     if (!WithClause.empty()) r += "\r\n   " + WithClause;
@@ -134,9 +173,11 @@ std::string TIdxData::GetDropSQL() const {
 void TIdxData::BeforeDrop() {
   TDbObj::BeforeDrop();
   TDatabaseType k = GetDatabaseType();
-  bool ib = !(k == dbSybaseASA || k == dbMySQL || k == dbOracle || k == dbMSSQL || k == dbPostgreSQL ||
-              k == dbDB2 || k == dbSybaseASE);
-  if (ib)
+  // A foreign key may stand on a unique index (not on InterBase/Firebird or
+  // Oracle, whose foreign keys reference keys) or, in MySQL, on any index.
+  if (Body.empty() && !IsIBKind(k) && k != dbOracle)
+    DropForeignKeysNeeding(*this, TableName, Fields, false, Unique && WhereClause.empty());
+  if (IsIBKind(k))
     if (TCustomSQLExec* e = GetSQLExec()) e->AddReConnect();
 }
 
@@ -184,6 +225,7 @@ void AlterIndexes(TCompareStepContext& Cmp) {
     std::string a = idx->GetCreateSQL();
     std::string b = cp->GetCreateSQL();
     bool same = cp->GetDatabaseType() == dbMSSQL ? rtl::SameText(a, b) : a == b;
+    bool described = same ? idx->Description != cp->Description : !idx->Description.empty();
     if (!same) {
       comment();
       cp->EmitDrop();
@@ -198,8 +240,8 @@ void AlterIndexes(TCompareStepContext& Cmp) {
                         *idx);
       cp->Active = idx->Active;
     }
-    if (Cmp.CompareObjects.Contains(coDescription) && idx->Description != cp->Description && exec != nullptr)
-      exec->AddDescription(idx);
+    // The drop took the description with it.
+    if (Cmp.CompareObjects.Contains(coDescription) && described && exec != nullptr) exec->AddDescription(idx);
   }
   if (commented && exec != nullptr) exec->AddComment("\r\n");
 }

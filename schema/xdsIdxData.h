@@ -23,15 +23,25 @@ class TIdxData : public TDbObj {
   TKindList GetKindList() const override { return klIdx; }
   std::string GetTableName() const override { return TableName; }
 
-  // MySQL: table "." name (index names are unique per table); else the base key.
+  // MySQL and ASE: table "." name; SQL Anywhere: owner "." table "." name
+  // (index names are unique per table); else the base key.
   std::string GetKeyName() const override;
   std::string GetCreateSQL() const override;
   std::string GetDropSQL() const override;
-  // The base handling, then a reconnect for InterBase/Firebird.
+  // The base walk; an index the server cannot make (NotMadeOnServer) is
+  // written as a comment (NotMadeComment) and stays not created.
+  void EmitCreate() override;
+  // The base handling, then the foreign keys that stand on the index
+  // (DropForeignKeysNeeding), then a reconnect for InterBase/Firebird.
   void BeforeDrop() override;
 
+  // An index on an expression for MySQL, which has none.
+  bool NotMadeOnServer() const;
+  std::string NotMadeComment() const;
+
   // Quoted column names, with the MySQL prefix length and " DESC" from each
-  // column object, joined by ", ".
+  // column object (outside InterBase/Firebird also after every column of a
+  // descending index), joined by ", ".
   std::string ColumnListText() const;
   std::string IncludeListText() const;
   // Frees the column objects of both lists and empties them.

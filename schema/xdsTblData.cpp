@@ -10,7 +10,27 @@ namespace xds {
 
 TTblData::TTblData(TCustomObjs* AObjs) : TDbObj(AObjs) {
   FObjType = dboTable;
-  Fields.SetCaseSensitive(GetDatabaseType() != dbMSSQL);
+  SetFieldsCaseRule();
+}
+
+void TTblData::SetFieldsCaseRule() {
+  const TDatabaseType k = GetDatabaseType();
+  bool caseless = k == dbMSSQL || k == dbSybaseASA || k == dbSybaseASE;
+  if (Objs != nullptr) caseless = !Objs->Tbl.GetCaseSensitive();
+  // MySQL column names never depend on case, whatever its table names do.
+  if (k == dbMySQL) caseless = true;
+  Fields.SetCaseSensitive(!caseless);
+}
+
+TFldData* TTblData::AddField(std::unique_ptr<TFldData> Fld) {
+  // The collection's kind may have been set after the table was made.
+  if (Fields.Count() == 0) SetFieldsCaseRule();
+  Fld->TableName = GetObjName();
+  Fld->OwnerObject = this;
+  Fld->Position = Fields.Count();
+  TFldData* f = Fld.get();
+  Fields.AddObject(f->GetObjName(), Fld.release());
+  return f;
 }
 
 TTblData::~TTblData() {
@@ -68,6 +88,8 @@ std::string TTblData::CreateTableBody() const {
     }
     if (cols.size() >= 3) cols.resize(cols.size() - 3);
     r += "(" + cols + ")";
+  } else if (k == dbPostgreSQL && AsQuery.empty() && OfType.empty()) {
+    r += "()";  // PostgreSQL has tables without columns
   }
   if (!AsQuery.empty()) r += "\r\nAS " + AsQuery;
   if (WithOids) r += " WITH OIDS";
@@ -93,6 +115,7 @@ std::string TTblData::MySQLCreateTableText() const {
   std::string r = "CREATE TABLE " + QuoteName(GetObjName());
   if (Fields.Count() > 0) {
     std::string body;
+    // Computed columns too, whatever SkipComputed says (LeavesComputedOut).
     for (int i = 0; i < Fields.Count(); ++i) body += Field(i)->GetCreateSQL() + ",\r\n";
     if (Objs != nullptr) {
       const rtl::TStringList& ctrs = Objs->Ctr;
@@ -107,13 +130,15 @@ std::string TTblData::MySQLCreateTableText() const {
           body += "CONSTRAINT " + QuoteName(c->GetObjName()) + " " + word;
         else
           body += word;
+        // The key's index keeps its name (the server would name it after a column).
+        if (c->ConstraintType == ctUnique && !c->IndexName.empty()) body += " " + QuoteName(c->IndexName);
         body += "(" + c->FieldListText() + "),\r\n";
         c->SetObjCreated(true);
       }
       const rtl::TStringList& idxs = Objs->Idx;
       for (int i = 0; i < idxs.Count(); ++i) {
         auto* x = static_cast<TIdxData*>(idxs.Objects(i));
-        if (x->TableName != GetObjName()) continue;
+        if (x->TableName != GetObjName() || x->NotMadeOnServer()) continue;
         // FULLTEXT and SPATIAL keep their kind inline.
         if (x->Unique) body += "UNIQUE ";
         if (x->FullText) body += "FULLTEXT ";
@@ -130,7 +155,25 @@ std::string TTblData::MySQLCreateTableText() const {
   return r + MySQLOptions.TableOptionsClause();
 }
 
+std::string TTblData::CreateError() const {
+  if (GetObjName().empty()) return "A table has no name";
+  int written = 0;
+  for (int i = 0; i < Fields.Count(); ++i) {
+    TFldData* f = Field(i);
+    if (LeavesComputedOut() && f->IsComputed()) continue;
+    std::string error = f->DefinitionError();
+    if (!error.empty()) return error;
+    ++written;
+  }
+  const TDatabaseType k = GetDatabaseType();
+  const bool listFree = k != dbMySQL && (!AsQuery.empty() || (k == dbOracle && !OfType.empty()));
+  if (written == 0 && k != dbPostgreSQL && !listFree) return "Table " + GetObjName() + " has no columns";
+  return std::string();
+}
+
 std::string TTblData::GetCreateStatement() const {
+  std::string error = CreateError();
+  if (!error.empty()) throw rtl::Exception(error);
   if (GetDatabaseType() == dbMySQL) return MySQLCreateTableText();
   return "CREATE " + CreateTableBody();
 }
@@ -155,8 +198,18 @@ void TTblData::EmitCreate() {
   }
   BeforeCreate();
   if (!GetObjCreated()) {
+    std::string text;
+    try {
+      text = GetCreateStatement();
+    } catch (const rtl::Exception& e) {
+      // Refused: nothing of the table exists.
+      for (int i = 0; i < Fields.Count(); ++i) Field(i)->SetObjCreated(false);
+      if (!FErrorReported) ReportScriptError(*this, e.what());
+      FErrorReported = true;
+      return;
+    }
     if (exec != nullptr) {
-      exec->Add(GetCreateStatement(), stStatement, GetObjName(), dboTable, odbCreate, "", "");
+      exec->Add(text, stStatement, GetObjName(), dboTable, odbCreate, "", "");
       exec->AddComment("\r\n");
     }
     SetObjCreated(true);
@@ -169,7 +222,7 @@ void TTblData::BeforeCreate() {
     TFldData* f = Field(i);
     if (!f->IsComputed()) {
       f->SetObjCreated(true);
-    } else if (!SkipComputed) {
+    } else if (!LeavesComputedOut()) {
       f->SetObjCreated(true);
       f->BeforeCreate();
     }

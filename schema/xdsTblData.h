@@ -1,12 +1,14 @@
 // TTblData: a table: its ordered columns (TFldData) and the table options of
-// each server kind. Writes CREATE TABLE (MySQL with its keys and indexes
-// inline) and DROP TABLE, creates its computed columns after the table
-// itself, and neutralises what hangs on it before it is dropped. The table
+// each server kind. Writes CREATE TABLE (MySQL with its keys, indexes and
+// generated columns inline) and DROP TABLE, creates its computed columns
+// after the table itself, and neutralises what hangs on it before it is
+// dropped. The table
 // compare steps are in schema/xdsComp_Tbl.h.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/xdsClasses.h"
 #include "schema/xdsFldData.h"
@@ -15,13 +17,17 @@ namespace xds {
 
 class TTblData : public TDbObj {
  public:
-  // The column list ignores case when the table's effective kind is MS SQL Server.
+  // The column list pairs names by the case rule of the server's column
+  // names: without case for MySQL, else by the rule of the collection's
+  // table list (without case for MS SQL Server, SQL Anywhere and ASE).
   explicit TTblData(TCustomObjs* AObjs = nullptr);
   // Frees each column in its own guard: a failure is shown in the message
   // box ("Destroy <class>: <text>") and the next column is freed.
   ~TTblData() override;
   const char* ClassName() const override { return "TTblData"; }
   TKindList GetKindList() const override { return klTbl; }
+  // A table without a name shows its SysName (never its CREATE text).
+  std::string GetCaption() const override { return GetObjName().empty() ? SysName : TDbObj::GetCaption(); }
 
   TDbObj* FindField(const std::string& Name) const override {
     int i = Fields.IndexOf(Name);
@@ -34,11 +40,13 @@ class TTblData : public TDbObj {
   void SetSkipComputed(bool Value) override { SkipComputed = Value; }
 
   // MySQL: MySQLCreateTableText; other kinds "CREATE " and CreateTableBody.
+  // Throws rtl::Exception with CreateError when the table cannot be written.
   std::string GetCreateStatement() const override;
   std::string GetCreateSQL() const override { return GetCreateStatement(); }
   std::string GetDropSQL() const override { return "DROP TABLE " + GetQualifiedName(); }
   // A created table adds its computed columns that can be created now; a
-  // table not created writes its CREATE TABLE.
+  // table not created writes its CREATE TABLE, or reports CreateError once
+  // through the executor's error path and writes nothing.
   void EmitCreate() override;
   void BeforeCreate() override;
   void BeforeDrop() override;
@@ -46,14 +54,17 @@ class TTblData : public TDbObj {
   // Column i of the table.
   TFldData* Field(int Index) const { return static_cast<TFldData*>(Fields.Objects(Index)); }
   // Appends a column (owned by the table) and makes the table its owner.
-  TFldData* AddField(std::unique_ptr<TFldData> Fld) {
-    Fld->TableName = GetObjName();
-    Fld->OwnerObject = this;
-    Fld->Position = Fields.Count();
-    TFldData* f = Fld.get();
-    Fields.AddObject(f->GetObjName(), Fld.release());
-    return f;
-  }
+  TFldData* AddField(std::unique_ptr<TFldData> Fld);
+
+  // Why the CREATE TABLE cannot be written in the effective server kind (no
+  // name; no column, where the server needs one; a column's
+  // DefinitionError); empty when it can.
+  std::string CreateError() const;
+  // Columns added to the existing table by this comparison, in the order
+  // their ALTER TABLE ... ADD was written (each then stands last).
+  void NoteColumnAdded(TFldData* Fld) { FAddedColumns.push_back(Fld); }
+  const std::vector<TFldData*>& AddedColumns() const { return FAddedColumns; }
+  void ClearAddedColumns() { FAddedColumns.clear(); }
 
   // Sets the flag; the counterpart's flag becomes true whatever the value.
   void SetColumnOrderChanged(bool Value);
@@ -95,6 +106,12 @@ class TTblData : public TDbObj {
 
  private:
   bool FInCreate = false;  // in its own create walk: not entered again
+  bool FErrorReported = false;  // CreateError went to the error path once
+  std::vector<TFldData*> FAddedColumns;  // owned by Fields
+  void SetFieldsCaseRule();
+  // SkipComputed applies: a MySQL generated column uses nothing that could
+  // still wait for its creation, so a MySQL CREATE TABLE writes it in place.
+  bool LeavesComputedOut() const { return SkipComputed && GetDatabaseType() != dbMySQL; }
 };
 
 }  // namespace xds

@@ -509,7 +509,7 @@ TEST(MySQLTableOptions, TableOptionsClauseOrder) {
   t.DelayKeyWrite = 1;
   t.DataDirectory = "/data";
   t.Connection = "mysql://h/db/t";
-  t.Comment = "it's";
+  t.Comment = "it's C:\\dir";
   t.DefaultCollate = "utf8_bin";
   t.Checksum = 1;
   t.SetDefaultCharset("utf8");
@@ -518,7 +518,7 @@ TEST(MySQLTableOptions, TableOptionsClauseOrder) {
   EXPECT_EQ(t.DefaultCharset, "utf8");
   EXPECT_EQ(t.TableOptionsClause(),
             "\r\nENGINE=InnoDB\r\nAVG_ROW_LENGTH=10\r\nDEFAULT CHARSET=utf8\r\nCHECKSUM=1"
-            "\r\nDEFAULT COLLATE=utf8_bin\r\nCOMMENT='it''s'\r\nCONNECTION='mysql://h/db/t'"
+            "\r\nDEFAULT COLLATE=utf8_bin\r\nCOMMENT='it\\'s C:\\\\dir'\r\nCONNECTION='mysql://h/db/t'"
             "\r\nDATA DIRECTORY='/data'\r\nDELAY_KEY_WRITE=1\r\nINDEX DIRECTORY='/idx'\r\nINSERT_METHOD=LAST"
             "\r\nKEY_BLOCK_SIZE=8\r\nMAX_ROWS=100\r\nMIN_ROWS=1\r\nPACK_KEYS=1\r\nPASSWORD='pw'"
             "\r\nROW_FORMAT=DYNAMIC");

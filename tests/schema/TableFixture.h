@@ -15,8 +15,9 @@ namespace xds::test {
 struct Side {
   TObjs& Objs;
 
-  TTblData* Table(const std::string& Name) {
+  TTblData* Table(const std::string& Name, const std::string& Schema = std::string()) {
     auto t = std::make_unique<TTblData>(&Objs);
+    t->SetSchemaName(Schema);
     t->SetObjName(Name);
     TTblData* r = t.get();
     Objs.AddObj(std::unique_ptr<TDbObj>(std::move(t)));
@@ -40,6 +41,24 @@ struct Side {
     TCtrData* r = c.get();
     Objs.AddObj(std::unique_ptr<TDbObj>(std::move(c)));
     return r;
+  }
+  TFldData* Computed(TTblData* T, const std::string& Name, std::uint8_t Type, const std::string& Body) {
+    TFldData* f = Column(T, Name, Type);
+    f->Body = Body;
+    return f;
+  }
+  // The links a reader makes for what User's text names: the table, or
+  // each of its columns.
+  void Uses(TDbObj* User, TDbObj* Table, std::vector<std::string> Columns = {}) {
+    if (Columns.empty()) Objs.RegisterDependency(User, Table, "", 0, 0);
+    for (const std::string& c : Columns) Objs.RegisterDependency(User, Table, c, 0, 0);
+  }
+  TCtrData* ForeignKey(const std::string& Name, const std::string& Table, std::vector<std::string> Fields,
+                       const std::string& RefTable, std::vector<std::string> RefFields) {
+    TCtrData* c = Constraint(Name, ctForeignKey, Table, std::move(Fields));
+    c->SetRefTableName(RefTable);
+    for (const std::string& f : RefFields) c->RefFields.Add(f);
+    return c;
   }
   TIdxData* Index(const std::string& Name, const std::string& Table, std::vector<std::string> Fields) {
     auto x = std::make_unique<TIdxData>(&Objs);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -31,6 +32,11 @@ const CtrCase kTexts[] = {
      "ALTER TABLE ORDERS ADD CONSTRAINT C1 FOREIGN KEY (ID, QTY) REFERENCES CUSTOMERS (ID, QTY) ON UPDATE CASCADE "
      "ON DELETE SET NULL",
      "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
+    {"ib foreign key restrict is no action", dbInterBase,
+     [](TCtrData& c) { c.SetRefTableName("CUSTOMERS"); c.OnUpdate = 1; c.OnDelete = 1; },
+     "ALTER TABLE ORDERS ADD CONSTRAINT C1 FOREIGN KEY (ID, QTY) REFERENCES CUSTOMERS ON UPDATE NO ACTION "
+     "ON DELETE NO ACTION",
+     "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
     {"ib check", dbInterBase, [](TCtrData& c) { c.SetConstraintType(ctCheck); c.Body = " (ID > 0)"; },
      "ALTER TABLE ORDERS ADD CONSTRAINT C1 CHECK (ID > 0)", "ALTER TABLE ORDERS DROP CONSTRAINT C1"},
     {"ib unique", dbInterBase, [](TCtrData& c) { c.SetConstraintType(ctUnique); },
@@ -38,6 +44,9 @@ const CtrCase kTexts[] = {
     {"mysql unique with key name", dbMySQL,
      [](TCtrData& c) { c.SetConstraintType(ctUnique); c.SetObjName(""); c.IndexName = "UQ_NO"; },
      "ALTER TABLE ORDERS ADD UNIQUE UQ_NO (ID, QTY)", "ALTER TABLE ORDERS DROP KEY UQ_NO"},
+    {"mysql unique with a key name that needs quoting", dbMySQL,
+     [](TCtrData& c) { c.SetConstraintType(ctUnique); c.SetObjName(""); c.IndexName = "UQ-NO"; },
+     "ALTER TABLE ORDERS ADD UNIQUE `UQ-NO` (ID, QTY)", "ALTER TABLE ORDERS DROP KEY `UQ-NO`"},
     {"mysql primary key", dbMySQL, [](TCtrData& c) { c.SetConstraintType(ctPrimaryKey); },
      "ALTER TABLE ORDERS ADD CONSTRAINT C1 PRIMARY KEY (ID, QTY)", "ALTER TABLE ORDERS DROP PRIMARY KEY"},
     {"mysql foreign key", dbMySQL, [](TCtrData& c) { c.SetRefTableName("CUSTOMERS"); },
@@ -55,9 +64,9 @@ const CtrCase kTexts[] = {
     {"pg foreign key in its own schema", dbPostgreSQL,
      [](TCtrData& c) {
        c.SetObjName("fk"); c.SetSchemaName("sales"); c.SetTableName("orders"); c.Fields.Clear(); c.Fields.Add("a");
-       c.SetRefTableName("items");
+       c.SetRefTableName("items"); c.OnDelete = 1;
      },
-     "ALTER TABLE sales.orders ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES sales.items",
+     "ALTER TABLE sales.orders ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES sales.items ON DELETE RESTRICT",
      "ALTER TABLE sales.orders DROP CONSTRAINT fk"},
     {"mssql nonclustered key with system name", dbMSSQL,
      [](TCtrData& c) {
@@ -139,6 +148,13 @@ TEST(ConstraintTexts, UnnamedInterBasePrimaryKeyIsDroppedThroughTheSystemTableOr
             "  WHERE RDB$RELATION_NAME = 'ORDERS' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO N;\r\n"
             "  IF (N IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE ORDERS DROP CONSTRAINT \"' || TRIM(N) || '\"';"
             "\r\nEND");
+  // In dialect 1 a double-quoted text is a string: the name goes unquoted.
+  objs.IBServerOptions.SQLDialect = 1;
+  std::string drop = k.GetDropSQL();
+  EXPECT_NE(drop.find("EXECUTE STATEMENT 'ALTER TABLE ORDERS DROP CONSTRAINT ' || TRIM(N);\r\nEND"),
+            std::string::npos)
+      << drop;
+  EXPECT_EQ(drop.find('"'), std::string::npos) << drop;
 }
 
 TEST(ConstraintTexts, ForeignKeyActionsAreLeftOutUpToODS8) {
@@ -190,39 +206,117 @@ TEST(ConstraintKeys, SystemNamesAndUnnamedTwins) {
 }
 
 TEST(ConstraintSteps, ChangedPrimaryKeyDropsItsForeignKeysFirstAndBothComeBack) {
-  Compare p(dbInterBase);
-  p.exec.GetIBServerOptions()->GetIBCompareOptions()->UseRECONNECT = true;
-  TCtrData* mpk = p.M.Constraint("PK_A", ctPrimaryKey, "A", {"ID", "QTY"});
-  TCtrData* mfk = p.M.Constraint("FK_B", ctForeignKey, "B", {"A_ID"});
-  mfk->SetRefTableName("A");
-  TCtrData* tpk = p.T.Constraint("PK_A", ctPrimaryKey, "A", {"ID"});
-  TCtrData* tfk = p.T.Constraint("FK_B", ctForeignKey, "B", {"A_ID"});
-  tfk->SetRefTableName("A");
-  p.target.AddDependency(tfk, tpk, "", 0, 0);
-  Compare::Pair(mpk, tpk);
-  Compare::Pair(mfk, tfk);
-  TCtrData* extra = p.T.Constraint("CK_OLD", ctCheck, "A", {});
-  extra->Body = " (ID > 0)";
-  TCtrData* skipped = p.T.Constraint("UQ_OLD", ctUnique, "A", {"NO"});
+  // Foreign keys reach the key only through its table and columns, as the
+  // readers link them; they come back also when the compare set leaves
+  // foreign keys out, because this script dropped them.
+  TCmpObjSetType noUnique = AllCmpObjTypes;
+  noUnique.Exclude(coUnique);
+  TCmpObjSetType noUniqueNoForeign = noUnique;
+  noUniqueNoForeign.Exclude(coForeignKey);
+  for (const TCmpObjSetType& set : {noUnique, noUniqueNoForeign}) {
+    SCOPED_TRACE(set.Contains(coForeignKey) ? "foreign keys compared" : "foreign keys not compared");
+    Compare p(dbInterBase);
+    p.exec.GetIBServerOptions()->GetIBCompareOptions()->UseRECONNECT = true;
+    for (test::Side* side : {&p.M, &p.T}) {
+      TTblData* a = side->Table("A");
+      side->Column(a, "ID", 1);
+      side->Column(a, "QTY", 1);
+      side->Column(side->Table("B"), "A_ID", 1);
+      TTblData* c = side->Table("C");
+      side->Column(c, "A_ID", 1);
+      side->Column(c, "D_ID", 1);
+      side->Column(side->Table("D"), "ID", 1);
+      // FK_B names no columns (it references the primary key), FK_C names them.
+      side->Constraint("FK_B", ctForeignKey, "B", {"A_ID"})->SetRefTableName("A");
+      TCtrData* fkc = side->Constraint("FK_C", ctForeignKey, "C", {"A_ID"});
+      fkc->SetRefTableName("A");
+      fkc->RefFields.Add("ID");
+      TCtrData* fkd = side->Constraint("FK_D", ctForeignKey, "C", {"D_ID"});
+      fkd->SetRefTableName("D");
+      fkd->RefFields.Add("ID");
+      side->Constraint("PK_D", ctPrimaryKey, "D", {"ID"});
+    }
+    p.M.Constraint("PK_A", ctPrimaryKey, "A", {"ID"})->IndexName = "PK_A_IDX";
+    p.T.Constraint("PK_A", ctPrimaryKey, "A", {"ID"});
+    p.T.Constraint("CK_OLD", ctCheck, "A", {})->Body = " (ID > 0)";
+    TCtrData* skipped = p.T.Constraint("UQ_OLD", ctUnique, "A", {"QTY"});
+    for (const char* key : {"FK_B", "FK_C", "FK_D", "PK_D", "PK_A"})
+      Compare::Pair(p.master.FindConstraint(key), p.target.FindConstraint(key));
+    test::LinkKeysAsReader(p.master);
+    test::LinkKeysAsReader(p.target);
 
-  p.cmp.CompareObjects = AllCmpObjTypes;
-  p.cmp.CompareObjects.Exclude(coUnique);
-  DropExtraConstraints(p.cmp);
-  TConstraintTypeSet all{ctPrimaryKey, ctUnique, ctForeignKey, ctCheck, ctNotNull, ctReferences};
-  CreateMissingConstraints(p.cmp, all);
-  EXPECT_EQ(p.Script(), (std::vector<std::string>{
-                            "RECONNECT",
-                            "ALTER TABLE B DROP CONSTRAINT FK_B",
-                            "ALTER TABLE A DROP CONSTRAINT PK_A",
-                            "ALTER TABLE A DROP CONSTRAINT CK_OLD",
-                            "/* Create Primary Key... */",
-                            "ALTER TABLE A ADD CONSTRAINT PK_A PRIMARY KEY (ID, QTY)",
-                            "/* Create Foreign Key... */",
-                            "RECONNECT",
-                            "ALTER TABLE B ADD CONSTRAINT FK_B FOREIGN KEY (A_ID) REFERENCES A",
-                        }))
-      << "the unchanged foreign key is dropped with its key; the extra unique key is outside the compare set";
-  EXPECT_TRUE(skipped->GetObjCreated());
+    p.cmp.CompareObjects = set;
+    DropExtraConstraints(p.cmp);
+    TConstraintTypeSet all{ctPrimaryKey, ctUnique, ctForeignKey, ctCheck, ctNotNull, ctReferences};
+    CreateMissingConstraints(p.cmp, all);
+    EXPECT_EQ(p.Script(), (std::vector<std::string>{
+                              "RECONNECT",
+                              "ALTER TABLE B DROP CONSTRAINT FK_B",
+                              "ALTER TABLE C DROP CONSTRAINT FK_C",
+                              "ALTER TABLE A DROP CONSTRAINT PK_A",
+                              "ALTER TABLE A DROP CONSTRAINT CK_OLD",
+                              "/* Create Primary Key... */",
+                              "ALTER TABLE A ADD CONSTRAINT PK_A PRIMARY KEY (ID)\r\nUSING INDEX PK_A_IDX",
+                              "/* Create Foreign Key... */",
+                              "RECONNECT",
+                              "ALTER TABLE B ADD CONSTRAINT FK_B FOREIGN KEY (A_ID) REFERENCES A",
+                              "ALTER TABLE C ADD CONSTRAINT FK_C FOREIGN KEY (A_ID) REFERENCES A (ID)",
+                          }))
+        << "the unchanged foreign keys go with their key; FK_D references another table; the extra unique key "
+           "is outside the compare set";
+    EXPECT_TRUE(skipped->GetObjCreated());
+  }
+}
+
+TEST(ConstraintSteps, ForeignKeysThatNeedAKeyOrIndex) {
+  struct Case {
+    const char* What;
+    TDatabaseType Kind;
+    bool Primary, Unique;
+    std::vector<std::string> KeyColumns;  // of table A in schema S1
+    const char* FkTable;
+    std::vector<std::string> FkColumns;
+    const char* RefSchema;
+    const char* RefTable;
+    std::vector<std::string> RefColumns;
+    bool Needed;
+  };
+  const Case cases[] = {
+      {"references the key's columns", dbInterBase, true, true, {"ID"}, "B", {"X"}, "", "A", {"id"}, true},
+      {"names no columns: the primary key", dbInterBase, true, true, {"ID"}, "B", {"X"}, "", "A", {}, true},
+      {"names no columns: not a unique key", dbInterBase, false, true, {"ID"}, "B", {"X"}, "", "A", {}, false},
+      {"same columns in another order", dbPostgreSQL, false, true, {"a", "b"}, "B", {"x", "y"}, "", "A", {"b", "a"},
+       true},
+      {"other columns", dbInterBase, true, true, {"ID"}, "B", {"X"}, "", "A", {"CODE"}, false},
+      {"other table", dbInterBase, true, true, {"ID"}, "B", {"X"}, "", "Z", {"ID"}, false},
+      {"table of another schema", dbPostgreSQL, true, true, {"id"}, "B", {"x"}, "s2", "A", {"id"}, false},
+      {"table of its own schema", dbPostgreSQL, true, true, {"id"}, "B", {"x"}, "", "A", {"id"}, true},
+      {"mysql: referenced columns lead the index", dbMySQL, false, false, {"ID", "QTY"}, "B", {"X"}, "", "A",
+       {"ID"}, true},
+      {"mysql: own columns lead the index", dbMySQL, false, false, {"X", "N"}, "A", {"X"}, "", "Z", {"ID"}, true},
+      {"mysql: own columns not leading", dbMySQL, false, false, {"N", "X"}, "A", {"X"}, "", "Z", {"ID"}, false},
+      {"pg: a plain index carries no foreign key", dbPostgreSQL, false, false, {"x", "n"}, "A", {"x"}, "", "Z",
+       {"id"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TObjs objs;
+    objs.SetDatabaseType(c.Kind);
+    TCtrData key(&objs);
+    key.SetConstraintType(c.Primary ? ctPrimaryKey : ctUnique);
+    key.SetSchemaName("s1");
+    key.SetTableName("A");
+    rtl::TStringList columns;
+    for (const std::string& f : c.KeyColumns) columns.Add(f);
+    TCtrData fk(&objs);
+    fk.SetSchemaName("s1");
+    fk.SetTableName(c.FkTable);
+    for (const std::string& f : c.FkColumns) fk.Fields.Add(f);
+    fk.SetRefSchemaName(c.RefSchema);
+    fk.SetRefTableName(c.RefTable);
+    for (const std::string& f : c.RefColumns) fk.RefFields.Add(f);
+    EXPECT_EQ(fk.NeedsKey(key, "A", columns, c.Primary, c.Unique), c.Needed);
+  }
 }
 
 TEST(ConstraintSteps, DefaultsComeInTheirOwnCallAndClosingLine) {

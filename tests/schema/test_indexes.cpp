@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -42,6 +43,23 @@ const IdxCase kTexts[] = {
     {"mysql prefix, method", dbMySQL,
      [](TIdxData& x) { x.IndexOptions.UsingText = "BTREE"; DescColumn(x, 1, 10); },
      "CREATE INDEX IX USING BTREE ON ORDERS(ID, QTY(10) DESC)", "DROP INDEX IX ON ORDERS"},
+    {"mysql descending, included columns left out", dbMySQL,
+     [](TIdxData& x) { x.Descending = true; x.IncludeFields.Add("NAME"); },
+     "CREATE INDEX IX ON ORDERS(ID DESC, QTY DESC)", "DROP INDEX IX ON ORDERS"},
+    {"mysql expression", dbMySQL, [](TIdxData& x) { x.Fields.Clear(); x.Body = " (UPPER(NAME))"; },
+     "CREATE INDEX IX ON ORDERS(((UPPER(NAME))))", "DROP INDEX IX ON ORDERS"},
+    {"pg descending partial unique expression", dbPostgreSQL,
+     [](TIdxData& x) {
+       x.SetObjName("ix"); x.TableName = "orders"; x.Fields.Clear(); x.Body = "lower(name)"; x.Descending = true;
+       x.Unique = true; x.WhereClause = "(qty > 0)";
+     },
+     "CREATE UNIQUE INDEX ix ON orders((lower(name)) DESC)\r\nWHERE (qty > 0)", "DROP INDEX ix"},
+    {"pg descending with include", dbPostgreSQL,
+     [](TIdxData& x) {
+       x.SetObjName("ix"); x.TableName = "orders"; x.Fields.Clear(); x.Fields.Add("id"); x.Descending = true;
+       x.IncludeFields.Add("qty");
+     },
+     "CREATE INDEX ix ON orders(id DESC)\r\n  INCLUDE (qty)", "DROP INDEX ix"},
     {"mysql fulltext", dbMySQL, [](TIdxData& x) { x.FullText = true; },
      "CREATE FULLTEXT INDEX IX ON ORDERS(ID, QTY)", "DROP INDEX IX ON ORDERS"},
     {"mssql filtered clustered with include", dbMSSQL,
@@ -53,6 +71,8 @@ const IdxCase kTexts[] = {
      "(FILLFACTOR = 80)\r\nON FG1",
      "DROP INDEX SALES.ORDERS.IX"},
     {"ase", dbSybaseASE, [](TIdxData&) {}, "CREATE INDEX IX ON ORDERS(ID, QTY)", "DROP INDEX ORDERS.IX"},
+    {"mssql descending", dbMSSQL, [](TIdxData& x) { x.Descending = true; DescColumn(x, 1); },
+     "CREATE INDEX IX ON ORDERS(ID DESC, QTY DESC)", "DROP INDEX ORDERS.IX"},
     {"asa owner", dbSybaseASA, [](TIdxData& x) { x.CreatorName = "APP"; },
      "CREATE INDEX IX ON APP.ORDERS(ID, QTY)", "DROP INDEX APP.ORDERS.IX"},
     {"oracle bitmap with schema and storage", dbOracle,
@@ -84,16 +104,22 @@ TEST(IndexTexts, CreateAndDropPerKind) {
   }
 }
 
-TEST(IndexKeys, MySQLIndexesOfTwoTablesPairWithTheirOwn) {
-  TObjs objs;
-  objs.SetDatabaseType(dbMySQL);
-  for (const char* t : {"A", "B"}) {
-    auto x = std::make_unique<TIdxData>(&objs);
-    x->SetObjName("IX");
-    x->TableName = t;
-    EXPECT_TRUE(objs.AddObj(std::unique_ptr<TDbObj>(std::move(x))));
+TEST(IndexKeys, IndexesOfTwoTablesPairWithTheirOwnWhereNamesArePerTable) {
+  const std::pair<TDatabaseType, const char*> kinds[] = {
+      {dbMySQL, "B.IX"}, {dbSybaseASE, "B.IX"}, {dbSybaseASA, "DBA.B.IX"}};
+  for (auto [kind, key] : kinds) {
+    SCOPED_TRACE(key);
+    TObjs objs;
+    objs.SetDatabaseType(kind);
+    for (const char* t : {"A", "B"}) {
+      auto x = std::make_unique<TIdxData>(&objs);
+      x->SetObjName("IX");
+      x->TableName = t;
+      EXPECT_TRUE(objs.AddObj(std::unique_ptr<TDbObj>(std::move(x))));
+    }
+    ASSERT_NE(objs.FindIndex(key), nullptr);
+    EXPECT_EQ(objs.FindIndex(key)->TableName, "B");
   }
-  EXPECT_EQ(objs.FindIndex("B.IX")->TableName, "B");
 }
 
 TEST(IndexSteps, ActiveStateNewChangedAndExtra) {
@@ -112,6 +138,9 @@ TEST(IndexSteps, ActiveStateNewChangedAndExtra) {
   TIdxData* mc = p.M.Index("IX_CHG", "T", {"C", "D"});
   mc->Active = false;
   TIdxData* tc = p.T.Index("IX_CHG", "T", {"C"});
+  // The description is the same on both sides, and the drop takes it.
+  mc->Description = "by customer";
+  tc->Description = "by customer";
   Compare::Pair(mc, tc);
   // Only in the target: dropped.
   p.T.Index("IX_OLD", "T", {"E"});
@@ -133,6 +162,7 @@ TEST(IndexSteps, ActiveStateNewChangedAndExtra) {
                             "/* Drop: IX_CHG (TIdxData) */\r\nDROP INDEX IX_CHG",
                             "CREATE INDEX IX_CHG ON T(C, D)",
                             "ALTER INDEX IX_CHG INACTIVE",
+                            "COMMENT ON INDEX IX_CHG IS\r\n'by customer'",
                             "ALTER INDEX IX_STATE ACTIVE",
                             "",
                         }));
@@ -149,6 +179,93 @@ TEST(IndexSteps, MSSQLTextsDifferingOnlyInCaseAreEqual) {
   Compare::Pair(m, t);
   AlterIndexes(p.cmp);
   EXPECT_TRUE(p.Script().empty());
+}
+
+TEST(IndexSteps, MySQLForeignKeyOnAChangedIndexIsDroppedFirstAndComesBack) {
+  Compare p(dbMySQL);
+  for (test::Side* side : {&p.M, &p.T}) {
+    TTblData* a = side->Table("A");
+    side->Column(a, "ID", 1);
+    TTblData* b = side->Table("B");
+    side->Column(b, "A_ID", 1);
+    side->Column(b, "N", 1);
+    TCtrData* fk = side->Constraint("FK_B", ctForeignKey, "B", {"A_ID"});
+    fk->SetRefTableName("A");
+    fk->RefFields.Add("ID");
+    side->Index("IX_OTHER", "B", {"N"});
+  }
+  Compare::Pair(p.master.FindConstraint("FK_B"), p.target.FindConstraint("FK_B"));
+  Compare::Pair(p.master.FindIndex("B.IX_OTHER"), p.target.FindIndex("B.IX_OTHER"));
+  test::LinkKeysAsReader(p.master);
+  test::LinkKeysAsReader(p.target);
+  // InnoDB keeps FK_B on the index that leads with A_ID.
+  Compare::Pair(p.M.Index("IX_B", "B", {"A_ID", "N"}), p.T.Index("IX_B", "B", {"A_ID"}));
+  p.T.Index("IX_B_N", "B", {"N", "A_ID"});  // extra, not leading with A_ID
+
+  DropExtraIndexes(p.cmp);
+  AlterIndexes(p.cmp);
+  CreateMissingConstraints(p.cmp, TConstraintTypeSet{ctForeignKey});
+  EXPECT_EQ(p.Script(), (std::vector<std::string>{
+                            "/* Drop Index... */",
+                            "DROP INDEX IX_B_N ON B",
+                            "",
+                            "/* Alter index (Drop, Create)... */",
+                            "ALTER TABLE B DROP FOREIGN KEY FK_B",
+                            "DROP INDEX IX_B ON B",
+                            "CREATE INDEX IX_B ON B(A_ID, N)",
+                            "",
+                            "/* Create Foreign Key... */",
+                            "ALTER TABLE B ADD CONSTRAINT FK_B FOREIGN KEY (A_ID) REFERENCES A (ID)",
+                        }));
+}
+
+TEST(IndexSteps, MySQLExpressionIndexIsACommentInTheScriptAndTheCreationScript) {
+  Compare p(dbMySQL);
+  TTblData* t = p.M.Table("T");
+  p.M.Column(t, "NAME", 14, 20);
+  TIdxData* x = p.M.Index("IX_UP", "T", {});
+  x->Body = "UPPER(NAME)";
+  p.M.Index("IX_NAME", "T", {"NAME"});
+  t->SetObjCreated(false);
+  for (int i = 0; i < p.master.Idx.Count(); ++i) static_cast<TDbObj*>(p.master.Idx.Objects(i))->SetObjCreated(false);
+  CreateMissingTables(p.cmp);
+  CreateMissingIndexes(p.cmp);
+  const std::string comment =
+      "/* Index on an expression, not supported by the server: CREATE INDEX IX_UP ON T((UPPER(NAME))) */";
+  EXPECT_EQ(p.Script(), (std::vector<std::string>{
+                            "/* Create Table... */",
+                            "CREATE TABLE T(NAME VARCHAR(20),\r\nKEY IX_NAME (NAME))",
+                            "",
+                            "",
+                            "/* Create index... */",
+                            comment,
+                            "",
+                        }));
+  EXPECT_EQ(p.exec.GetStatements(5)->Typ, stComment);
+  EXPECT_FALSE(x->GetObjCreated());
+
+  p.master.ScriptOptions.Connect = false;
+  rtl::TStringList lines;
+  p.master.GetMetaData(&lines);
+  const std::string script = lines.Text();
+  EXPECT_NE(script.find(comment + "\r\n"), std::string::npos) << "[" << script << "]";
+  EXPECT_EQ(script.find("KEY IX_UP"), std::string::npos) << script;
+}
+
+TEST(IndexScripts, InactiveFirebirdIndexIsSwitchedOffInTheCreationScript) {
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  objs.ScriptOptions.Connect = false;
+  auto x = std::make_unique<TIdxData>(&objs);
+  x->SetObjName("IX_OFF");
+  x->TableName = "T";
+  x->Fields.Add("A");
+  x->Active = false;
+  objs.AddObj(std::unique_ptr<TDbObj>(std::move(x)));
+  rtl::TStringList lines;
+  objs.GetMetaData(&lines);
+  EXPECT_NE(lines.Text().find("CREATE INDEX IX_OFF ON T(A);\r\nALTER INDEX IX_OFF INACTIVE;\r\n"), std::string::npos)
+      << lines.Text();
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // drops and the column order.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -54,7 +57,7 @@ TEST(TableTexts, BodiesPerKind) {
     t->WithOids = true;
     EXPECT_EQ(t->GetCreateSQL(), "CREATE TABLE sales.orders(id integer not null) WITH OIDS");
     TTblData* empty = s.Table("nocols");
-    EXPECT_EQ(empty->GetCreateSQL(), "CREATE TABLE nocols");
+    EXPECT_EQ(empty->GetCreateSQL(), "CREATE TABLE nocols()");
   }
 }
 
@@ -266,13 +269,19 @@ TEST(TableSteps, MSSQLRecreationCopiesTheRowsWithoutIdentityInsert) {
   UpdateFieldPositions(p.cmp);
   EXPECT_EQ(p.Script(), (Lines{
                             "CREATE TABLE XDS$T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
-                            "insert into XDS$T(B, A)\r\nselect B, A from T",
-                            "DROP TABLE T",
+                            "IF NOT EXISTS (SELECT * FROM XDS$T)\r\ninsert into XDS$T(B, A)\r\nselect B, A from T",
+                            "IF (SELECT COUNT_BIG(*) FROM XDS$T) = (SELECT COUNT_BIG(*) FROM T)\r\n"
+                            "  DROP TABLE T\r\nELSE\r\n"
+                            "  RAISERROR('Rows of %s were not all copied to %s: the table is kept', 16, 1, 'T', 'XDS$T')",
                             "CREATE TABLE T(B INTEGER NULL,\r\nA INTEGER NULL,\r\nC AS (A+B))",
                             "",
-                            "insert into T(B, A)\r\nselect B, A from XDS$T",
-                            "DROP TABLE XDS$T",
-                        }));
+                            "IF NOT EXISTS (SELECT * FROM T)\r\ninsert into T(B, A)\r\nselect B, A from XDS$T",
+                            "IF (SELECT COUNT_BIG(*) FROM T) = (SELECT COUNT_BIG(*) FROM XDS$T)\r\n"
+                            "  DROP TABLE XDS$T\r\nELSE\r\n"
+                            "  RAISERROR('Rows of %s were not all copied back to %s: the copy is kept', 16, 1, 'XDS$T', "
+                            "'T')",
+                        }))
+      << "rows go only into an empty table; each table is dropped only once its rows are in the other";
   EXPECT_EQ(log, (Lines{"ReCreate table (upd. column position): T"}));
 }
 
@@ -292,33 +301,49 @@ TEST(TableSteps, MSSQLRecreationWithAnIdentityColumnSwitchesIdentityInsertAround
   EXPECT_EQ(p.Script(), (Lines{
                             "CREATE TABLE XDS$T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
                             "SET IDENTITY_INSERT XDS$T ON",
-                            "insert into XDS$T(B, ID)\r\nselect B, ID from T",
+                            "IF NOT EXISTS (SELECT * FROM XDS$T)\r\ninsert into XDS$T(B, ID)\r\nselect B, ID from T",
                             "SET IDENTITY_INSERT XDS$T OFF",
-                            "DROP TABLE T",
+                            "IF (SELECT COUNT_BIG(*) FROM XDS$T) = (SELECT COUNT_BIG(*) FROM T)\r\n"
+                            "  DROP TABLE T\r\nELSE\r\n"
+                            "  RAISERROR('Rows of %s were not all copied to %s: the table is kept', 16, 1, 'T', 'XDS$T')",
                             "CREATE TABLE T(B INTEGER NULL,\r\nID INTEGER IDENTITY NULL)",
                             "",
                             "SET IDENTITY_INSERT T ON",
-                            "insert into T(B, ID)\r\nselect B, ID from XDS$T",
+                            "IF NOT EXISTS (SELECT * FROM T)\r\ninsert into T(B, ID)\r\nselect B, ID from XDS$T",
                             "SET IDENTITY_INSERT T OFF",
-                            "DROP TABLE XDS$T",
+                            "IF (SELECT COUNT_BIG(*) FROM T) = (SELECT COUNT_BIG(*) FROM XDS$T)\r\n"
+                            "  DROP TABLE XDS$T\r\nELSE\r\n"
+                            "  RAISERROR('Rows of %s were not all copied back to %s: the copy is kept', 16, 1, 'XDS$T', "
+                            "'T')",
                         }));
   EXPECT_FALSE(m->ColumnOrderChanged);
 }
 
-TEST(TableSteps, OnCommitAloneIsAChangeWithoutATableStatement) {
-  Compare p(dbInterBase);
-  TTblData* m = p.M.Table("T");
-  TTblData* t = p.T.Table("T");
-  p.M.Column(m, "A", 1);
-  p.T.Column(t, "A", 1);
-  m->GlobalTemporary = t->GlobalTemporary = true;
-  m->OnCommit = 2;
-  t->OnCommit = 1;
-  Compare::Pair(m, t);
-  MatchTables(p.cmp);
-  EXPECT_FALSE(m->Identical);
-  AlterTables(p.cmp);
-  EXPECT_EQ(p.Script(), Lines{});
+TEST(TableSteps, OnCommitAloneRemakesTheTableAndTheDefaultIsNoChange) {
+  struct Case {
+    std::uint8_t Master, Target;
+    Lines Expected;
+  };
+  const Case cases[] = {
+      {2, 1, {"DROP TABLE T", "CREATE GLOBAL TEMPORARY TABLE T(A INTEGER)\r\n ON COMMIT PRESERVE ROWS"}},
+      {0, 2, {"DROP TABLE T", "CREATE GLOBAL TEMPORARY TABLE T(A INTEGER)"}},
+      {0, 1, {}},  // DELETE ROWS is what the server does without the clause
+  };
+  for (const Case& c : cases) {
+    Compare p(dbInterBase);
+    TTblData* m = p.M.Table("T");
+    TTblData* t = p.T.Table("T");
+    p.M.Column(m, "A", 1);
+    p.T.Column(t, "A", 1);
+    m->GlobalTemporary = t->GlobalTemporary = true;
+    m->OnCommit = c.Master;
+    t->OnCommit = c.Target;
+    Compare::Pair(m, t);
+    MatchTables(p.cmp);
+    EXPECT_FALSE(m->Identical);
+    AlterTables(p.cmp);
+    EXPECT_EQ(p.Script(), c.Expected) << int(c.Master) << "/" << int(c.Target);
+  }
 }
 
 TEST(TableSteps, DroppedColumnTakesItsUsersFirstEachAnnounced) {
@@ -370,6 +395,233 @@ TEST(TableSteps, DroppedColumnTakesItsUsersFirstEachAnnounced) {
   EXPECT_FALSE(x->GetObjCreated());
   EXPECT_FALSE(c->GetObjCreated());
   EXPECT_TRUE(m->ColumnOrderChanged);
+}
+
+// A comparison through the comparer of two collections filled as a reader
+// fills them; the statements of the script that are not comments.
+struct Filled {
+  test::CompareRig rig;
+  explicit Filled(TDatabaseType Kind) : rig(Kind) {}
+  Lines Run(std::function<void(test::Side&)> Master, std::function<void(test::Side&)> Target) {
+    rig.mx.Fill = [&](TObjs& O) {
+      test::Side s{O};
+      Master(s);
+    };
+    rig.tx.Fill = [&](TObjs& O) {
+      test::Side s{O};
+      Target(s);
+    };
+    rig.diff.ExtractAndCompareDatabases();
+    Lines r;
+    for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
+      const TStatement* st = rig.exec.GetStatements(i);
+      if (st->Typ == stComment) continue;
+      std::string t = st->Text.Text();
+      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+      r.push_back(t);
+    }
+    return r;
+  }
+};
+
+// Each expected text appears, in this order, among Script's statements.
+::testing::AssertionResult InOrder(const Lines& Script, const Lines& Expected) {
+  size_t at = 0;
+  for (const std::string& s : Script)
+    if (at < Expected.size() && s.find(Expected[at]) != std::string::npos) ++at;
+  if (at == Expected.size()) return ::testing::AssertionSuccess();
+  std::string all;
+  for (const std::string& s : Script) all += s + "\n";
+  return ::testing::AssertionFailure() << "missing or out of order: " << Expected[at] << "\nin:\n" << all;
+}
+
+bool Contains(const Lines& Script, const std::string& Text) {
+  for (const std::string& s : Script)
+    if (s.find(Text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(TableSteps, ColumnsPairByTheCaseRuleOfTheServersNames) {
+  struct Case {
+    TDatabaseType Kind;
+    const char* MasterTable;
+    const char* TargetTable;
+    bool Differ;  // the server tells Id from ID
+  };
+  const Case cases[] = {
+      {dbMySQL, "EMP", "EMP", false}, {dbSybaseASA, "Emp", "EMP", false}, {dbSybaseASE, "Emp", "EMP", false},
+      {dbMSSQL, "Emp", "EMP", false}, {dbInterBase, "EMP", "EMP", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.Kind));
+    Filled f(c.Kind);
+    Lines script = f.Run(
+        [&](test::Side& s) {
+          TTblData* t = s.Table(c.MasterTable);
+          s.Column(t, "K", 1);
+          s.Column(t, "Id", 1);
+        },
+        [&](test::Side& s) {
+          TTblData* t = s.Table(c.TargetTable);
+          s.Column(t, "K", 1);
+          s.Column(t, "ID", 1);
+        });
+    EXPECT_EQ(Contains(script, " ADD "), c.Differ);
+    EXPECT_EQ(Contains(script, " DROP "), c.Differ);
+    EXPECT_FALSE(Contains(script, "CREATE TABLE"));
+  }
+}
+
+TEST(TableSteps, MSSQLRecreationMovesWhatHangsOnTheTable) {
+  Filled f(dbMSSQL);
+  f.rig.diff.GetMSSQLServerOptions()->GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+  auto both = [](test::Side& s, bool Master) {
+    s.Objs.MSSQLServerOptions.SQLServerVersion = st_MSSQL2008;  // has descriptions
+    TTblData* t = s.Table("T", "dbo");
+    for (const char* c : Master ? std::vector<const char*>{"B", "A"} : std::vector<const char*>{"A", "B"})
+      s.Column(t, c, 1)->Nullable = false;
+    t->Description = "kept";
+    s.Column(s.Table("U", "dbo"), "T_A", 1);
+    s.Constraint("PK_T", ctPrimaryKey, "T", {"A"});
+    s.ForeignKey("FK_U_T", "U", {"T_A"}, "T", {"A"});
+    s.Index("IX_T_B", "T", {"B"});
+  };
+  Lines script = f.Run([&](test::Side& s) { both(s, true); }, [&](test::Side& s) { both(s, false); });
+  EXPECT_TRUE(InOrder(script, {
+                                  "CREATE TABLE DBO.XDS$T(B INTEGER NOT NULL,\r\nA INTEGER NOT NULL)",
+                                  "insert into DBO.XDS$T(B, A)",
+                                  "ALTER TABLE U DROP CONSTRAINT FK_U_T",
+                                  "DROP TABLE DBO.T\r\nELSE",
+                                  "CREATE TABLE DBO.T(B INTEGER NOT NULL,\r\nA INTEGER NOT NULL)",
+                                  "insert into DBO.T(B, A)",
+                                  "DROP TABLE DBO.XDS$T\r\nELSE",
+                                  "sp_addextendedproperty @name=N'MS_Description', @value=N'kept'",
+                                  "ALTER TABLE T ADD CONSTRAINT PK_T PRIMARY KEY",
+                                  "CREATE INDEX IX_T_B ON T",
+                                  "ALTER TABLE U ADD CONSTRAINT FK_U_T FOREIGN KEY",
+                              }));
+}
+
+TEST(TableSteps, MSSQLNoRecreationWhereTheOrderStaysOrAColumnIsAddedLast) {
+  struct Case {
+    const char* What;
+    Lines Master, Target;
+    bool Recreate;
+  };
+  const Case cases[] = {
+      {"same order", {"A", "B"}, {"A", "B"}, false},
+      {"added last", {"A", "B", "C"}, {"A", "B"}, false},
+      {"extra dropped", {"A", "B"}, {"A", "X", "B"}, false},
+      {"added in the middle", {"A", "C", "B"}, {"A", "B"}, true},
+      {"swapped", {"B", "A"}, {"A", "B"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Filled f(dbMSSQL);
+    f.rig.diff.GetMSSQLServerOptions()->GetMSSQLCompareOptions()->UpdateColumnPosition = true;
+    Lines script = f.Run(
+        [&](test::Side& s) {
+          TTblData* t = s.Table("T");
+          for (const std::string& n : c.Master) s.Column(t, n, 1);
+        },
+        [&](test::Side& s) {
+          TTblData* t = s.Table("T");
+          for (const std::string& n : c.Target) s.Column(t, n, 1);
+        });
+    EXPECT_EQ(Contains(script, "XDS$T"), c.Recreate);
+  }
+}
+
+TEST(TableSteps, ComputedColumnsDroppedAsUsersComeBack) {
+  // The table they read is made again (GLOBAL TEMPORARY switched): the
+  // computed column of the other table goes first and comes back after.
+  Filled f(dbInterBase);
+  auto side = [](test::Side& s, bool Temporary) {
+    TTblData* t = s.Table("T");
+    s.Column(t, "ID", 1);
+    t->GlobalTemporary = Temporary;
+    TTblData* u = s.Table("U");
+    s.Column(u, "ID", 1);
+    s.Uses(s.Computed(u, "C", 1, "((SELECT COUNT(*) FROM T))"), t);
+  };
+  Lines script = f.Run([&](test::Side& s) { side(s, true); }, [&](test::Side& s) { side(s, false); });
+  EXPECT_TRUE(InOrder(script, {"ALTER TABLE U DROP C", "DROP TABLE T", "CREATE GLOBAL TEMPORARY TABLE T",
+                               "ALTER TABLE U ADD C COMPUTED BY ((SELECT COUNT(*) FROM T))"}));
+
+  // A dropped column they use: the master's computed column comes back, and
+  // the positions are written for columns that exist.
+  Filled g(dbInterBase);
+  g.rig.diff.GetIBServerOptions()->GetIBCompareOptions()->UpdateFieldPosition = true;
+  script = g.Run(
+      [](test::Side& s) {
+        TTblData* t = s.Table("T");
+        s.Column(t, "A", 1);
+        s.Uses(s.Computed(t, "C", 1, "(A * 2)"), t, {"A"});
+      },
+      [](test::Side& s) {
+        TTblData* t = s.Table("T");
+        s.Column(t, "A", 1);
+        s.Column(t, "X", 1);
+        s.Uses(s.Computed(t, "C", 1, "(X * 2)"), t, {"X"});
+      });
+  EXPECT_TRUE(InOrder(script, {"ALTER TABLE T DROP C", "ALTER TABLE T DROP X", "ALTER TABLE T ADD C COMPUTED BY (A * 2)",
+                               "ALTER TABLE T ALTER COLUMN A POSITION 1", "ALTER TABLE T ALTER COLUMN C POSITION 2"}));
+}
+
+TEST(TableTexts, NewMySQLTableWritesItsComputedColumnOnce) {
+  Filled f(dbMySQL);
+  Lines script = f.Run(
+      [](test::Side& s) {
+        TTblData* t = s.Table("T");
+        s.Column(t, "A", 1);
+        s.Uses(s.Computed(t, "C", 1, "`A` * 2"), t, {"A"});
+        s.Column(t, "B", 1);
+      },
+      [](test::Side&) {});
+  // In its place: nothing it uses can still be waiting.
+  EXPECT_TRUE(InOrder(script, {"CREATE TABLE T(A INTEGER,\r\nC INTEGER GENERATED ALWAYS AS (`A` * 2),\r\nB INTEGER)"}));
+  EXPECT_FALSE(Contains(script, "ALTER TABLE"));
+}
+
+TEST(TableTexts, MySQLTableOptionTextsAreEscapedLiterals) {
+  TObjs objs;
+  objs.SetDatabaseType(dbMySQL);
+  test::Side s{objs};
+  TTblData* t = s.Table("T");
+  s.Column(t, "A", 1);
+  t->MySQLOptions.Comment = "C:\\dir\\' x";
+  t->MySQLOptions.DataDirectory = "/d\\";
+  EXPECT_EQ(t->GetCreateSQL(), "CREATE TABLE T(A INTEGER)\r\nCOMMENT='C:\\\\dir\\\\\\' x'\r\nDATA DIRECTORY='/d\\\\'");
+}
+
+TEST(TableSteps, TablesAndColumnsNoServerCanTakeAreReportedAndNotWritten) {
+  Filled f(dbInterBase);
+  Lines script = f.Run(
+      [](test::Side& s) {
+        s.Table("NOCOLS");
+        s.Column(s.Table("BADTYPE"), "A", 120);
+        TTblData* t = s.Table("OLD");
+        s.Column(t, "ID", 1);
+        s.Column(t, "", 1);
+        s.Column(t, "V", 14);
+        TTblData* g = s.Table("TMP");
+        g->GlobalTemporary = true;
+        s.Column(g, "ID", 1);
+        s.Column(g, "W", 14);
+      },
+      [](test::Side& s) {
+        s.Column(s.Table("OLD"), "ID", 1);
+        s.Column(s.Table("TMP"), "ID", 1);
+      });
+  Lines errors = f.rig.errors;
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(errors, (Lines{"A column of table OLD has no name", "Column BADTYPE.A: unknown data type code 120",
+                           "Column OLD.V: VARCHAR without a length", "Column TMP.W: VARCHAR without a length",
+                           "Table NOCOLS has no columns",
+                           "Table TMP is kept as it is: Column TMP.W: VARCHAR without a length"}));
+  EXPECT_FALSE(Contains(script, "CREATE TABLE")) << "nothing of the refused tables";
+  EXPECT_FALSE(Contains(script, "ALTER TABLE OLD ADD"));
+  EXPECT_FALSE(Contains(script, "DROP TABLE TMP")) << "the target's table stays when the master's is refused";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class TTable : public TTblData {
  public:
   using TTblData::TTblData;
   std::string GetCreateSQL() const override { return "CREATE TABLE " + GetObjName(); }
+  std::string GetCreateStatement() const override { return GetCreateSQL(); }
   // The base walks and texts, which these tests are about (a table's own are
   // tested with the tables).
   std::string GetDropSQL() const override { return TDbObj::GetDropSQL(); }

@@ -1,12 +1,15 @@
 // The column, constraint, index and table texts of the MySQL and PostgreSQL
 // forms run on the private MariaDB and PostgreSQL servers through the
-// connection's query.
+// connection's query; whole update scripts of the table steps run by the
+// executor on targets that hold rows, read back and compared again.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/OdbcServers.h"
+#include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -223,6 +226,224 @@ TEST(TablesOnPostgreSQL, EveryColumnFormKeysIndexesAndDrops) {
   s.Run(c->GetDropSQL());
   s.Run("drop domain xds_money");
   s.Run("drop schema xds_crm");
+}
+
+using Texts = std::vector<std::string>;
+using Fill = std::function<void(test::Side&)>;
+
+std::string Joined(const Texts& T) {
+  std::string r;
+  for (const std::string& s : T) r += s + "\n";
+  return r;
+}
+
+// A server reached by the executor: the update script of a comparison runs
+// there, and its tables are read back (names, as the catalogue spells them)
+// for the comparison that must then find nothing to do.
+struct Target {
+  TDatabaseType Kind;
+  std::string Cs;
+  Server S;
+  Target(TDatabaseType K, const std::string& C) : Kind(K), Cs(C), S(K, C) {}
+
+  void Connect(TXDSConnection& C) const {
+    C.SetConnectionType(cnADO);
+    C.SetDatabaseType(Kind);
+    C.GetConnectionOptions()->ConnectionString = Cs;
+    // The back end reports MySQL as a kind it has no provider for, and
+    // connects it by the connection string all the same.
+    C.OnErrorMessage = [](TObject*, const std::string&) {};
+  }
+
+  // Compares Master with Target's fill and runs the script; its lines.
+  Texts CompareAndRun(const Fill& Master, const Fill& TargetFill) {
+    test::CompareRig rig(Kind);
+    Texts script = Compare(rig, Master, [&](TObjs& O) {
+      test::Side s{O};
+      TargetFill(s);
+    });
+    TXDSConnection conn;
+    Connect(conn);
+    rig.exec.SetXDSConnection(&conn);
+    EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << Joined(script);
+    EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << Joined(script);
+    rig.exec.SetXDSConnection(nullptr);
+    return script;
+  }
+
+  // The statements beyond the header of a comparison of Master with the
+  // tables named Like as the server now holds them.
+  Texts Leftovers(const Fill& Master, const std::string& Like) {
+    test::CompareRig rig(Kind);
+    Compare(rig, Master, [&](TObjs& O) { Read(O, Like); });
+    Texts r;
+    for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
+      const TStatement* st = rig.exec.GetStatements(i);
+      if (st->ObjType != dboUnknown) r.push_back(st->Text.Text());
+    }
+    return r;
+  }
+
+  Texts Compare(test::CompareRig& Rig, const Fill& Master, std::function<void(TObjs&)> TargetFill) {
+    Rig.mx.Fill = [&](TObjs& O) {
+      test::Side s{O};
+      Master(s);
+    };
+    Rig.tx.Fill = std::move(TargetFill);
+    Rig.diff.ExtractAndCompareDatabases();
+    rtl::TStringList lines;
+    Rig.exec.GetScript(&lines, false);
+    Texts r;
+    for (int i = 0; i < lines.Count(); ++i) r.push_back(lines.Strings(i));
+    return r;
+  }
+
+  void Read(TObjs& O, const std::string& Like) {
+    test::Side s{O};
+    const std::string schema = Kind == dbPostgreSQL ? "table_schema" : "''";
+    const std::string where = Kind == dbPostgreSQL ? "table_schema not in ('pg_catalog', 'information_schema')"
+                                                   : "table_schema = database()";
+    std::unique_ptr<TXDSQuery> q(S.C.CreateQuery(nullptr));
+    q->GetSQL()->SetText("select " + schema + ", table_name, column_name, is_nullable from information_schema.columns "
+                         "where " + where + " and table_name like '" + Like + "' order by 1, 2, ordinal_position");
+    q->Open();
+    for (; !q->GetEof(); q->Next()) {
+      auto field = [&](int I) { return q->GetFields()->Fields(I)->AsString(); };
+      const std::string key = Kind == dbPostgreSQL ? field(0) + "." + field(1) : field(1);
+      auto* t = static_cast<TTblData*>(O.FindTable(key));
+      if (t == nullptr) t = s.Table(field(1), Kind == dbPostgreSQL ? field(0) : std::string());
+      s.Column(t, field(2), 1)->Nullable = field(3) == "YES";
+    }
+  }
+};
+
+TEST(TableScriptsOnMariaDB, ColumnsPairWithoutCaseAndKeepTheirRows) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  Target t(dbMySQL, cs);
+  ASSERT_TRUE(t.S.C.GetConnected()) << (t.S.Errors.empty() ? "" : t.S.Errors[0]);
+  t.S.Try("DROP TABLE XDSQ1_EMP");
+  t.S.Run("CREATE TABLE XDSQ1_EMP (K INT, ID INT)");
+  t.S.Run("INSERT INTO XDSQ1_EMP VALUES (1, 10), (2, 20)");
+  auto master = [](test::Side& s) {
+    TTblData* e = s.Table("XDSQ1_EMP");
+    s.Column(e, "K", 1);
+    s.Column(e, "Id", 1);
+  };
+  Texts script = t.CompareAndRun(master, [](test::Side& s) {
+    TTblData* e = s.Table("XDSQ1_EMP");
+    s.Column(e, "K", 1);
+    s.Column(e, "ID", 1);
+  });
+  EXPECT_EQ(t.S.Value("SELECT SUM(ID) FROM XDSQ1_EMP"), "30") << Joined(script);
+  EXPECT_EQ(t.Leftovers(master, "XDSQ1\\_%"), Texts{});
+  t.S.Run("DROP TABLE XDSQ1_EMP");
+}
+
+TEST(TableScriptsOnMariaDB, ANewTableWithEveryReworkedForm) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  Target t(dbMySQL, cs);
+  ASSERT_TRUE(t.S.C.GetConnected()) << (t.S.Errors.empty() ? "" : t.S.Errors[0]);
+  t.S.Try("DROP TABLE XDSQ2_DOC");
+  auto master = [](test::Side& s) {
+    TTblData* d = s.Table("XDSQ2_DOC");
+    s.Column(d, "A", 1);
+    TFldData* c = s.Computed(d, "C", 1, "`A` * 2");
+    c->Persisted = true;
+    c->Nullable = false;
+    s.Uses(c, d, {"A"});
+    TFldData* code = s.Column(d, "CODE", 14, 5);
+    code->Collation = "utf8mb4_bin";
+    code->BinaryFlag = true;
+    TFldData* ratio = s.Column(d, "RATIO", 4);
+    ratio->Precision = 10;
+    s.Column(d, "BODY", 47, -1);
+    d->MySQLOptions.Comment = "C:\\dir\\' x";
+  };
+  Texts script = t.CompareAndRun(master, [](test::Side&) {});
+  const std::string context = Joined(script);
+  t.S.Run("INSERT INTO XDSQ2_DOC (A, CODE, RATIO, BODY) VALUES (21, 'x', 0.5, 'long')");
+  EXPECT_EQ(t.S.Value("SELECT CONCAT(C, '|', CODE, '|', RATIO, '|', BODY) FROM XDSQ2_DOC"), "42|x|0.5|long")
+      << context;
+  EXPECT_EQ(t.S.Value("SELECT GROUP_CONCAT(CONCAT(COLUMN_NAME, ':', DATA_TYPE, ':', "
+                      "IF(COLUMN_NAME = 'CODE', COLLATION_NAME, EXTRA)) ORDER BY ORDINAL_POSITION) "
+                      "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'XDSQ2_DOC'"),
+            "A:int:,C:int:STORED GENERATED,CODE:varchar:utf8mb4_bin,RATIO:double:,BODY:longtext:")
+      << context;
+  EXPECT_EQ(t.S.Value("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                      "AND TABLE_NAME = 'XDSQ2_DOC'"),
+            "C:\\dir\\' x")
+      << context;
+  EXPECT_EQ(t.Leftovers(master, "XDSQ2\\_%"), Texts{});
+  t.S.Run("DROP TABLE XDSQ2_DOC");
+}
+
+TEST(TableScriptsOnPostgreSQL, ColumnStatementsNameTheTableInItsSchema) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
+  Target t(dbPostgreSQL, cs);
+  ASSERT_TRUE(t.S.C.GetConnected()) << (t.S.Errors.empty() ? "" : t.S.Errors[0]);
+  t.S.Try("drop schema if exists xdsq3_s cascade");
+  t.S.Try("drop table if exists public.xdsq3_audc");
+  t.S.Run("create schema xdsq3_s");
+  for (const char* schema : {"public", "xdsq3_s"}) {
+    t.S.Run(std::string("create table ") + schema + ".xdsq3_audc (id integer, extra integer)");
+    t.S.Run(std::string("insert into ") + schema + ".xdsq3_audc values (1, 7)");
+  }
+  auto side = [](test::Side& s, bool Master) {
+    TTblData* p = s.Table("xdsq3_audc", "public");
+    s.Column(p, "id", 1);
+    s.Column(p, "extra", 1);
+    TTblData* o = s.Table("xdsq3_audc", "xdsq3_s");
+    s.Column(o, "id", 1);
+    if (!Master) s.Column(o, "extra", 1);
+  };
+  auto master = [&](test::Side& s) { side(s, true); };
+  Texts script = t.CompareAndRun(master, [&](test::Side& s) { side(s, false); });
+  EXPECT_EQ(t.S.Value("select string_agg(table_schema || '.' || column_name, ',' order by table_schema, "
+                      "ordinal_position) from information_schema.columns where table_name = 'xdsq3_audc'"),
+            "public.id,public.extra,xdsq3_s.id")
+      << Joined(script);
+  EXPECT_EQ(t.S.Value("select extra from public.xdsq3_audc"), "7");
+  EXPECT_EQ(t.Leftovers(master, "xdsq3\\_%"), Texts{});
+  t.S.Run("drop schema xdsq3_s cascade");
+  t.S.Run("drop table public.xdsq3_audc");
+}
+
+TEST(TableScriptsOnPostgreSQL, ANewTableWithEveryReworkedForm) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
+  Target t(dbPostgreSQL, cs);
+  ASSERT_TRUE(t.S.C.GetConnected()) << (t.S.Errors.empty() ? "" : t.S.Errors[0]);
+  t.S.Try("drop table if exists public.xdsq4_forms");
+  auto master = [](test::Side& s) {
+    TTblData* f = s.Table("xdsq4_forms", "public");
+    TFldData* id = s.Column(f, "id", 1);
+    id->Identity = true;
+    id->IdentitySeed = 5;
+    id->IdentityIncrement = 2;
+    id->Nullable = false;
+    TFldData* name = s.Column(f, "name", 14, 10);
+    name->CharSet = "UTF8";
+    name->Collation = "C";
+    s.Column(f, "at", 20)->Precision = 3;
+    s.Column(f, "body", 14, -1);
+    TFldData* calc = s.Computed(f, "calc", 1, "id * 2");
+    calc->DefaultValue = "0";
+    s.Uses(calc, f, {"id"});
+  };
+  Texts script = t.CompareAndRun(master, [](test::Side&) {});
+  const std::string context = Joined(script);
+  t.S.Run("insert into xdsq4_forms (name, at, body) values ('b', '2024-01-02 03:04:05.6789', 'x')");
+  EXPECT_EQ(t.S.Value("select id || '|' || calc || '|' || to_char(at, 'SS.US') from xdsq4_forms"), "5|10|05.679000")
+      << context;
+  EXPECT_EQ(t.S.Value("select string_agg(column_name || ':' || data_type || ':' || "
+                      "coalesce(collation_name, '-') || ':' || coalesce(character_maximum_length::text, '-') || ':' || "
+                      "is_identity || ':' || is_generated, ',' order by ordinal_position) "
+                      "from information_schema.columns where table_name = 'xdsq4_forms'"),
+            "id:integer:-:-:YES:NEVER,name:character varying:C:10:NO:NEVER,"
+            "at:timestamp without time zone:-:-:NO:NEVER,body:character varying:-:-:NO:NEVER,"
+            "calc:integer:-:-:NO:ALWAYS")
+      << context;
+  EXPECT_EQ(t.Leftovers(master, "xdsq4\\_%"), Texts{});
+  t.S.Run("drop table public.xdsq4_forms");
 }
 
 }  // namespace
