@@ -278,5 +278,30 @@ TEST(OdbcData, CharacterKeysInByteOrderNullKeysAndColumnsInAnotherOrder) {
   });
 }
 
+// Other OLE DB sources: the columns come from the driver's column list.
+TEST(OdbcData, CustomSourceColumnsFromTheSchemaRowset) {
+  ForEachServer([](const Server& s, Rig& r) {
+    r.D.Exec("DROP TABLE IF EXISTS xd_ole");
+    r.D.Exec("CREATE TABLE xd_ole (k INT, v VARCHAR(10))");
+    TXDSConnection ole;
+    ole.SetConnectionType(cnADO);
+    ole.SetDatabaseType(dbCustomOLEDB);
+    ole.GetConnectionOptions()->ConnectionString = test::OdbcConnectionString(s.Which);
+    ole.SetConnected(true);
+    ASSERT_TRUE(ole.GetConnected());
+    r.C.SetXDSConnectionMaster(&ole);
+    TCmpTableOptions& side = *r.C.GetTableOptionsMaster();
+    side.TableName = "xd_ole";
+    std::unique_ptr<TXDSQuery> q(ole.CreateQuery(nullptr));
+    EXPECT_TRUE(side.ReadTableFields(q.get()));
+    ASSERT_EQ(side.AllFields.Count(), 2);
+    EXPECT_TRUE(rtl::SameText(side.AllFields[0], "k"));
+    EXPECT_TRUE(rtl::SameText(side.AllFields[1], "v"));
+    q.reset();
+    r.C.SetXDSConnectionMaster(&r.Master);
+    r.D.Exec("DROP TABLE xd_ole");
+  });
+}
+
 }  // namespace
 }  // namespace xds
