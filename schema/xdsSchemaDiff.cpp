@@ -323,6 +323,8 @@ void TSchemaDiff::RunExtractor(TCustomExtract* Extractor, const char* Side) {
   }
 }
 
+// Every event handler may free a linked component (Notification clears the
+// link): links are read again after each event, never kept past one.
 bool TSchemaDiff::ExtractDatabases() {
   Messages.Clear();
   AllowExtractTarget = true;
@@ -330,11 +332,15 @@ bool TSchemaDiff::ExtractDatabases() {
   AllowCompare = true;
   DoBeforeExtract();
 
+  // The kinds the extractors gave, for a side whose extractor a handler
+  // freed after its extraction.
+  TDatabaseType targetKind = DatabaseType, masterKind = DatabaseType;
   if (AllowExtractTarget) DoBeforeExtractTarget();
   if (AllowExtractTarget) {
     if (!CheckTargetAssigned()) return false;
     PrepareSide(GetExtractorTarget(), GetDBStructureTarget(), false);
     RunExtractor(GetExtractorTarget(), "target");
+    if (GetExtractorTarget() != nullptr) targetKind = GetExtractorTarget()->DatabaseType;
     if (TCustomObjs* t = GetTObj()) {
       SetConnectionOptions(&t->ConnectionOptions);
       GetIBServerOptions()->SetIBDatabaseOptions(t->IBServerOptions.GetIBDatabaseOptions());
@@ -354,17 +360,18 @@ bool TSchemaDiff::ExtractDatabases() {
   }
   if (Messages.HasErrors()) {
     AllowCompare = false;
-  } else if (AllowExtractMaster) {
+  } else if (AllowExtractMaster && CheckMasterAssigned()) {
     RunExtractor(GetExtractorMaster(), "master");
+    if (GetExtractorMaster() != nullptr) masterKind = GetExtractorMaster()->DatabaseType;
     DoAfterExtractMaster();
   }
   if (Messages.HasErrors()) AllowCompare = false;
 
   if (AllowExtractTarget) {
-    DatabaseType = GetExtractorTarget()->DatabaseType;
+    DatabaseType = GetExtractorTarget() != nullptr ? GetExtractorTarget()->DatabaseType : targetKind;
     if (TCustomObjs* t = GetTObj()) SetConnectionOptions(&t->ConnectionOptions);
   } else if (AllowExtractMaster) {
-    DatabaseType = GetExtractorMaster()->DatabaseType;
+    DatabaseType = GetExtractorMaster() != nullptr ? GetExtractorMaster()->DatabaseType : masterKind;
     if (TCustomObjs* m = GetMObj()) SetConnectionOptions(&m->ConnectionOptions);
   }
   if (DatabaseType == dbInterBase) {
@@ -535,6 +542,23 @@ bool TSchemaDiff::StepGateOpen(const TCompareStep& Step) const {
 
 void TSchemaDiff::RunCompareStep(const TCompareStep& Step) { Step.Run(*this); }
 
+bool TSchemaDiff::CompareLinksStand(const TCustomSQLExec* Exec) {
+  const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
+  if (GetDBStructureTarget() == nullptr || GetTObj() == nullptr) {
+    DoErrorMessage(who + "DBStructureTarget not assigned.");
+    return false;
+  }
+  if (GetDBStructureMaster() == nullptr || GetMObj() == nullptr) {
+    DoErrorMessage(who + "DBStructureMaster not assigned.");
+    return false;
+  }
+  if (Exec != nullptr && FExec != Exec) {
+    DoErrorMessage(who + "SQLExec not assigned.");
+    return false;
+  }
+  return true;
+}
+
 void TSchemaDiff::CompareDatabases() {
   if (!AllowCompare) return;
   const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
@@ -546,10 +570,12 @@ void TSchemaDiff::CompareDatabases() {
     DoErrorMessage(who + "DBStructureMaster not assigned.");
     return;
   }
+  if (GetMObj() == nullptr || GetTObj() == nullptr) return;
+  DoBeforeCompare();
+  // A handler of OnBeforeCompare may have freed a structure.
+  if (!CompareLinksStand(nullptr)) return;
   TCustomObjs* m = GetMObj();
   TCustomObjs* t = GetTObj();
-  if (m == nullptr || t == nullptr) return;
-  DoBeforeCompare();
 
   TCustomSQLExec* exec = GetSQLExec();
   if (exec == nullptr) exec = OwnSQLExec();
@@ -567,20 +593,23 @@ void TSchemaDiff::CompareDatabases() {
   SetConnectionOptions(&t->ConnectionOptions);
 
   // The master writes in the target's dialect for the run, and never after
-  // it, however it ends.
+  // it, however it ends (the master of then: a handler may have freed the
+  // structure of the start).
   struct DialectGuard {
     TSchemaDiff& D;
-    TCustomObjs* M;
     ~DialectGuard() {
-      if (D.GetMObj() == M && M != nullptr) M->UseTargetDialect = false;
+      if (TCustomObjs* M = D.GetMObj()) M->UseTargetDialect = false;
       D.FExec = nullptr;
     }
-  } guard{*this, m};
+  } guard{*this};
   m->UseTargetDialect = true;
   FExec = exec;
 
+  // From here every event (the log line, the error reports of the steps) may
+  // free a structure or the executor: the links are checked before each step.
   DoLogNextLine("Comparing databases...");
   for (const TCompareStep& step : CompareStepOrder()) {
+    if (!CompareLinksStand(exec)) return;
     if (!StepGateOpen(step)) continue;
     if (step.ReportErrors) {
       try {
@@ -592,7 +621,13 @@ void TSchemaDiff::CompareDatabases() {
       RunCompareStep(step);
     }
   }
+  if (!CompareLinksStand(exec)) return;
   DoAfterCompare();
+}
+
+void TSchemaDiff::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  if (Operation == rtl::opRemove && AComponent != nullptr && AComponent == FExec) FExec = nullptr;
+  TCustomSchemaDiff::Notification(AComponent, Operation);
 }
 
 // ---------------------------------------------------------------------------
