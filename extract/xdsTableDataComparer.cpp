@@ -293,6 +293,16 @@ bool TTableDataComparer::CompareData() {
   return true;
 }
 
+void TTableDataComparer::ClearRunLists() {
+  for (TCmpTableOptions* s : {FTableOptionsMaster.get(), FTableOptionsTarget.get()}) {
+    s->EffectiveDataFields.Clear();
+    s->EffectiveKeyFields.Clear();
+    s->EffectiveExcludeFields.Clear();
+    s->DataFieldRefs.clear();
+    s->KeyFieldRefs.clear();
+  }
+}
+
 void TTableDataComparer::PrepareAndCompare() {
   TXDSCustomConnection* src = FConnectionTarget != nullptr ? FConnectionTarget : FConnectionMaster;
   AssignServerOptions(*src);
@@ -304,13 +314,7 @@ void TTableDataComparer::PrepareAndCompare() {
   }
   TCmpTableOptions& m = *FTableOptionsMaster;
   TCmpTableOptions& t = *FTableOptionsTarget;
-  for (TCmpTableOptions* s : {&m, &t}) {
-    s->EffectiveDataFields.Clear();
-    s->EffectiveKeyFields.Clear();
-    s->EffectiveExcludeFields.Clear();
-    s->DataFieldRefs.clear();
-    s->KeyFieldRefs.clear();
-  }
+  ClearRunLists();
   m.TableName = FTableNameMaster;
   t.TableName = FTableNameTarget;
   if (OnGetDataFields) OnGetDataFields(this, &m.EffectiveDataFields, &t.EffectiveDataFields);
@@ -347,13 +351,7 @@ void TTableDataComparer::PrepareAndCompare() {
   CloseAndClear(FMasterQuery.get());
   CloseAndClear(FTargetQuery.get());
   CloseFiles();
-  for (TCmpTableOptions* s : {&m, &t}) {
-    s->EffectiveDataFields.Clear();
-    s->EffectiveKeyFields.Clear();
-    s->EffectiveExcludeFields.Clear();
-    s->DataFieldRefs.clear();
-    s->KeyFieldRefs.clear();
-  }
+  ClearRunLists();
 }
 
 // Values pair by column: lists read from a catalogue pair by name (letter
@@ -564,10 +562,10 @@ void TTableDataComparer::CompareRecords() {
   FireProgress(true, true);
   CloseAndClear(mq);
   CloseAndClear(tq);
-  FTableOptionsMaster->DataFieldRefs.clear();
-  FTableOptionsMaster->KeyFieldRefs.clear();
-  FTableOptionsTarget->DataFieldRefs.clear();
-  FTableOptionsTarget->KeyFieldRefs.clear();
+  for (TCmpTableOptions* s : {FTableOptionsMaster.get(), FTableOptionsTarget.get()}) {
+    s->DataFieldRefs.clear();
+    s->KeyFieldRefs.clear();
+  }
   for (TXDSCustomConnection* c : {FConnectionMaster, FConnectionTarget})
     if (c != nullptr && c->GetConnected() && c->InTransaction()) c->Commit();
   DoLogNextLine("Equal: " + rtl::IntToStr(EqualCount) + ", " + "Inserted: " + rtl::IntToStr(InsertedCount) + ", " +

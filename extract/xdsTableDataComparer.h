@@ -160,6 +160,8 @@ class TTableDataComparer : public rtl::TComponent, public TServerOptionSet<TIBTa
   bool Connect(TXDSCustomConnection* Conn, const char* What, bool& WasConnected);
   void Disconnect(TXDSCustomConnection* Conn, bool WasConnected, const char* What);
   void PrepareAndCompare();
+  // Empties both sides' effective lists and field bindings.
+  void ClearRunLists();
   bool PairColumns();
   void ProbeKeyOrder(TCmpTableOptions& Side, TXDSQuery* Query);
   void CompareRecords();

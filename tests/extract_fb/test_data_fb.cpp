@@ -15,6 +15,7 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "core/connection/xdsDB_IBX.h"
 #include "extract/xdsTableDataComparer.h"
+#include "tests/extract/ComparerRig.h"
 #include "tests/extract/DataRig.h"
 #include "tests/extract/ScriptRunner.h"
 #include "tests/fixtures/Firebird.h"
@@ -30,10 +31,8 @@ using test::Rows;
 
 const char* const kPassword = "fb-9d2c7e";
 
-enum class Output { Script, Executor, Immediate };
-const char* OutputName(Output o) {
-  return o == Output::Script ? "script file" : o == Output::Executor ? "linked executor" : "immediate";
-}
+using test::Output;
+using test::OutputName;
 
 class FirebirdData : public ::testing::Test {
  protected:
@@ -45,9 +44,7 @@ class FirebirdData : public ::testing::Test {
     ASSERT_TRUE(Helper.GetConnected());
     C.SetXDSConnectionMaster(&Master);
     C.SetXDSConnectionTarget(&Target);
-    C.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
-    C.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    C.SetScriptFileName(Dir.File("sync.sql"));
+    Rig.Hook(Dir.Path());
   }
 
   void Configure(TXDSConnection& c) {
@@ -61,43 +58,16 @@ class FirebirdData : public ::testing::Test {
     c.GetIBServerOptions()->SetDBCharSet("UTF8");
   }
 
-  // Runs the comparison; with Apply the statements then run on the target
-  // by the chosen output.
-  void Run(Output Out) {
-    Errors.clear();
-    C.SetUpdateImmediately(Out == Output::Immediate);
-    TSQLExec exec;
-    exec.DatabaseType = dbInterBase;
-    exec.SetXDSConnection(&Target);
-    exec.AssignServerOptions(Target);  // what the script's CONNECT leaves out
-    exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back("exec: " + t); };
-    C.SetSQLExec(Out == Output::Executor ? &exec : nullptr);
-    ASSERT_TRUE(C.CompareData());
-    ASSERT_TRUE(Errors.empty()) << Errors[0];
-    if (Out == Output::Script) {
-      test::LoadComparerScript(exec, C.GetScriptFileName(), dbInterBase);
-    }
-    if (Out != Output::Immediate) {
-      EXPECT_TRUE(exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
-    }
-    C.SetSQLExec(nullptr);
-  }
-
-  void ExpectConverged(int Equal) {
-    C.SetUpdateImmediately(false);
-    C.SetScriptFileName(Dir.File("again.sql"));
-    ASSERT_TRUE(C.CompareData());
-    EXPECT_TRUE(Errors.empty()) << Errors[0];
-    EXPECT_EQ(C.InsertedCount + C.UpdatedCount + C.DeletedCount, 0);
-    EXPECT_EQ(C.EqualCount, Equal);
-    C.SetScriptFileName(Dir.File("sync.sql"));
-  }
+  void Run(Output Out) { Rig.Run(Target, dbInterBase, Out); }
+  void ExpectConverged(int Equal) { Rig.ExpectConverged(Equal); }
 
   test::FirebirdDir Dir;
   std::string Path;
   TXDSConnection Master, Target, Helper;
-  TTableDataComparer C;
-  std::vector<std::string> Log, Errors;
+  test::ComparerRig Rig;
+  TTableDataComparer& C = Rig.C;
+  std::vector<std::string>& Log = Rig.Log;
+  std::vector<std::string>& Errors = Rig.Errors;
 };
 
 const char* const kColumns =

@@ -14,6 +14,7 @@
 
 #include "core/connection/xdsDB_ADO.h"
 #include "extract/xdsTableDataComparer.h"
+#include "tests/extract/ComparerRig.h"
 #include "tests/extract/DataRig.h"
 #include "tests/extract/ScriptRunner.h"
 #include "tests/fixtures/TempDir.h"
@@ -27,10 +28,8 @@ using test::BigText;
 using test::BlobParam;
 using test::Rows;
 
-enum class Output { Script, Executor, Immediate };
-const char* OutputName(Output o) {
-  return o == Output::Script ? "script file" : o == Output::Executor ? "linked executor" : "immediate";
-}
+using test::Output;
+using test::OutputName;
 
 struct Row {
   std::string Values;
@@ -147,7 +146,7 @@ std::vector<Server> Servers() {
   return {my, pg};
 }
 
-class Rig {
+class Rig : public test::ComparerRig {
  public:
   Rig(const Server& S, const std::string& CS) : Srv(S) {
     for (TXDSConnection* c : {&Master, &Target, &Helper}) {
@@ -162,9 +161,7 @@ class Rig {
     Helper.SetConnected(true);
     C.SetXDSConnectionMaster(&Master);
     C.SetXDSConnectionTarget(&Target);
-    C.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
-    C.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    C.SetScriptFileName(Dir.File("sync.sql"));
+    Hook(Dir.Path());
   }
 
   void Fill(const std::string& Table, const std::vector<Row>& R) {
@@ -172,38 +169,12 @@ class Rig {
     for (const Row& r : R) D.Exec("INSERT INTO " + Table + Srv.InsertColumns + r.Values, r.Blobs);
   }
 
-  void Run(Output Out) {
-    Errors.clear();
-    C.SetUpdateImmediately(Out == Output::Immediate);
-    TSQLExec exec;
-    exec.DatabaseType = Srv.Kind;
-    exec.SetXDSConnection(&Target);
-    exec.AssignServerOptions(Target);
-    exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back("exec: " + t); };
-    C.SetSQLExec(Out == Output::Executor ? &exec : nullptr);
-    ASSERT_TRUE(C.CompareData());
-    ASSERT_TRUE(Errors.empty()) << Errors[0];
-    if (Out == Output::Script) test::LoadComparerScript(exec, C.GetScriptFileName(), Srv.Kind);
-    if (Out != Output::Immediate) EXPECT_TRUE(exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
-    C.SetSQLExec(nullptr);
-  }
-
-  void ExpectConverged(int Equal) {
-    C.SetUpdateImmediately(false);
-    C.SetScriptFileName(Dir.File("again.sql"));
-    ASSERT_TRUE(C.CompareData());
-    EXPECT_TRUE(Errors.empty()) << Errors[0];
-    EXPECT_EQ(C.InsertedCount + C.UpdatedCount + C.DeletedCount, 0);
-    EXPECT_EQ(C.EqualCount, Equal);
-    C.SetScriptFileName(Dir.File("sync.sql"));
-  }
+  void Run(Output Out) { ComparerRig::Run(Target, Srv.Kind, Out); }
 
   const Server& Srv;
   test::TempDir Dir;
   TXDSConnection Master, Target, Helper;
   test::Db D{&Helper};
-  TTableDataComparer C;
-  std::vector<std::string> Log, Errors;
 };
 
 template <class F>
