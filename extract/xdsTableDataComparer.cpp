@@ -689,11 +689,8 @@ std::string TTableDataComparer::BlobFieldToSQL(const db::TField& Field, TCmpTabl
     return "Null";
   }
   std::uint64_t offset = 0, length = 0;
+  if (!FBlobStream && !OpenBlobFile()) return "Null";
   try {
-    if (!FBlobStream) {
-      FBlobStream = std::make_unique<rtl::TFileStream>(FBlobFileName, rtl::fmCreate);
-      FBlobSize = 0;
-    }
     std::string bytes = Field.AsBytes();
     offset = static_cast<std::uint64_t>(FBlobSize);
     length = bytes.size();
@@ -742,6 +739,9 @@ void TTableDataComparer::WritePrologue() {
     bool sameFolder = rtl::ExtractFilePath(FBlobFileName) == rtl::ExtractFilePath(FScriptFileName);
     std::string name = sameFolder ? rtl::ExtractFileName(FBlobFileName) : FBlobFileName;
     AddResultSQL("SET BLOBFILE " + rtl::QuotedStr(name), stSetBlobFile, FBlobFileName, dboUnknown, odbUnknown);
+    // The file a script names exists even when no value goes into it (text
+    // BLOBs for PostgreSQL are literals).
+    if (FScriptOptions->GenerateScript && !FBlobStream) OpenBlobFile();
   }
 }
 
@@ -793,6 +793,19 @@ bool TTableDataComparer::ExecuteImmediately(const std::string& SQL, TStatType Ki
   } catch (const std::exception& e) {
     CloseAndClear(q);
     DoErrorMessage(e.what());
+    return false;
+  }
+}
+
+bool TTableDataComparer::OpenBlobFile() {
+  try {
+    FBlobStream = std::make_unique<rtl::TFileStream>(FBlobFileName, rtl::fmCreate);
+    FBlobSize = 0;
+    return true;
+  } catch (const std::exception& e) {
+    DoErrorMessage(e.what());
+    BlobsStopped = true;
+    FBlobStream.reset();
     return false;
   }
 }

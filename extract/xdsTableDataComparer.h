@@ -180,6 +180,8 @@ class TTableDataComparer : public rtl::TComponent, public TServerOptionSet<TIBTa
   bool ExecuteImmediately(const std::string& SQL, TStatType Kind);
   void FireProgress(bool Master, bool Target);
   bool OpenScriptFile();
+  // Creates the BLOB file anew; false (reported, BLOBs stopped) on failure.
+  bool OpenBlobFile();
   void CloseFiles();
   void WriteScriptText(const std::string& Text);
 

@@ -248,6 +248,18 @@ TEST(DataComparerMerge, ScriptAndBlobFiles) {
   EXPECT_EQ(r.Exec.GetStatements(3)->Typ, stSetBlobFile);
   for (const std::string& l : r.Log) EXPECT_EQ(l.find("pw-7f3a91"), std::string::npos) << l;
 
+  // Text BLOBs for PostgreSQL are literals; the named BLOB file exists all the same.
+  Rig pg(dbPostgreSQL, dbPostgreSQL);
+  pg.Server.Table("tm", {{"id", db::ftInteger}, {"txt", db::ftWideMemo}}).Rows = {{I(1), TValue::Text("it's")}};
+  pg.Server.Table("tt", {{"id", db::ftInteger}, {"txt", db::ftWideMemo}});
+  pg.C.GetCustomDataFields()->SetText("id\r\ntxt");
+  pg.C.GetCustomKeyFields()->SetText("id");
+  pg.C.SetScriptFileName(dir.File("pg.sql"));
+  ASSERT_TRUE(pg.C.CompareData());
+  EXPECT_EQ(ReadFile(dir.File("pg.sql")),
+            "SET BLOBFILE 'pg.LOB';\r\nINSERT INTO tt (id, txt)\r\nVALUES(1, 'it''s');\r\n");
+  EXPECT_TRUE(rtl::FileExists(dir.File("pg.LOB")));
+
   // An empty BLOB is Null for MS SQL Server; a BLOB file must be named.
   Rig ms(dbMSSQL, dbMSSQL);
   ms.Server.Table("TM", {{"ID", db::ftInteger}, {"DATA", db::ftBlob}}).Rows = {{I(1), B("")}, {I(2), B("x")}};
