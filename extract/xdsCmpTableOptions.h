@@ -76,8 +76,8 @@ class TCmpTableOptions : public rtl::TPersistent {
   // The table name as written in statements (each part quoted).
   std::string QuotedTableName() const;
 
-  // The SQL text of a field's current value (Part of INSERT, UPDATE and
-  // WHERE texts); for the master side OnGetDataValue may replace it.
+  // The SQL text of a field's current value for INSERT, UPDATE and WHERE
+  // texts; for the master side OnGetDataValue may replace it.
   std::string FieldToSQL(const db::TField& Field);
   // The texts of the data columns of the query's current row, joined by ", ".
   std::string RowValuesToSQL(TXDSQuery* Query);

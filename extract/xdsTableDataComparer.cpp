@@ -232,7 +232,7 @@ bool TTableDataComparer::RunChecks() {
   return true;
 }
 
-bool TTableDataComparer::Connect(TXDSCustomConnection* Conn, const char* What, bool& WasConnected) {
+bool TTableDataComparer::Connect(TXDSCustomConnection* Conn, const char* What) {
   if (!Conn->GetConnected()) {
     DoLogNextLine(std::string("Connecting to ") + What + "-database...: " + Conn->GetConnectionOptions()->DatabaseName);
     Conn->SetConnected(true);
@@ -268,14 +268,14 @@ bool TTableDataComparer::CompareData() {
   bool ok = true;
   try {
     if (FConnectionTarget != nullptr) {
-      ok = Connect(FConnectionTarget, "target", FTargetWasConnected);
+      ok = Connect(FConnectionTarget, "target");
       if (ok) {
         FTargetQuery.reset(FConnectionTarget->CreateQuery(nullptr));
         FExecQuery.reset(FConnectionTarget->CreateQuery(nullptr));
       }
     }
     if (ok) {
-      ok = Connect(FConnectionMaster, "master", FMasterWasConnected);
+      ok = Connect(FConnectionMaster, "master");
       if (ok) FMasterQuery.reset(FConnectionMaster->CreateQuery(nullptr));
     }
   } catch (const std::exception& e) {

@@ -157,7 +157,8 @@ class TTableDataComparer : public rtl::TComponent, public TServerOptionSet<TIBTa
   };
 
   bool RunChecks();
-  bool Connect(TXDSCustomConnection* Conn, const char* What, bool& WasConnected);
+  // Opens a connection that is not open; false (reported) when it stays closed.
+  bool Connect(TXDSCustomConnection* Conn, const char* What);
   void Disconnect(TXDSCustomConnection* Conn, bool WasConnected, const char* What);
   void PrepareAndCompare();
   // Empties both sides' effective lists and field bindings.
