@@ -215,9 +215,6 @@ TEST_F(FirebirdData, FirebirdMasterIntoOdbcTargets) {
   // Single-precision values that read back alike through both client layers.
   rows[1].Values = rtl::StringReplace(rows[1].Values, "0.1, 0.3", "0.25, 0.3", 0);
   rows[3].Values = rtl::StringReplace(rows[3].Values, "3.4e38", "1048576.5", 0);
-  // Fractions of TIME values do not pass the ODBC layer yet.
-  rows[1].Values = rtl::StringReplace(rows[1].Values, "'23:59:59.9999'", "'23:59:59'", 0);
-  rows[3].Values = rtl::StringReplace(rows[3].Values, "'12:00:00.0001'", "'12:00:00'", 0);
   Fill(d, "TM", rows);
   struct Dest {
     const char* Name;

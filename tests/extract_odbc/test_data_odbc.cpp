@@ -48,8 +48,6 @@ struct Server {
   const char* Diff;
 };
 
-// TIME values are whole seconds here: fractions of TIME values do not pass
-// the ODBC layer yet (timestamps keep theirs; the Firebird tests cover both).
 std::vector<Server> Servers() {
   const BlobParam bigT{BigText(), db::ftMemo}, bigB{BigBinary(), db::ftBlob};
   auto T = [](const char* s) { return BlobParam{s, db::ftMemo}; };
@@ -66,14 +64,14 @@ std::vector<Server> Servers() {
           {"(1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
            {}},
           {"(2, -128, -32768, -8388608, 2147483647, -9223372036854775808, 1234567890123456.78, 0.25, "
-           "0.30000000000000004, '2024-02-29', '23:59:59', '1999-12-31 23:59:59.1234', TRUE, 'ab', "
+           "0.30000000000000004, '2024-02-29', '23:59:59.9999', '1999-12-31 23:59:59.1234', TRUE, 'ab', "
            "'it''s \\\\ \"q\"', :txt, :bin, X'00FF0A0D')",
            {bigT, bigB}},
           {"(3, 0, 0, 0, 0, 0, 0, -3.5, 1e300, '1000-01-01', '00:00:00', '1000-01-01 00:00:00', FALSE, "
            "'\xC3\x84\xC3\x96\xC3\x9C', 'caf\xC3\xA9 \xC3\xB1 \xE6\x97\xA5\xE6\x9C\xAC', :txt, :bin, X'')",
            {T(""), B("")}},
           {"(4, 127, 7, 8388607, -1, 9223372036854775807, -1234567890123456.78, 1048576.5, -1e-300, '9999-12-31', "
-           "'12:00:00', '2024-03-05 12:34:56.6543', TRUE, 'x', '', :txt, :bin, NULL)",
+           "'12:00:00.0001', '2024-03-05 12:34:56.6543', TRUE, 'x', '', :txt, :bin, NULL)",
            {T("short"), B("\xDE\xAD\xBE\xEF")}},
           {"(5, 1, 1, 1, 2, 3, 4.5, 6.5, 7.5, '2000-01-01', '01:02:03', '2000-01-01 01:02:03', FALSE, 'five', "
            "'five', :txt, :bin, X'05')",
@@ -111,14 +109,14 @@ std::vector<Server> Servers() {
       {
           {"(1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)", {}},
           {"(2, -32768, 2147483647, -9223372036854775808, 1234567890123456.78, 0.25, 0.30000000000000004, "
-           "'2024-02-29', '23:59:59', '1999-12-31 23:59:59.1234', TRUE, 'ab', 'it''s \\ \"q\"', :txt, :bin, "
+           "'2024-02-29', '23:59:59.9999', '1999-12-31 23:59:59.1234', TRUE, 'ab', 'it''s \\ \"q\"', :txt, :bin, "
            "'M')",
            {bigT, bigB}},
           {"(3, 0, 0, 0, 0, -3.5, 1e300, '0001-01-01', '00:00:00', '0001-01-01 00:00:00', FALSE, "
            "'\xC3\x84\xC3\x96\xC3\x9C', 'caf\xC3\xA9 \xC3\xB1 \xE6\x97\xA5\xE6\x9C\xAC', :txt, :bin, 'x')",
            {T(""), B("")}},
           {"(4, 7, -1, 9223372036854775807, -1234567890123456.78, 1048576.5, -1e-300, '9999-12-31', "
-           "'12:00:00', '2024-03-05 12:34:56.6543', TRUE, 'x', '', :txt, :bin, NULL)",
+           "'12:00:00.0001', '2024-03-05 12:34:56.6543', TRUE, 'x', '', :txt, :bin, NULL)",
            {T("short"), B("\xDE\xAD\xBE\xEF")}},
           {"(5, 1, 2, 3, 4.5, 6.5, 7.5, '2000-01-01', '01:02:03', '2000-01-01 01:02:03', FALSE, 'five', 'five', "
            ":txt, :bin, 'five')",
@@ -154,9 +152,7 @@ class Rig : public test::ComparerRig {
       c->SetDatabaseType(S.Kind);
       c->GetConnectionOptions()->ConnectionString = CS;
       c->GetConnectionOptions()->DatabaseName = test::ServerSetting(S.Which, "DATABASE");
-      c->OnErrorMessage = [this](TObject*, const std::string& t) {
-        if (t.find("Not supported DatabaseType") == std::string::npos) Errors.push_back("connection: " + t);  // TEMP
-      };
+      c->OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back("connection: " + t); };
     }
     Helper.SetConnected(true);
     C.SetXDSConnectionMaster(&Master);
