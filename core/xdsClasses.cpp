@@ -568,8 +568,9 @@ void TDbObj::NeutraliseUsers(TStringList& Users, const TDbObj* Table) {
       if (uk == dbPostgreSQL || uk == dbSybaseASE) {
         user->EmitDrop();
       } else if (user->Body != user->EmptyBodyText()) {
-        user->Body = user->EmptyBodyText();
-        if (exec != nullptr) exec->Add(user->GetAlterSQL(), stTrigger, user->GetObjName(), dboTrigger, odbEmpty, "", "");
+        // The trigger's kind writes the statements (MySQL has no ALTER
+        // TRIGGER) and marks it for the restore.
+        user->EmptyBody(true);
       }
     } else if (k == dboGrant) {
       link->Active = false;
