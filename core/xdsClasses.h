@@ -290,7 +290,9 @@ class TCustomObjs : public rtl::TObject {
   bool AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected = true);
   bool AcceptDbObj(TDbObj* Obj);
   // Merges a grant into an equal one or files it. Returns the grant when it
-  // was filed; null when merged or when its key was taken (it is freed then).
+  // was filed; null when merged or when its key was taken (it is freed then;
+  // a taken key is reported as a warning of the filling extractor and a log
+  // line).
   TDbObj* MergeGrant(std::unique_ptr<TDbObj> Grant);
   void RekeyGrants();
 

@@ -121,7 +121,14 @@ TDbObj* TCustomObjs::MergeGrant(std::unique_ptr<TDbObj> Grant) {
     if (Grant->MergeGrantInto(*static_cast<TDbObj*>(Gnt.Objects(i)))) return nullptr;
   std::string key = Grant->GetKeyName();
   int idx = 0;
-  if (Gnt.Find(key, idx)) return nullptr;  // key taken: neither merged nor filed
+  if (Gnt.Find(key, idx)) {
+    // Key taken (names that fold to one, say): neither merged nor filed, and said so.
+    const std::string text = "Grant " + key + ": another grant has the same key; this one is left out";
+    if (Structure != nullptr && Structure->Extractor != nullptr)
+      Structure->Extractor->GetMessages()->AddMessage(text, mkWarning);
+    DoLogNextLine(text);
+    return nullptr;
+  }
   TDbObj* g = Grant.release();
   Gnt.AddObject(key, g);
   return g;

@@ -3,6 +3,11 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Opr.h"
+#include "schema/xdsComp_Pkg.h"
+#include "schema/xdsComp_Rol.h"
+#include "schema/xdsComp_Rul.h"
+#include "schema/xdsComp_Sch.h"
 #include "schema/xdsComp_Tbl.h"
 #include "schema/xdsDescriptions.h"
 
@@ -43,30 +48,10 @@ XDS_PENDING_STEP(DropExtraCollations)
 XDS_PENDING_STEP(CreateMissingDefaults)
 XDS_PENDING_STEP(AlterDefaults)
 XDS_PENDING_STEP(DropExtraDefaults)
-// Schemas and publications.
-XDS_PENDING_STEP(CreateMissingSchemas)
-XDS_PENDING_STEP(AlterSchemas)
-XDS_PENDING_STEP(DropExtraSchemas)
-XDS_PENDING_STEP(DropExtraPublications)
-XDS_PENDING_STEP(AlterPublications)
-XDS_PENDING_STEP(CreateMissingPublications)
-// Conversions, operators and operator classes.
+// Conversions.
 XDS_PENDING_STEP(CreateMissingConversions)
 XDS_PENDING_STEP(AlterConversions)
 XDS_PENDING_STEP(DropExtraConversions)
-XDS_PENDING_STEP(CreateMissingOperators)
-XDS_PENDING_STEP(AlterOperators)
-XDS_PENDING_STEP(DropExtraOperators)
-XDS_PENDING_STEP(CreateMissingOperatorClasses)
-XDS_PENDING_STEP(AlterOperatorClasses)
-XDS_PENDING_STEP(DropExtraOperatorClasses)
-// Rules and packages.
-XDS_PENDING_STEP(CreateMissingRules)
-XDS_PENDING_STEP(AlterRules)
-XDS_PENDING_STEP(DropExtraRules)
-XDS_PENDING_STEP(DropExtraPackages)
-XDS_PENDING_STEP(AlterPackages)
-XDS_PENDING_STEP(CreateMissingPackages)
 // Domains.
 XDS_PENDING_STEP(CreateMissingDomains)
 XDS_PENDING_STEP(AlterDomains)
@@ -99,12 +84,6 @@ XDS_PENDING_STEP(DropExtraEvents)
 XDS_PENDING_STEP(CreateMissingGenerators)
 XDS_PENDING_STEP(AlterGenerators)
 XDS_PENDING_STEP(DropExtraGenerators)
-// Roles and grants.
-XDS_PENDING_STEP(CreateMissingRoles)
-XDS_PENDING_STEP(AlterRoles)
-XDS_PENDING_STEP(DropExtraRoles)
-XDS_PENDING_STEP(DropExtraGrants)
-XDS_PENDING_STEP(CreateMissingGrants)
 #undef XDS_PENDING_STEP
 }  // namespace pending
 
@@ -148,17 +127,17 @@ std::vector<TCompareStep> BuildOrder() {
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
       Always(4, "CreateMissingCollations", CreateMissingCollations),
       Always(4, "AlterCollations", AlterCollations),
-      Always(5, "CreateMissingSchemas", CreateMissingSchemas),
-      Always(5, "AlterSchemas", AlterSchemas),
+      Always(5, "CreateMissingSchemas", WithContext<CreateMissingSchemas>),
+      Always(5, "AlterSchemas", WithContext<AlterSchemas>),
       Server(6, {dbPostgreSQL}, "CreateMissingConversions", CreateMissingConversions),
       Server(6, {dbPostgreSQL}, "AlterConversions", AlterConversions),
-      Server(6, {dbPostgreSQL}, "CreateMissingOperators", CreateMissingOperators),
-      Server(6, {dbPostgreSQL}, "AlterOperators", AlterOperators),
-      Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", CreateMissingOperatorClasses),
-      Server(6, {dbPostgreSQL}, "AlterOperatorClasses", AlterOperatorClasses),
-      Server(7, {dbMSSQL}, "CreateMissingRules", CreateMissingRules),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperators", WithContext<CreateMissingOperators>),
+      Server(6, {dbPostgreSQL}, "AlterOperators", WithContext<AlterOperators>),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", WithContext<CreateMissingOperatorClasses>),
+      Server(6, {dbPostgreSQL}, "AlterOperatorClasses", WithContext<AlterOperatorClasses>),
+      Server(7, {dbMSSQL}, "CreateMissingRules", WithContext<CreateMissingRules>),
       Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
-      Server(7, {dbMSSQL}, "AlterRules", AlterRules),
+      Server(7, {dbMSSQL}, "AlterRules", WithContext<AlterRules>),
       Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
@@ -180,7 +159,7 @@ std::vector<TCompareStep> BuildOrder() {
       Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
       Object(23, coView, "CreateMissingViews", CreateMissingViews),
       Object(24, coView, "AlterViews", AlterViews),
-      Object(25, coRule, "CreateMissingRules", CreateMissingRules),
+      Object(25, coRule, "CreateMissingRules", WithContext<CreateMissingRules>),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
       Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
@@ -198,29 +177,29 @@ std::vector<TCompareStep> BuildOrder() {
       Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
       Object(35, coProcedure, "AlterProcedures", AlterProcedures),
       Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
-      Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
-      Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
-      Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
-      Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
+      Server(36, {dbMSSQL}, "DropExtraRules", WithContext<DropExtraRules>),
+      Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", WithContext<DropExtraPackages>),
+      Server(37, {dbInterBase, dbOracle}, "AlterPackages", WithContext<AlterPackages>),
+      Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", WithContext<CreateMissingPackages>),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
-      Object(39, coTable, "DropExtraPublications", DropExtraPublications),
-      Object(39, coTable, "AlterPublications", AlterPublications),
-      Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
-      Object(40, coRole, "CreateMissingRoles", CreateMissingRoles),
-      Object(40, coRole, "AlterRoles", AlterRoles),
-      Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", DropExtraOperatorClasses),
-      Server(41, {dbPostgreSQL}, "DropExtraOperators", DropExtraOperators),
+      Object(39, coTable, "DropExtraPublications", WithContext<DropExtraPublications>),
+      Object(39, coTable, "AlterPublications", WithContext<AlterPublications>),
+      Object(39, coTable, "CreateMissingPublications", WithContext<CreateMissingPublications>),
+      Object(40, coRole, "CreateMissingRoles", WithContext<CreateMissingRoles>),
+      Object(40, coRole, "AlterRoles", WithContext<AlterRoles>),
+      Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", WithContext<DropExtraOperatorClasses>),
+      Server(41, {dbPostgreSQL}, "DropExtraOperators", WithContext<DropExtraOperators>),
       Server(41, {dbPostgreSQL}, "DropExtraConversions", DropExtraConversions),
-      Server(41, {dbPostgreSQL}, "AlterRules", AlterRules),
-      Server(41, {dbPostgreSQL}, "DropExtraRules", DropExtraRules),
+      Server(41, {dbPostgreSQL}, "AlterRules", WithContext<AlterRules>),
+      Server(41, {dbPostgreSQL}, "DropExtraRules", WithContext<DropExtraRules>),
       Always(42, "CreateMissingEvents", CreateMissingEvents),
       Always(42, "AlterEvents", AlterEvents),
       Always(42, "DropExtraEvents", DropExtraEvents),
-      Always(42, "DropExtraSchemas", DropExtraSchemas),
+      Always(42, "DropExtraSchemas", WithContext<DropExtraSchemas>),
       Always(42, "DropExtraCollations", DropExtraCollations),
-      {43, "DropExtraGrants", sgGrants, coDomain, {}, DropExtraGrants},
-      {43, "CreateMissingGrants", sgGrants, coDomain, {}, CreateMissingGrants},
-      Object(44, coRole, "DropExtraRoles", DropExtraRoles),
+      {43, "DropExtraGrants", sgGrants, coDomain, {}, WithContext<DropExtraGrants>},
+      {43, "CreateMissingGrants", sgGrants, coDomain, {}, WithContext<CreateMissingGrants>},
+      Object(44, coRole, "DropExtraRoles", WithContext<DropExtraRoles>),
   };
   for (TCompareStep& s : o)
     if (s.Row == 23) s.ReportErrors = true;

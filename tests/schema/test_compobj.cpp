@@ -6,6 +6,8 @@
 
 #include "platform/rtl/Hooks.h"
 #include "schema/xdsCompObj.h"
+#include "schema/xdsDBStructure.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -145,7 +147,7 @@ TEST(CompObj, AddingToAStructureCollectionPassesTheExtractor) {
 std::unique_ptr<TGntData> Grant(TObjs& O, const std::string& Key, const std::string& Obj, const std::string& To,
                                 std::initializer_list<std::uint8_t> Privs, std::uint8_t Option = 0) {
   auto g = std::make_unique<TGntData>(&O);
-  g->SetObjName(Key);  // the key the grant text will give later
+  g->SetObjName(Key);
   g->GrantObject = Obj;
   g->Grantee = To;
   g->GrantOption = Option;
@@ -188,23 +190,36 @@ TEST(CompObj, MergeGrantAppendsMissingColumns) {
   EXPECT_EQ(objs.Gnt.Count(), 3);
 }
 
-TEST(CompObj, GrantWhoseKeyIsTakenIsNeitherReportedNorLeaked) {
+TEST(CompObj, GrantWhoseKeyIsTakenIsReportedAndFreed) {
+  // MS SQL Server keys ignore case: grants on T and t reach one key.
   TObjs objs;
-  ASSERT_NE(objs.MergeGrant(Grant(objs, "same", "T", "U", {1})), nullptr);
-  EXPECT_EQ(objs.MergeGrant(Grant(objs, "same", "T", "OTHER", {1})), nullptr);
+  objs.SetDatabaseType(dbMSSQL);
+  TDBStructure structure;
+  test::TCodeExtract extract(dbMSSQL);
+  extract.SetDBStructure(&structure);
+  objs.Structure = &structure;
+  std::vector<std::string> log;
+  extract.OnLogNextLine = [&log](TObject*, const std::string& Text) { log.push_back(Text); };
+  ASSERT_NE(objs.MergeGrant(Grant(objs, "", "T", "U", {1})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "", "t", "U", {1})), nullptr);
   EXPECT_EQ(objs.Gnt.Count(), 1);
+  ASSERT_EQ(extract.Messages.Count(), 1);
+  EXPECT_EQ(extract.Messages[0]->Kind, mkWarning);
+  EXPECT_EQ(extract.Messages[0]->Text, "Grant GRANT INSERT ON t TO U: another grant has the same key; this one is left out");
+  EXPECT_EQ(log, std::vector<std::string>{extract.Messages[0]->Text});
+  objs.Structure = nullptr;
   EXPECT_EQ(objs.MergeGrant(nullptr), nullptr);
 }
 
 TEST(CompObj, RekeyGrantsResortsByCurrentKey) {
   TObjs objs;
-  TDbObj* a = objs.MergeGrant(Grant(objs, "A", "T1", "U", {1}));
-  TDbObj* b = objs.MergeGrant(Grant(objs, "B", "T2", "U", {1}));
-  a->SetObjName("Z");
+  TDbObj* a = objs.MergeGrant(Grant(objs, "", "T1", "U", {1}));
+  TDbObj* b = objs.MergeGrant(Grant(objs, "", "T2", "U", {1}));
+  static_cast<TGntData*>(a)->GrantObject = "T3";
   objs.RekeyGrants();
-  EXPECT_EQ(objs.Gnt.Strings(0), "B");
+  EXPECT_EQ(objs.Gnt.Strings(0), "GRANT INSERT ON T2 TO U");
   EXPECT_EQ(objs.Gnt.Objects(0), b);
-  EXPECT_EQ(objs.Gnt.Strings(1), "Z");
+  EXPECT_EQ(objs.Gnt.Strings(1), "GRANT INSERT ON T3 TO U");
   EXPECT_TRUE(objs.Gnt.GetSorted());
 }
 
