@@ -79,6 +79,7 @@ std::string TRolData::GetCreateStatement() const {
   if (GetDatabaseType() != dbSybaseASE || RoleKind == rkUser) return r;
   const TCustomObjs* objs = EffectiveObjs(*this);
   const std::string db = objs != nullptr ? objs->ConnectionOptions.DatabaseName : std::string();
+  if (db.empty()) return r;
   const std::string end = std::string(CRLF) + "  end";
   const size_t at = r.rfind(end);
   if (at != std::string::npos) r.insert(at + 2, "    use " + db + CRLF);
