@@ -19,21 +19,25 @@ function(xds_library name)
 endfunction()
 
 # xds_test(NAME DIR DEPS ... [NO_LEAK_CHECK]): one GoogleTest executable of every .cpp in DIR.
+# Every test executable runs with leak detection on and the suppressions file
+# tests/sanitizer/lsan.supp (compiled in, so it holds outside CTest too);
+# NO_LEAK_CHECK turns leak detection off for an executable whose leak tracer
+# fails: docs/ARCHITECTURE.md names each such executable and why.
 function(xds_test name dir)
   cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/sanitizer/LeakCheckDefaults.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} xds_testsupport GTest::gtest GTest::gtest_main)
-  # One variable only: gtest_discover_tests splits a list of them.
-  set(env "")
+  target_compile_definitions(${name} PRIVATE
+    XDS_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp")
   if(ARG_NO_LEAK_CHECK)
-    set(env "ASAN_OPTIONS=detect_leaks=0")
+    target_compile_definitions(${name} PRIVATE XDS_NO_LEAK_CHECK=1)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()

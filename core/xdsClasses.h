@@ -341,7 +341,7 @@ class TStatement : public rtl::TObject {
   const char* ClassName() const override { return "TStatement"; }
 
   // ObjName with the operation's suffix; for a column "table (column): alter";
-  // the first line when that is empty.
+  // the first line, its password values masked, when that is empty.
   std::string GetCaption() const;
 
   TCustomSQLExec* Owner = nullptr;

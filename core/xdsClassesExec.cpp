@@ -2,6 +2,7 @@
 // base with its name masks and accept decisions; the structure base.
 #include "core/xdsClasses.h"
 #include "core/xdsMsg.h"
+#include "core/xdsSQLText.h"
 
 namespace xds {
 
@@ -32,7 +33,9 @@ std::string TStatement::GetCaption() const {
     }
     r = ObjName.empty() && *suffix == '\0' ? std::string() : ObjName + suffix;
   }
-  if (r.empty() && Text.Count() > 0) r = Text.Strings(0);
+  // The first line may give a password (CONNECT ..., CREATE USER ...): it
+  // never shows.
+  if (r.empty() && Text.Count() > 0) r = MaskPasswords(Text.Strings(0), Owner ? Owner->DatabaseType : dbAbstract);
   return r;
 }
 
@@ -100,7 +103,8 @@ TStatement* TCustomSQLExec::Add(const std::string& aText, TStatType aTyp, const 
   if (aText.empty() && aTyp != stComment) return nullptr;
   std::unique_ptr<TStatement> st = CreateStatement();
   st->Text.Clear();
-  for (const std::string& l : rtl::SplitLines(aText)) st->Text.Add(l);
+  // Line breaks inside a literal are the literal's bytes: they stay.
+  for (const std::string& l : SplitStatementLines(aText, DatabaseType)) st->Text.Add(l);
   st->Typ = aTyp;
   st->ObjName = aObjName;
   st->OwnName = aOwnName;

@@ -6,6 +6,7 @@
 
 #include "core/connection/xdsDB_ADO.h"
 #include "core/xdsMsg.h"
+#include "core/xdsSQLText.h"
 
 namespace xds {
 
@@ -15,6 +16,20 @@ namespace {
 
 bool IsBlockStatement(TStatType Typ) {
   return Typ == stProcedure || Typ == stTrigger || Typ == stPackage || Typ == stExecuteBlock;
+}
+
+// A statement rendered as a block: the block kinds, and a package created by
+// a plain statement.
+bool IsBlock(const TStatement& St) {
+  return IsBlockStatement(St.Typ) || (St.Typ == stStatement && St.ObjType == dboPackage && St.Operation == odbCreate);
+}
+
+// Text followed by its terminator; a terminator that would land inside a
+// closing line comment goes on a line of its own.
+std::string Terminated(const std::string& Text, const std::string& Term, TDatabaseType Kind) {
+  if (!Term.empty() && Term[0] != '\r' && Term[0] != '\n' && EndsInLineComment(Text, Kind))
+    return Text + "\r\n" + Term;
+  return Text + Term;
 }
 
 // Appends Piece split at every CR LF; a piece that ends with CR LF also adds
@@ -162,7 +177,9 @@ void TSQLExec::Notification(rtl::TComponent* AComponent, rtl::TOperation Operati
 void TSQLExec::Clear() {
   ClearServerOptions();
   FCurrentStatement = nullptr;
+  FHeldStatement = nullptr;
   FPendingDML.clear();
+  FUndone.clear();
   TCustomSQLExec::Clear();
 }
 
@@ -177,11 +194,30 @@ void TSQLExec::Delete(int Index) {
 
 void TSQLExec::ForgetStatement(const TStatement* Statement) {
   FPendingDML.erase(std::remove(FPendingDML.begin(), FPendingDML.end(), Statement), FPendingDML.end());
+  FUndone.erase(std::remove(FUndone.begin(), FUndone.end(), Statement), FUndone.end());
+  if (FHeldStatement == Statement) FHeldStatement = nullptr;
 }
 
+std::string TSQLExec::HideSecrets(const std::string& Text) const {
+  std::string r = MaskPasswords(Text, DatabaseType);
+  if (FCurrentStatement == nullptr) return r;
+  // A server may quote the statement in its error text: the value in its
+  // quotes, and as it stands where it is long enough not to be part of the
+  // words of the message.
+  for (const std::string& v : PasswordValues(FCurrentStatement->Text.Text(), DatabaseType)) {
+    if (v.empty()) continue;
+    r = rtl::StringReplace(r, "'" + v + "'", "'*******'", rtl::rfReplaceAll);
+    if (v.size() >= 4) r = rtl::StringReplace(r, v, "*******", rtl::rfReplaceAll);
+  }
+  return r;
+}
+
+void TSQLExec::DoLogNextLine(const std::string& Text) { TCustomSQLExec::DoLogNextLine(HideSecrets(Text)); }
+
 void TSQLExec::DoErrorMessage(const std::string& Text) {
-  if (FCurrentStatement != nullptr) FCurrentStatement->ErrMsg = Text;
-  TCustomSQLExec::DoErrorMessage(Text);
+  const std::string text = HideSecrets(Text);
+  if (FCurrentStatement != nullptr) FCurrentStatement->ErrMsg = text;
+  TCustomSQLExec::DoErrorMessage(text);
 }
 
 TStatement* TSQLExec::AddComment(const std::string& Text) {
@@ -218,7 +254,7 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
   for (TStatement* st : Statements) {
     if (LineReNumber) st->Line = out.Count();
     if (st->Disabled) continue;
-    const bool block = IsBlockStatement(st->Typ);
+    const bool block = IsBlock(*st);
     if (block && !inBlock) {
       inBlock = true;
       if (ib) {
@@ -232,18 +268,20 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
         if (LineReNumber) st->Line = out.Count();
       }
     }
-    if (block || (st->Typ == stStatement && st->ObjType == dboPackage && st->Operation == odbCreate)) {
+    if (block) {
       if (ib || DatabaseType == dbOracle) {
         for (int i = 0; i < st->Text.Count(); ++i) out.Add(st->Text.Strings(i));
         AppendPiece(out, ib ? "^\r\n" : "/\r\n");
       } else {
-        AppendPiece(out, TrimmedText(*st) + term);
+        AppendPiece(out, Terminated(TrimmedText(*st), term, DatabaseType));
       }
     } else if (st->Typ == stDescription) {
-      AppendPiece(out, TrimmedText(*st) + ";\r\n");
+      // Transact-SQL: a CREATE VIEW or PROCEDURE after it must begin a batch.
+      const bool batch = DatabaseType == dbMSSQL || DatabaseType == dbSybaseASE;
+      AppendPiece(out, Terminated(TrimmedText(*st), batch ? ";" + term : ";\r\n", DatabaseType));
     } else if (st->ObjType == dboView) {
       if (ib && st->Text.Count() == 1) {
-        AppendPiece(out, TrimmedText(*st) + st->Term);
+        AppendPiece(out, Terminated(TrimmedText(*st), st->Term, DatabaseType));
       } else {
         AppendPiece(out, TrimmedText(*st));
         AppendPiece(out, st->Term);
@@ -257,14 +295,14 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
         case stSetNames:
         case stCharSet:
         case stSqlDialect:
-          AppendPiece(out, TrimmedText(*st) + st->Term);
+          AppendPiece(out, Terminated(TrimmedText(*st), st->Term, DatabaseType));
           break;
         case stReconnect:
         case stSetBlobFile:
         case stInsert:
         case stUpdate:
         case stDelete:
-          AppendPiece(out, TrimmedText(*st) + term);
+          AppendPiece(out, Terminated(TrimmedText(*st), term, DatabaseType));
           break;
         default:  // commit, comment, select
           AppendPiece(out, TrimmedText(*st));
@@ -345,8 +383,10 @@ bool TSQLExec::CommitOpen() {
 }
 
 void TSQLExec::RollbackOpen() {
-  std::vector<TStatement*> undone;
-  undone.swap(FPendingDML);
+  // The statements still to report are a member: an error handler may free
+  // any of them (Delete and Clear take them out) while they are reported.
+  FUndone.insert(FUndone.end(), FPendingDML.begin(), FPendingDML.end());
+  FPendingDML.clear();
   try {
     if (FXDSConnection != nullptr && FXDSConnection->InTransaction()) FXDSConnection->Rollback();
   } catch (const std::exception& e) {
@@ -355,13 +395,16 @@ void TSQLExec::RollbackOpen() {
     DoErrorMessage("Rollback failed.");
   }
   // Statements that had succeeded are lost with the transaction: say so.
-  TStatement* keep = FCurrentStatement;
-  for (TStatement* st : undone) {
-    if (st == keep) continue;
+  FHeldStatement = FCurrentStatement;
+  while (!FUndone.empty()) {
+    TStatement* st = FUndone.front();
+    FUndone.erase(FUndone.begin());
+    if (st == FHeldStatement) continue;
     FCurrentStatement = st;
     DoErrorMessage("Rolled back with a later failed statement: " + st->GetCaption());
   }
-  FCurrentStatement = keep;
+  FCurrentStatement = FHeldStatement;
+  FHeldStatement = nullptr;
 }
 
 bool TSQLExec::ConnectReported(const std::string& What) {
@@ -383,23 +426,22 @@ void TSQLExec::GetParamValue(db::TParam* Param) {
 }
 
 bool TSQLExec::LoadBlobParams() {
-  if (!FQuery) return false;
-  db::TParams* params = FQuery->GetParams();
   bool ok = true;
-  for (int i = 0; i < params->Count(); ++i) {
-    db::TParam* p = params->Items(i);
+  // The query is read again for every parameter: a value handler may take
+  // the connection, and the query with it.
+  for (int i = 0; FQuery && i < FQuery->GetParams()->Count(); ++i) {
+    db::TParam* p = FQuery->GetParams()->Items(i);
     std::uint32_t offset = 0, length = 0;
     if (!ParseBlobReference(p->Name, offset, length)) {
       GetParamValue(p);
       continue;
     }
     if (!FBlobFile) {
-      if (FBlobFileFailed) {
-        DoErrorMessage("Cannot load BLOB parameter " + p->Name + ": BlobFile not open: " + BlobFileName);
-        ok = false;
-      } else {
-        GetParamValue(p);
-      }
+      // A BLOB reference needs its file: never a NULL in its place.
+      DoErrorMessage("Cannot load BLOB parameter " + p->Name +
+                     (FBlobFileFailed ? ": BlobFile not open: " + BlobFileName
+                                      : std::string(": no BlobFile open (SET BLOBFILE).")));
+      ok = false;
       continue;
     }
     try {
@@ -418,7 +460,7 @@ bool TSQLExec::LoadBlobParams() {
       ok = false;
     }
   }
-  return ok;
+  return ok && FQuery;
 }
 
 bool TSQLExec::OpenBlobFile() {
@@ -470,7 +512,7 @@ bool TSQLExec::ExecConnect() {
     // A database name may be a whole connection string: its password is masked.
     DoLogNextLine("Connect: \"" + MaskADOConnectionString(FXDSConnection->GetConnectionOptions()->DatabaseName) +
                   "\"");
-    if (DatabaseType == dbInterBase) {
+    if (DatabaseType == dbInterBase && FXDSConnection != nullptr) {  // a log handler may have taken it
       TIBServerOptions* ibo = FXDSConnection->GetIBServerOptions();
       std::string line = "Dialect: " + rtl::IntToStr(ibo->SQLDialect) + ".";
       if (!ibo->GetDBCharSet().empty()) line += " DBCharSet: " + ibo->GetDBCharSet() + ".";
@@ -537,6 +579,21 @@ bool TSQLExec::ExecDescription() {
   return UpdateDescription();
 }
 
+bool TSQLExec::StillLinked() {
+  if (FXDSConnection == nullptr) {
+    ReportNoConnection();
+    return false;
+  }
+  if (FCurrentStatement == nullptr) {
+    DoErrorMessage(std::string(ClassName()) + "(" + GetName() + "): the statement was freed before it ran.");
+    return false;
+  }
+  return CheckQuery();
+}
+
+// Every event handler (log, error, parameter value) may free the statement,
+// clear the list or take the connection away: the links are read again after
+// each event, never kept in a local copy past one.
 bool TSQLExec::ExecDDL() {
   if (FXDSConnection == nullptr) {
     ReportNoConnection();
@@ -547,22 +604,25 @@ bool TSQLExec::ExecDDL() {
     return false;
   }
   if (!CheckQuery() || FCurrentStatement == nullptr) return false;
-  TStatement* st = FCurrentStatement;
-  DoLogNextLine("< Exec SQL >: " + st->GetCaption());
+  DoLogNextLine("< Exec SQL >: " + FCurrentStatement->GetCaption());
+  if (!StillLinked()) return false;
   // DML that succeeded before this statement is kept whatever this one does.
-  if (!FPendingDML.empty() && !CommitOpen()) return false;
+  if (!FPendingDML.empty() && (!CommitOpen() || !StillLinked())) return false;
   bool ok = false;
   try {
     if (!FXDSConnection->InTransaction() && DatabaseType != dbMSSQL && DatabaseType != dbSybaseASE)
       FXDSConnection->StartTransaction();
     FQuery->SetParamCheck(false);
     FQuery->GetParams()->Clear();
-    if (DatabaseType == dbOracle && (st->Typ == stProcedure || st->Typ == stTrigger)) {
-      std::string text = rtl::StringReplace(st->Text.Text(), "\r\n", "\n", rtl::rfReplaceAll);
+    const TStatement& st = *FCurrentStatement;
+    if (DatabaseType == dbOracle && (st.Typ == stProcedure || st.Typ == stTrigger)) {
+      // Line structure as single line feeds; breaks inside literals stay.
+      std::string text;
+      for (int i = 0; i < st.Text.Count(); ++i) text += st.Text.Strings(i) + "\n";
       FQuery->GetSQL()->SetText(std::string());
       FQuery->GetSQL()->Add(text + "/");
     } else {
-      FQuery->GetSQL()->Assign(&st->Text);
+      FQuery->GetSQL()->Assign(&st.Text);
     }
     FQuery->ExecSQL();
     FQuery->GetSQL()->Clear();
@@ -575,12 +635,12 @@ bool TSQLExec::ExecDDL() {
   }
   if (!ok) {
     try {
-      FQuery->GetSQL()->Clear();
+      if (FQuery) FQuery->GetSQL()->Clear();
     } catch (...) {
     }
     RollbackOpen();
   }
-  FQuery->SetParamCheck(true);
+  if (FQuery) FQuery->SetParamCheck(true);
   return ok;
 }
 
@@ -594,8 +654,7 @@ bool TSQLExec::ExecDML() {
     return false;
   }
   if (!CheckQuery() || FCurrentStatement == nullptr) return false;
-  TStatement* st = FCurrentStatement;
-  std::string savepoint = SavepointSQL(DatabaseType);
+  const std::string savepoint = SavepointSQL(DatabaseType);
   bool inSavepoint = false;
   try {
     if (!FXDSConnection->InTransaction()) FXDSConnection->StartTransaction();
@@ -610,26 +669,30 @@ bool TSQLExec::ExecDML() {
         DoLogNextLine(std::string("Savepoints not available: ") + e.what());
       }
     }
-    FQuery->SetParamCheck(true);
-    FQuery->GetParams()->Clear();
-    FQuery->GetSQL()->Assign(&st->Text);
-    bool loaded = FQuery->GetParams()->Count() == 0 || LoadBlobParams();
-    if (loaded) {
-      FQuery->ExecSQL();
+    bool run = StillLinked();
+    if (run) {
+      FQuery->SetParamCheck(true);
+      FQuery->GetParams()->Clear();
+      FQuery->GetSQL()->Assign(&FCurrentStatement->Text);
+      // A value that cannot be loaded is reported; a handler of the
+      // parameter event may take the statement, the connection or the query.
+      run = (FQuery->GetParams()->Count() == 0 || LoadBlobParams()) && StillLinked();
     }
-    FQuery->GetSQL()->Clear();
-    if (inSavepoint) {
+    if (run) FQuery->ExecSQL();
+    if (FQuery) FQuery->GetSQL()->Clear();
+    if (inSavepoint && FQuery) {
       inSavepoint = false;
       RunHelperSQL(ReleaseSavepointSQL(DatabaseType));
     }
-    if (!loaded) return false;  // reported by LoadBlobParams; nothing was run
-    if (IndexOf(st) >= 0) FPendingDML.push_back(st);  // a handler may have freed it
+    if (!run) return false;  // nothing was run, nothing to undo
+    FPendingDML.push_back(FCurrentStatement);
     return true;
   } catch (const std::exception& e) {
     DoErrorMessage(e.what());
   } catch (...) {
     DoErrorMessage("Statement failed.");
   }
+  if (FQuery == nullptr || FXDSConnection == nullptr) return false;  // an error handler took them
   try {
     FQuery->GetSQL()->Clear();
   } catch (...) {
@@ -651,7 +714,7 @@ bool TSQLExec::ExecStatement(TStatement* Statement) {
   FCurrentStatement = Statement;
   if (Statement == nullptr) return true;
   // Statements that change the database connect first.
-  if (IsUpdateStatType(Statement->Typ) || Statement->Typ == stExecuteBlock) {
+  if (IsUpdateStatType(Statement->Typ) || Statement->Typ == stExecuteBlock || Statement->Typ == stPackage) {
     if (FXDSConnection == nullptr) {
       ReportNoConnection();
       return false;

@@ -76,7 +76,10 @@ class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOption
   // Clears the connection and server options, then the statements.
   void Clear() override;
   void Delete(int Index) override;
-  // Stores the text as the current statement's ErrMsg, then the base.
+  // Both with the password values masked (those the text gives, and those
+  // of the current statement, which a server may quote in its error text).
+  void DoLogNextLine(const std::string& Text) override;
+  // Stores the masked text as the current statement's ErrMsg, then the base.
   void DoErrorMessage(const std::string& Text) override;
   TStatement* AddComment(const std::string& Text) override;
   void AddReConnect() override;
@@ -104,7 +107,12 @@ class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOption
   // Rolls the open transaction back; the DML statements it held that had
   // succeeded are reported as undone.
   void RollbackOpen();
+  // Takes a statement that is being freed out of every list of the run.
   void ForgetStatement(const TStatement* Statement);
+  std::string HideSecrets(const std::string& Text) const;
+  // After an event: the connection, the current statement and the query the
+  // statement runs on are still there; false (reported) otherwise.
+  bool StillLinked();
   // Connects and reports a failure (with the connection's own error text).
   bool ConnectReported(const std::string& What);
 
@@ -118,6 +126,10 @@ class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOption
   TStatement* FCurrentStatement = nullptr;
   // DML statements run in the open transaction and not yet committed.
   std::vector<TStatement*> FPendingDML;
+  // Rolled-back statements still to be reported, and the statement that was
+  // current when the report began.
+  std::vector<TStatement*> FUndone;
+  TStatement* FHeldStatement = nullptr;
 };
 
 }  // namespace xds

@@ -272,8 +272,11 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
         if (Obj->GetObjName() != "public") word = "ALTER SCHEMA";
         break;
       case dboTable: word = "ALTER TABLE"; break;
-      // PostgreSQL types (ALTER TYPE) come with the work on domains and user types.
-      case dboDomain: word = "ALTER DOMAIN"; break;
+      case dboDomain: {
+        auto* d = dynamic_cast<TDmnData*>(Obj);
+        word = d != nullptr && d->IsPGType() ? "ALTER TYPE" : "ALTER DOMAIN";
+        break;
+      }
       // The parameter list comes with the work on procedures.
       case dboProcedure: word = "ALTER FUNCTION", tail = "()"; break;
       case dboOperator: word = "ALTER OPERATOR"; break;

@@ -3,6 +3,11 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Def.h"
+#include "schema/xdsComp_Dmn.h"
+#include "schema/xdsComp_Exc.h"
+#include "schema/xdsComp_Fnc.h"
+#include "schema/xdsComp_Gnr.h"
 #include "schema/xdsComp_Opr.h"
 #include "schema/xdsComp_Pkg.h"
 #include "schema/xdsComp_Rol.h"
@@ -41,25 +46,6 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 namespace pending {
 #define XDS_PENDING_STEP(Name) \
   void Name(TSchemaDiff&) {}
-// Collations and defaults.
-XDS_PENDING_STEP(CreateMissingCollations)
-XDS_PENDING_STEP(AlterCollations)
-XDS_PENDING_STEP(DropExtraCollations)
-XDS_PENDING_STEP(CreateMissingDefaults)
-XDS_PENDING_STEP(AlterDefaults)
-XDS_PENDING_STEP(DropExtraDefaults)
-// Conversions.
-XDS_PENDING_STEP(CreateMissingConversions)
-XDS_PENDING_STEP(AlterConversions)
-XDS_PENDING_STEP(DropExtraConversions)
-// Domains.
-XDS_PENDING_STEP(CreateMissingDomains)
-XDS_PENDING_STEP(AlterDomains)
-XDS_PENDING_STEP(DropExtraDomains)
-// External functions.
-XDS_PENDING_STEP(CreateMissingUdfs)
-XDS_PENDING_STEP(AlterUdfs)
-XDS_PENDING_STEP(DropExtraUdfs)
 // Triggers.
 XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
 XDS_PENDING_STEP(DropExtraTriggers)
@@ -73,17 +59,6 @@ XDS_PENDING_STEP(AlterProcedures)
 XDS_PENDING_STEP(DropExtraViews)
 XDS_PENDING_STEP(CreateMissingViews)
 XDS_PENDING_STEP(AlterViews)
-// Exceptions and events.
-XDS_PENDING_STEP(DropExtraExceptions)
-XDS_PENDING_STEP(CreateMissingExceptions)
-XDS_PENDING_STEP(AlterExceptions)
-XDS_PENDING_STEP(CreateMissingEvents)
-XDS_PENDING_STEP(AlterEvents)
-XDS_PENDING_STEP(DropExtraEvents)
-// Generators and sequences.
-XDS_PENDING_STEP(CreateMissingGenerators)
-XDS_PENDING_STEP(AlterGenerators)
-XDS_PENDING_STEP(DropExtraGenerators)
 #undef XDS_PENDING_STEP
 }  // namespace pending
 
@@ -125,46 +100,46 @@ std::vector<TCompareStep> BuildOrder() {
       Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
-      Always(4, "CreateMissingCollations", CreateMissingCollations),
-      Always(4, "AlterCollations", AlterCollations),
+      Always(4, "CreateMissingCollations", WithContext<CreateMissingCollations>),
+      Always(4, "AlterCollations", WithContext<AlterCollations>),
       Always(5, "CreateMissingSchemas", WithContext<CreateMissingSchemas>),
       Always(5, "AlterSchemas", WithContext<AlterSchemas>),
-      Server(6, {dbPostgreSQL}, "CreateMissingConversions", CreateMissingConversions),
-      Server(6, {dbPostgreSQL}, "AlterConversions", AlterConversions),
+      Server(6, {dbPostgreSQL}, "CreateMissingConversions", WithContext<CreateMissingConversions>),
+      Server(6, {dbPostgreSQL}, "AlterConversions", WithContext<AlterConversions>),
       Server(6, {dbPostgreSQL}, "CreateMissingOperators", WithContext<CreateMissingOperators>),
       Server(6, {dbPostgreSQL}, "AlterOperators", WithContext<AlterOperators>),
       Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", WithContext<CreateMissingOperatorClasses>),
       Server(6, {dbPostgreSQL}, "AlterOperatorClasses", WithContext<AlterOperatorClasses>),
       Server(7, {dbMSSQL}, "CreateMissingRules", WithContext<CreateMissingRules>),
-      Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
+      Server(7, {dbMSSQL}, "CreateMissingDefaults", WithContext<CreateMissingDefaults>),
       Server(7, {dbMSSQL}, "AlterRules", WithContext<AlterRules>),
-      Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
+      Server(7, {dbMSSQL}, "AlterDefaults", WithContext<AlterDefaults>),
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
-      Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
-      Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
+      Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
+      Object(10, coFunction, "CreateMissingUdfs", WithContext<CreateMissingUdfs>),
       Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
       Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
       Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
       Object(15, coView, "DropExtraViews", DropExtraViews),
-      Object(16, coFunction, "AlterUdfs", AlterUdfs),
-      Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
-      Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
-      Object(19, coDomain, "AlterDomains", AlterDomains),
+      Object(16, coFunction, "AlterUdfs", WithContext<AlterUdfs>),
+      Object(17, coException, "DropExtraExceptions", WithContext<DropExtraExceptions>),
+      Object(18, coFunction, "DropExtraUdfs", WithContext<DropExtraUdfs>),
+      Object(19, coDomain, "AlterDomains", WithContext<AlterDomains>),
       Object(20, coTable, "CreateMissingTables", WithContext<CreateMissingTables>),
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
       Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
-      Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
+      Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
       Object(23, coView, "CreateMissingViews", CreateMissingViews),
       Object(24, coView, "AlterViews", AlterViews),
       Object(25, coRule, "CreateMissingRules", WithContext<CreateMissingRules>),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
-      Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
-      Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
-      Object(28, coException, "AlterExceptions", AlterExceptions),
+      Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
+      Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
+      Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
       Object(30, coProcedure, "AlterProcedures", AlterProcedures),
       // Gated by the constraint kinds alone: a default constraint dropped
@@ -173,10 +148,10 @@ std::vector<TCompareStep> BuildOrder() {
       Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
       Object(32, coView, "CreateMissingViews", CreateMissingViews),
       Object(33, coTrigger, "AlterTriggers", AlterTriggers),
-      Object(34, coGenerator, "AlterGenerators", AlterGenerators),
-      Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
+      Object(34, coGenerator, "AlterGenerators", WithContext<AlterGenerators>),
+      Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
       Object(35, coProcedure, "AlterProcedures", AlterProcedures),
-      Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
+      Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
       Server(36, {dbMSSQL}, "DropExtraRules", WithContext<DropExtraRules>),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", WithContext<DropExtraPackages>),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", WithContext<AlterPackages>),
@@ -189,14 +164,14 @@ std::vector<TCompareStep> BuildOrder() {
       Object(40, coRole, "AlterRoles", WithContext<AlterRoles>),
       Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", WithContext<DropExtraOperatorClasses>),
       Server(41, {dbPostgreSQL}, "DropExtraOperators", WithContext<DropExtraOperators>),
-      Server(41, {dbPostgreSQL}, "DropExtraConversions", DropExtraConversions),
+      Server(41, {dbPostgreSQL}, "DropExtraConversions", WithContext<DropExtraConversions>),
       Server(41, {dbPostgreSQL}, "AlterRules", WithContext<AlterRules>),
       Server(41, {dbPostgreSQL}, "DropExtraRules", WithContext<DropExtraRules>),
-      Always(42, "CreateMissingEvents", CreateMissingEvents),
-      Always(42, "AlterEvents", AlterEvents),
-      Always(42, "DropExtraEvents", DropExtraEvents),
+      Always(42, "CreateMissingEvents", WithContext<CreateMissingEvents>),
+      Always(42, "AlterEvents", WithContext<AlterEvents>),
+      Always(42, "DropExtraEvents", WithContext<DropExtraEvents>),
       Always(42, "DropExtraSchemas", WithContext<DropExtraSchemas>),
-      Always(42, "DropExtraCollations", DropExtraCollations),
+      Always(42, "DropExtraCollations", WithContext<DropExtraCollations>),
       {43, "DropExtraGrants", sgGrants, coDomain, {}, WithContext<DropExtraGrants>},
       {43, "CreateMissingGrants", sgGrants, coDomain, {}, WithContext<CreateMissingGrants>},
       Object(44, coRole, "DropExtraRoles", WithContext<DropExtraRoles>),
@@ -302,6 +277,8 @@ void TSchemaDiff::RunExtractor(TCustomExtract* Extractor, const char* Side) {
   }
 }
 
+// Every event handler may free a linked component (Notification clears the
+// link): links are read again after each event, never kept past one.
 bool TSchemaDiff::ExtractDatabases() {
   Messages.Clear();
   AllowExtractTarget = true;
@@ -309,11 +286,15 @@ bool TSchemaDiff::ExtractDatabases() {
   AllowCompare = true;
   DoBeforeExtract();
 
+  // The kinds the extractors gave, for a side whose extractor a handler
+  // freed after its extraction.
+  TDatabaseType targetKind = DatabaseType, masterKind = DatabaseType;
   if (AllowExtractTarget) DoBeforeExtractTarget();
   if (AllowExtractTarget) {
     if (!CheckTargetAssigned()) return false;
     PrepareSide(GetExtractorTarget(), GetDBStructureTarget(), false);
     RunExtractor(GetExtractorTarget(), "target");
+    if (GetExtractorTarget() != nullptr) targetKind = GetExtractorTarget()->DatabaseType;
     if (TCustomObjs* t = GetTObj()) {
       SetConnectionOptions(&t->ConnectionOptions);
       GetIBServerOptions()->SetIBDatabaseOptions(t->IBServerOptions.GetIBDatabaseOptions());
@@ -333,17 +314,18 @@ bool TSchemaDiff::ExtractDatabases() {
   }
   if (Messages.HasErrors()) {
     AllowCompare = false;
-  } else if (AllowExtractMaster) {
+  } else if (AllowExtractMaster && CheckMasterAssigned()) {
     RunExtractor(GetExtractorMaster(), "master");
+    if (GetExtractorMaster() != nullptr) masterKind = GetExtractorMaster()->DatabaseType;
     DoAfterExtractMaster();
   }
   if (Messages.HasErrors()) AllowCompare = false;
 
   if (AllowExtractTarget) {
-    DatabaseType = GetExtractorTarget()->DatabaseType;
+    DatabaseType = GetExtractorTarget() != nullptr ? GetExtractorTarget()->DatabaseType : targetKind;
     if (TCustomObjs* t = GetTObj()) SetConnectionOptions(&t->ConnectionOptions);
   } else if (AllowExtractMaster) {
-    DatabaseType = GetExtractorMaster()->DatabaseType;
+    DatabaseType = GetExtractorMaster() != nullptr ? GetExtractorMaster()->DatabaseType : masterKind;
     if (TCustomObjs* m = GetMObj()) SetConnectionOptions(&m->ConnectionOptions);
   }
   if (DatabaseType == dbInterBase) {
@@ -514,6 +496,23 @@ bool TSchemaDiff::StepGateOpen(const TCompareStep& Step) const {
 
 void TSchemaDiff::RunCompareStep(const TCompareStep& Step) { Step.Run(*this); }
 
+bool TSchemaDiff::CompareLinksStand(const TCustomSQLExec* Exec) {
+  const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
+  if (GetDBStructureTarget() == nullptr || GetTObj() == nullptr) {
+    DoErrorMessage(who + "DBStructureTarget not assigned.");
+    return false;
+  }
+  if (GetDBStructureMaster() == nullptr || GetMObj() == nullptr) {
+    DoErrorMessage(who + "DBStructureMaster not assigned.");
+    return false;
+  }
+  if (Exec != nullptr && FExec != Exec) {
+    DoErrorMessage(who + "SQLExec not assigned.");
+    return false;
+  }
+  return true;
+}
+
 void TSchemaDiff::CompareDatabases() {
   if (!AllowCompare) return;
   const std::string who = std::string(ClassName()) + "(" + GetName() + "): property ";
@@ -525,10 +524,12 @@ void TSchemaDiff::CompareDatabases() {
     DoErrorMessage(who + "DBStructureMaster not assigned.");
     return;
   }
+  if (GetMObj() == nullptr || GetTObj() == nullptr) return;
+  DoBeforeCompare();
+  // A handler of OnBeforeCompare may have freed a structure.
+  if (!CompareLinksStand(nullptr)) return;
   TCustomObjs* m = GetMObj();
   TCustomObjs* t = GetTObj();
-  if (m == nullptr || t == nullptr) return;
-  DoBeforeCompare();
 
   TCustomSQLExec* exec = GetSQLExec();
   if (exec == nullptr) exec = OwnSQLExec();
@@ -546,20 +547,23 @@ void TSchemaDiff::CompareDatabases() {
   SetConnectionOptions(&t->ConnectionOptions);
 
   // The master writes in the target's dialect for the run, and never after
-  // it, however it ends.
+  // it, however it ends (the master of then: a handler may have freed the
+  // structure of the start).
   struct DialectGuard {
     TSchemaDiff& D;
-    TCustomObjs* M;
     ~DialectGuard() {
-      if (D.GetMObj() == M && M != nullptr) M->UseTargetDialect = false;
+      if (TCustomObjs* M = D.GetMObj()) M->UseTargetDialect = false;
       D.FExec = nullptr;
     }
-  } guard{*this, m};
+  } guard{*this};
   m->UseTargetDialect = true;
   FExec = exec;
 
+  // From here every event (the log line, the error reports of the steps) may
+  // free a structure or the executor: the links are checked before each step.
   DoLogNextLine("Comparing databases...");
   for (const TCompareStep& step : CompareStepOrder()) {
+    if (!CompareLinksStand(exec)) return;
     if (!StepGateOpen(step)) continue;
     if (step.ReportErrors) {
       try {
@@ -571,7 +575,13 @@ void TSchemaDiff::CompareDatabases() {
       RunCompareStep(step);
     }
   }
+  if (!CompareLinksStand(exec)) return;
   DoAfterCompare();
+}
+
+void TSchemaDiff::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  if (Operation == rtl::opRemove && AComponent != nullptr && AComponent == FExec) FExec = nullptr;
+  TCustomSchemaDiff::Notification(AComponent, Operation);
 }
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,7 @@ class TSchemaDiff : public TCustomSchemaDiff {
   // call sequence of a comparison can be observed.
   virtual void RunCompareStep(const TCompareStep& Step);
   bool StepGateOpen(const TCompareStep& Step) const;
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
  private:
   void Notify(const TNotifyEvent& Event) {
@@ -140,6 +141,9 @@ class TSchemaDiff : public TCustomSchemaDiff {
   void RunExtractor(TCustomExtract* Extractor, const char* Side);
   bool CheckAssigned(TCustomExtract* Extractor, TCustomDBStructure* Structure, const char* ExtractorProp,
                      const char* StructureProp);
+  // Both structures with their collections, and (when Exec is given) that
+  // executor, are still linked; otherwise the missing one is reported.
+  bool CompareLinksStand(const TCustomSQLExec* Exec);
 
   TCustomSQLExec* FExec = nullptr;
 };

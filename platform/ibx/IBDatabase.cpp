@@ -115,7 +115,7 @@ void TIBDatabase::CreateDatabase() {
   isc_db_handle h = 0;
   isc_tr_handle tr = 0;
   if (isc_dsql_execute_immediate(status, &h, &tr, 0, sql.c_str(), static_cast<unsigned short>(SQLDialect), nullptr))
-    CheckStatus(status);
+    CheckStatus(status, sql);
   FHandle = h;
   FCharSet = "NONE";
   AfterAttach();

@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/db/DBTypes.h"
 
@@ -24,9 +25,12 @@ class EIBError : public db::EDatabaseError {
   ISC_STATUS FIBErrorCode;
 };
 
-// The text of a status vector.
-std::string StatusText(const ISC_STATUS* Status);
+// The text of a status vector. Statement is the text the failed call was
+// given, when there was one: a line and column the server reports outside it
+// (it does for an unterminated literal) are left out of the text, keeping the
+// message itself ("Unexpected end of command", "Token unknown").
+std::string StatusText(const ISC_STATUS* Status, std::string_view Statement = {});
 // Throws EIBError with the status text when the vector reports an error.
-void CheckStatus(const ISC_STATUS* Status);
+void CheckStatus(const ISC_STATUS* Status, std::string_view Statement = {});
 
 }  // namespace xds::ibx

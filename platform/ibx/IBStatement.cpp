@@ -93,7 +93,8 @@ void TIBStatement::Prepare(const std::string& SQL) {
   CheckReady();
   Unprepare();
   if (!FTransaction->InTransaction()) FTransaction->StartTransaction();
-  std::string text = FDatabase->ToServer(SQL);
+  FText = FDatabase->ToServer(SQL);
+  const std::string& text = FText;
   ISC_STATUS_ARRAY status;
   isc_stmt_handle h = 0;
   if (isc_dsql_allocate_statement(status, FDatabase->Handle(), &h)) CheckStatus(status);
@@ -105,7 +106,7 @@ void TIBStatement::Prepare(const std::string& SQL) {
     ISC_STATUS_ARRAY s2;
     isc_dsql_free_statement(s2, &FHandle, DSQL_drop);
     FHandle = 0;
-    CheckStatus(status);
+    CheckStatus(status, text);
   }
   try {
     Describe();
@@ -179,6 +180,7 @@ void TIBStatement::Unprepare() {
     if (FDatabase && FDatabase->GetConnected()) isc_dsql_free_statement(status, &h, DSQL_drop);
   }
   FStatementType = 0;
+  FText.clear();
   FInVars.clear();
   FOutVars.clear();
   if (FIn) FIn->sqld = 0;
@@ -188,7 +190,9 @@ void TIBStatement::Unprepare() {
 std::string TIBStatement::VarCharset(short CharsetId) const {
   if ((CharsetId & 0xFF) == 1) return "OCTETS";  // never transliterated
   if (FDatabase && FDatabase->CharSet() != "NONE") return FDatabase->CharSet();
-  return CharsetNameOfId(CharsetId & 0xFF);
+  std::string name = CharsetNameOfId(CharsetId & 0xFF);
+  // An id this layer does not know is refused by the converter, by its number.
+  return name.empty() ? "id " + rtl::IntToStr(CharsetId & 0xFF) : name;
 }
 
 void TIBStatement::Execute(const db::TParams* Params) {
@@ -205,10 +209,11 @@ void TIBStatement::Execute(const db::TParams* Params) {
   XSQLDA* in = n > 0 ? FIn : nullptr;
   bool isProc = FStatementType == isc_info_sql_stmt_exec_procedure && OutputCount() > 0;
   if (isProc) {
-    if (isc_dsql_execute2(status, FTransaction->Handle(), &FHandle, SQLDA_VERSION1, in, FOut)) CheckStatus(status);
+    if (isc_dsql_execute2(status, FTransaction->Handle(), &FHandle, SQLDA_VERSION1, in, FOut))
+      CheckStatus(status, FText);
     FPendingRow = true;
   } else {
-    if (isc_dsql_execute(status, FTransaction->Handle(), &FHandle, SQLDA_VERSION1, in)) CheckStatus(status);
+    if (isc_dsql_execute(status, FTransaction->Handle(), &FHandle, SQLDA_VERSION1, in)) CheckStatus(status, FText);
     FCursorOpen = OutputCount() > 0 && (FStatementType == isc_info_sql_stmt_select ||
                                         FStatementType == isc_info_sql_stmt_select_for_upd);
   }

@@ -83,6 +83,7 @@ class TIBStatement : public TIBStatementClient {
   TIBDatabase* FDatabase = nullptr;
   TIBTransaction* FTransaction = nullptr;
   isc_stmt_handle FHandle = 0;
+  std::string FText;  // the prepared text, as the server got it
   int FStatementType = 0;
   XSQLDA* FIn = nullptr;
   XSQLDA* FOut = nullptr;

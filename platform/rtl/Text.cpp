@@ -231,7 +231,7 @@ std::string NormalizeLineBreaks(std::string_view s) {
   return r;
 }
 
-static void AppendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {

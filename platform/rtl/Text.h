@@ -80,5 +80,7 @@ std::string ChangeFileExt(const std::string& FileName, const std::string& Ext);
 // Unicode conversions used at the control layer and by the UTF-16 decoder.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t cp);
 
 }  // namespace xds::rtl

@@ -73,14 +73,14 @@ TEST(SQLExecRendering, GoldenTable) {
         {"CREATE VIEW W AS\r\nSELECT 1 FROM RDB$DATABASE", stStatement, dboView, odbCreate}},
        {"CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE;", "", "CREATE VIEW W AS", "SELECT 1 FROM RDB$DATABASE", ";",
         ""}},
-      {"MS SQL Server GO form; descriptions end with a semicolon",
+      {"MS SQL Server GO form; a description ends with a semicolon and its batch",
        dbMSSQL,
        false,
        {{"CREATE TABLE T (A INT)", stStatement},
         {"CREATE PROCEDURE P AS SELECT 1", stProcedure},
         {"EXEC sp_addextendedproperty 'x'", stDescription}},
        {"CREATE TABLE T (A INT)", "GO", "", "CREATE PROCEDURE P AS SELECT 1", "GO", "",
-        "EXEC sp_addextendedproperty 'x';", ""}},
+        "EXEC sp_addextendedproperty 'x';", "GO", ""}},
       {"a disabled statement is skipped and does not close the block",
        dbInterBase,
        false,
@@ -101,6 +101,31 @@ TEST(SQLExecRendering, GoldenTable) {
        false,
        {{"CREATE PROCEDURE P AS\r\nBEGIN NULL; END;", stProcedure}, {"CREATE TABLE T (A INT)", stStatement}},
        {"CREATE PROCEDURE P AS", "BEGIN NULL; END;", "/", "", "CREATE TABLE T (A INT);", ""}},
+      {"a package made by a plain statement sits in a SET TERM block",
+       dbInterBase,
+       false,
+       {{"CREATE PACKAGE P AS BEGIN END", stStatement, dboPackage, odbCreate},
+        {"CREATE TABLE T (A INTEGER)", stStatement}},
+       {"SET TERM ^ ;", "", "CREATE PACKAGE P AS BEGIN END", "^", "", "SET TERM ; ^", "",
+        "CREATE TABLE T (A INTEGER);", ""}},
+      {"a terminator never lands in a closing line comment",
+       dbInterBase,
+       false,
+       {{"CREATE TABLE T (A INTEGER) -- note", stStatement},
+        {"INSERT INTO T VALUES ('a--b', 'l1\nl2')", stInsert},
+        {"CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE -- v", stStatement, dboView, odbCreate}},
+       {"CREATE TABLE T (A INTEGER) -- note", ";", "", "INSERT INTO T VALUES ('a--b', 'l1\nl2');", "",
+        "CREATE VIEW V AS SELECT 1 FROM RDB$DATABASE -- v", ";", ""}},
+      {"MySQL # comments too",
+       dbMySQL,
+       false,
+       {{"CREATE TABLE t (a INT) # note", stStatement}, {"SET @x = '#'", stSet}},
+       {"CREATE TABLE t (a INT) # note", ";", "", "SET @x = '#';", ""}},
+      {"an ASE description ends its batch",
+       dbSybaseASE,
+       false,
+       {{"exec sp_addextendedproperty 'x'", stDescription}, {"create view v as select 1", stStatement}},
+       {"exec sp_addextendedproperty 'x';", "go", "", "create view v as select 1", "go", ""}},
       {"connect, blob file and DML terminators",
        dbInterBase,
        false,
@@ -254,11 +279,11 @@ TEST_F(SQLExecChecks, ConnectionWithoutBackEndGivesNoQuery) {
 TEST_F(SQLExecChecks, ErrorTextsAreTheirOwnWithoutTheStatementsCaption) {
   TXDSConnection c;  // never connected
   x.SetXDSConnection(&c);
-  // A package is run without connecting first: the DDL runner finds no connection.
+  // A package connects first; the connection that cannot connect gives the error.
   TStatement* st = x.Add("CREATE PACKAGE P AS BEGIN END", stPackage, "P", dboPackage, odbCreate);
   EXPECT_FALSE(x.ExecStatement(st));
-  EXPECT_EQ(errors, std::vector<std::string>{"Disconnected from database..."});
-  EXPECT_EQ(st->ErrMsg, "Disconnected from database...");
+  EXPECT_EQ(errors, std::vector<std::string>{"Connect: not connected."});
+  EXPECT_EQ(st->ErrMsg, "Connect: not connected.");
 }
 
 TEST_F(SQLExecChecks, ConnectionFreedBeforeTheRunIsForgotten) {

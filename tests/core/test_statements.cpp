@@ -196,3 +196,92 @@ TEST(Statements, DescriptionStatementCarriesOwnerAndDescription) {
 
 }  // namespace
 }  // namespace xds
+
+namespace xds {
+namespace {
+
+// Line breaks inside a literal or quoted name are the literal's bytes; the
+// others are line structure, stored as lines and sent as CR LF.
+TEST(Statements, LineBreaksInsideLiteralsKeepTheirBytes) {
+  struct Case {
+    const char* What;
+    TDatabaseType Kind;
+    std::string Text;
+    std::vector<std::string> Lines;
+  };
+  const Case cases[] = {
+      {"LF, CR and CR LF inside a literal", dbInterBase, "INSERT INTO T VALUES ('l1\nl2', 'a\rb\r\nc')\nSELECT 1",
+       {"INSERT INTO T VALUES ('l1\nl2', 'a\rb\r\nc')", "SELECT 1"}},
+      {"doubled quotes stay inside", dbPostgreSQL, "SELECT 'it''s\nhere'\rFROM t", {"SELECT 'it''s\nhere'", "FROM t"}},
+      {"quoted names too", dbInterBase, "SELECT \"A\nB\"\r\nFROM T", {"SELECT \"A\nB\"", "FROM T"}},
+      {"an apostrophe in a line comment opens nothing", dbInterBase, "-- don't\nSELECT 'x\ny'\n",
+       {"-- don't", "SELECT 'x\ny'"}},
+      {"nor in a block comment", dbMSSQL, "/* it's\n */ SELECT 'a\nb'", {"/* it's", " */ SELECT 'a\nb'"}},
+      {"Transact-SQL comments nest", dbMSSQL, "/* a /* b */ it's\n */ SELECT 'a\nb'",
+       {"/* a /* b */ it's", " */ SELECT 'a\nb'"}},
+      {"MySQL backslash escapes and # comments", dbMySQL, "# don't\nSELECT 'it\\'s\nx', \"q\\\"\n\"\nFROM t",
+       {"# don't", "SELECT 'it\\'s\nx', \"q\\\"\n\"", "FROM t"}},
+      {"a backslash is no escape elsewhere", dbPostgreSQL, "SELECT 'a\\'\nFROM t", {"SELECT 'a\\'", "FROM t"}},
+      {"PostgreSQL dollar quotes and E strings", dbPostgreSQL,
+       "CREATE FUNCTION f() RETURNS text AS $body$\nSELECT 'x';\n$body$ LANGUAGE sql\nSELECT E'it\\'s\n'",
+       {"CREATE FUNCTION f() RETURNS text AS $body$\nSELECT 'x';\n$body$ LANGUAGE sql", "SELECT E'it\\'s\n'"}},
+      {"bracketed names", dbMSSQL, "SELECT [o'brien]\nFROM t WHERE a = 'p\nq'", {"SELECT [o'brien]", "FROM t WHERE a = 'p\nq'"}},
+      {"alternative quoting", dbInterBase, "SELECT q'{it's\n}' FROM RDB$DATABASE\nX", {"SELECT q'{it's\n}' FROM RDB$DATABASE", "X"}},
+      {"blank lines are lines", dbInterBase, "A\n\nB\r\n", {"A", "", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCustomSQLExec x;
+    x.DatabaseType = c.Kind;
+    TStatement* s = x.Add(c.Text, stInsert);
+    ASSERT_NE(s, nullptr);
+    std::vector<std::string> lines;
+    for (int i = 0; i < s->Text.Count(); ++i) lines.push_back(s->Text.Strings(i));
+    EXPECT_EQ(lines, c.Lines);
+    EXPECT_EQ(s->Len, static_cast<int>(c.Lines.size()));
+  }
+}
+
+// Statements without a name show their first line: never a password in it.
+TEST(Statements, CaptionsMaskPasswords) {
+  const std::string secret = "Vq7tR2w";  // in no other text of this test
+  struct Case {
+    TDatabaseType Kind;
+    std::string Text;
+    std::string Caption;
+  };
+  const Case cases[] = {
+      {dbInterBase, "CONNECT 'db.fdb' USER 'SYSDBA' PASSWORD '" + secret + "'",
+       "CONNECT 'db.fdb' USER 'SYSDBA' PASSWORD '*******'"},
+      {dbInterBase, "CREATE USER BOB PASSWORD '" + secret + "'\r\nFIRSTNAME 'Bob'", "CREATE USER BOB PASSWORD '*******'"},
+      {dbInterBase, "alter user bob password '" + secret + "''s'", "alter user bob password '*******'"},
+      {dbMySQL, "CREATE USER 'bob'@'%' IDENTIFIED BY '" + secret + "'", "CREATE USER 'bob'@'%' IDENTIFIED BY '*******'"},
+      {dbMySQL, "ALTER USER bob IDENTIFIED WITH mysql_native_password BY \"" + secret + "\"",
+       "ALTER USER bob IDENTIFIED WITH mysql_native_password BY \"*******\""},
+      {dbMySQL, "SET PASSWORD FOR bob = PASSWORD('" + secret + "')", "SET PASSWORD FOR bob = PASSWORD('*******')"},
+      {dbMySQL, "GRANT ALL ON *.* TO bob IDENTIFIED BY PASSWORD '" + secret + "'",
+       "GRANT ALL ON *.* TO bob IDENTIFIED BY PASSWORD '*******'"},
+      {dbPostgreSQL, "ALTER ROLE bob WITH ENCRYPTED PASSWORD '" + secret + "'",
+       "ALTER ROLE bob WITH ENCRYPTED PASSWORD '*******'"},
+      {dbMSSQL, "CREATE LOGIN bob WITH PASSWORD = '" + secret + "', CHECK_POLICY = OFF",
+       "CREATE LOGIN bob WITH PASSWORD = '*******', CHECK_POLICY = OFF"},
+      {dbOracle, "CREATE USER bob IDENTIFIED BY " + secret, "CREATE USER bob IDENTIFIED BY *******"},
+      // A statement the server refuses still hides it.
+      {dbMySQL, "ALTER USER bob IDENTIFIED BY BY '" + secret + "'", "ALTER USER bob IDENTIFIED BY BY '*******'"},
+      // Not a password: left as it is.
+      {dbInterBase, "SELECT PASSWORD FROM USERS", "SELECT PASSWORD FROM USERS"},
+      {dbInterBase, "INSERT INTO T VALUES ('PASSWORD ''x''')", "INSERT INTO T VALUES ('PASSWORD ''x''')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TCustomSQLExec x;
+    x.DatabaseType = c.Kind;
+    TStatement* s = x.Add(c.Text, stStatement);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetCaption(), c.Caption);
+    EXPECT_EQ(s->GetCaption().find(secret), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace xds

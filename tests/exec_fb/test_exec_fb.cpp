@@ -3,6 +3,7 @@
 // without break on error, and what a failed DML statement undoes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,11 @@
 namespace xds {
 namespace {
 
-const char* const kPassword = "pass'word";
+// The connection's password: in no other text of these tests, so any piece
+// of it in a log line or error is a leak. Its quote makes it appear doubled
+// in SQL text.
+const char* const kPassword = "Xq'9zW4";
+const char* const kPasswordPiece = "9zW4";
 
 class FirebirdExec : public ::testing::Test {
  protected:
@@ -56,10 +61,15 @@ class FirebirdExec : public ::testing::Test {
     return r;
   }
 
-  void ExpectPasswordNeverLogged() {
-    for (const std::string& l : Log) EXPECT_EQ(l.find(kPassword), std::string::npos) << l;
-    for (const std::string& e : Errors) EXPECT_EQ(e.find(kPassword), std::string::npos) << e;
+  // Neither the secret nor a piece of it in any log line, error or
+  // statement error text.
+  void ExpectNeverShown(const std::string& Piece) {
+    for (const std::string& l : Log) EXPECT_EQ(l.find(Piece), std::string::npos) << l;
+    for (const std::string& e : Errors) EXPECT_EQ(e.find(Piece), std::string::npos) << e;
+    for (int i = 0; i < Exec.GetStatementsCount(); ++i)
+      EXPECT_EQ(Exec.GetStatements(i)->ErrMsg.find(Piece), std::string::npos) << Exec.GetStatements(i)->ErrMsg;
   }
+  void ExpectPasswordNeverLogged() { ExpectNeverShown(kPasswordPiece); }
 
   bool Contains(const std::vector<std::string>& v, const std::string& s) {
     for (const std::string& x : v)
@@ -318,6 +328,116 @@ TEST_F(FirebirdExec, WithoutSavepointsTheUndoneStatementsAreReported) {
     EXPECT_EQ(Errors[static_cast<size_t>(i) + 1], Exec.GetStatements(i)->ErrMsg);
   }
   EXPECT_TRUE(Exec.GetStatements(3)->ErrMsg.empty());
+}
+
+}  // namespace
+}  // namespace xds
+
+namespace xds {
+namespace {
+
+// Line breaks inside a literal are data: stored as they were written.
+TEST_F(FirebirdExec, LineBreaksInsideLiteralsReachTheServerAsWritten) {
+  CreateDb();
+  test::FirebirdDir::Execute(Path, {"CREATE TABLE T (ID INTEGER, S VARCHAR(40))"});
+  Exec.Add("INSERT INTO T (ID, S)\nVALUES (1, 'l1\nl2')", stInsert);
+  Exec.Add("INSERT INTO T (ID, S) VALUES (2, 'a\rb|c\r\nd')", stInsert);
+  Exec.Add("EXECUTE BLOCK AS\nBEGIN\n  INSERT INTO T (ID, S) VALUES (3, 'x\ny');\nEND", stExecuteBlock);
+  EXPECT_TRUE(Exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
+  EXPECT_EQ(Rows("SELECT S FROM T ORDER BY ID"), (std::vector<std::string>{"l1\nl2", "a\rb|c\r\nd", "x\ny"}));
+}
+
+TEST_F(FirebirdExec, ABlobReferenceWithoutABlobFileIsAnErrorAndNotRun) {
+  CreateDb();
+  test::FirebirdDir::Execute(Path, {"CREATE TABLE B (ID INTEGER, DATA BLOB SUB_TYPE 0)"});
+  Exec.Add("INSERT INTO B (ID, DATA) VALUES (1, :h00000000_00000004)", stInsert);
+  Exec.Add("INSERT INTO B (ID, DATA) VALUES (2, NULL)", stInsert);
+  EXPECT_FALSE(Exec.ExecuteScript());
+  EXPECT_EQ(Exec.Errors, 1);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Errors[0], "Cannot load BLOB parameter h00000000_00000004: no BlobFile open (SET BLOBFILE).");
+  EXPECT_EQ(Exec.GetStatements(0)->ErrMsg, Errors[0]);
+  EXPECT_EQ(Rows("SELECT ID FROM B ORDER BY ID"), std::vector<std::string>{"2"});
+}
+
+TEST_F(FirebirdExec, PackagesOnAClosedConnectionConnectFirst) {
+  CreateDb();
+  Exec.Add("CREATE PACKAGE PK AS\r\nBEGIN\r\n  FUNCTION F RETURNS INTEGER;\r\nEND", stPackage, "PK", dboPackage,
+           odbCreate);
+  Exec.Add("CREATE PACKAGE BODY PK AS\r\nBEGIN\r\n  FUNCTION F RETURNS INTEGER AS BEGIN RETURN 7; END\r\nEND",
+           stPackage, "PK", dboPackage, odbCreate);
+  ASSERT_FALSE(Conn.GetConnected());
+  EXPECT_TRUE(Exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
+  EXPECT_FALSE(Conn.GetConnected());
+  EXPECT_EQ(Rows("SELECT PK.F() FROM RDB$DATABASE"), std::vector<std::string>{"7"});
+}
+
+// A statement's password never shows: not in the caption of a skipped or an
+// unnamed statement, not in the error the server gives for it.
+TEST_F(FirebirdExec, PasswordsOfStatementsNeverShow) {
+  CreateDb();
+  const std::string secret = "Kp3vZ8q";  // in the statement texts alone
+  TStatement* connect =
+      Exec.Add("CONNECT '" + Path + "' USER 'SYSDBA' PASSWORD '" + secret + "'", stConnect);
+  connect->Disabled = true;
+  Exec.Add("CREATE USER XDS_BOB PASSWORD '" + secret + "' USING PLUGIN NO_SUCH_PLUGIN", stStatement);
+  EXPECT_FALSE(Exec.ExecuteScript());
+  EXPECT_TRUE(Contains(Log, "< Skipping statement >: CONNECT '" + Path + "' USER 'SYSDBA' PASSWORD '*******'"));
+  EXPECT_TRUE(Contains(Log, "< Exec SQL >: CREATE USER XDS_BOB PASSWORD '*******' USING PLUGIN NO_SUCH_PLUGIN"));
+  EXPECT_EQ(Errors.size(), 1u);
+  // The texts themselves keep it: the checks below look where it could leak.
+  EXPECT_NE(Exec.GetStatements(1)->Text.Text().find(secret), std::string::npos);
+  ExpectNeverShown(secret.substr(2));
+  ExpectPasswordNeverLogged();
+}
+
+// Handlers that free what the run works on: the run goes on without it.
+TEST_F(FirebirdExec, HandlersThatClearTheListWhileAStatementRuns) {
+  CreateDb();
+  test::FirebirdDir::Execute(Path, {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(10))"});
+  struct Case {
+    const char* What;
+    std::function<void()> Arm;
+  };
+  const Case cases[] = {
+      {"log handler during DDL",
+       [this] {
+         Exec.OnLogNextLine = [this](TObject*, const std::string& t) {
+           if (t.rfind("< Exec SQL >", 0) == 0) Exec.Clear();
+         };
+         Exec.Add("CREATE TABLE X1 (A INTEGER)", stStatement, "X1", dboTable, odbCreate);
+       }},
+      {"parameter handler during DML",
+       [this] {
+         Exec.OnGetParamValue = [this](TObject*, db::TParam* p) {
+           p->SetAsString("v");
+           Exec.Clear();
+         };
+         Exec.Add("INSERT INTO T (ID, S) VALUES (1, :S)", stInsert, "T", dboTable, odbInsert);
+       }},
+      {"error handler while the undone statements are reported",
+       [this] {
+         Exec.DatabaseType = dbDB2;  // no savepoints: a failure undoes the earlier ones
+         Exec.OnErrorMessage = [this](TObject*, const std::string& t) {
+           Errors.push_back(t);
+           if (t.rfind("Rolled back", 0) == 0) Exec.Delete(1);
+         };
+         for (int id : {1, 2, 3, 1})
+           Exec.Add("INSERT INTO T (ID) VALUES (" + std::to_string(id) + ")", stInsert, "T", dboTable, odbInsert);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Exec.Clear();
+    SetUp();
+    Errors.clear();
+    c.Arm();
+    EXPECT_FALSE(Exec.ExecuteScript());
+    EXPECT_FALSE(Conn.GetConnected());
+    Exec.OnGetParamValue = nullptr;
+  }
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'X1'"), std::vector<std::string>{"0"});
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM T"), std::vector<std::string>{"0"});
 }
 
 }  // namespace

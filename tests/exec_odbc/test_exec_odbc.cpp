@@ -179,5 +179,40 @@ TEST(OdbcExecRuns, BlobValuesFromTheBlobFile) {
   });
 }
 
+// Line breaks inside a literal are data: stored as they were written.
+TEST(OdbcExecRuns, LineBreaksInsideLiteralsReachTheServerAsWritten) {
+  ForEachServer([&](const Server&, OdbcExec& x) {
+    x.Query({"DROP TABLE IF EXISTS xe_lb", "CREATE TABLE xe_lb (id INTEGER, s VARCHAR(40))"});
+    x.Exec.Add("INSERT INTO xe_lb (id, s)\nVALUES (1, 'l1\nl2')", stInsert);
+    x.Exec.Add("INSERT INTO xe_lb (id, s) VALUES (2, 'a\rb|c\r\nd')", stInsert);
+    EXPECT_TRUE(x.Exec.ExecuteScript()) << (x.Errors.empty() ? "" : x.Errors[0]);
+    EXPECT_EQ(x.Query({}, "SELECT s FROM xe_lb ORDER BY id"), (std::vector<std::string>{"l1\nl2", "a\rb|c\r\nd"}));
+    x.Query({"DROP TABLE xe_lb"});
+  });
+}
+
+// A server may quote the refused statement in its error: its password never
+// shows there, nor in the caption.
+TEST(OdbcExecRuns, PasswordsOfRefusedStatementsNeverShow) {
+  const std::string secret = "Jw5nQ2x";  // in the statement texts alone
+  ForEachServer([&](const Server& s, OdbcExec& x) {
+    const std::string sql = s.Kind == dbMySQL ? "ALTER USER xds_nobody IDENTIFIED BY BY '" + secret + "'"
+                                              : "ALTER ROLE xds_nobody WITH PASSWORD PASSWORD '" + secret + "'";
+    x.Exec.Add(sql, stStatement);
+    EXPECT_FALSE(x.Exec.ExecuteScript());
+    ASSERT_EQ(x.Errors.size(), 1u);
+    // MariaDB quotes the statement from where it stopped reading.
+    if (s.Kind == dbMySQL) EXPECT_NE(x.Errors[0].find("'*******'"), std::string::npos) << x.Errors[0];
+    bool logged = false;
+    for (const std::string& l : x.Log) {
+      logged = logged || l.rfind("< Exec SQL >: ALTER", 0) == 0;
+      EXPECT_EQ(l.find(secret.substr(2)), std::string::npos) << l;
+    }
+    EXPECT_TRUE(logged);
+    for (const std::string& e : x.Errors) EXPECT_EQ(e.find(secret.substr(2)), std::string::npos) << e;
+    EXPECT_EQ(x.Exec.GetStatements(0)->ErrMsg.find(secret.substr(2)), std::string::npos);
+  });
+}
+
 }  // namespace
 }  // namespace xds

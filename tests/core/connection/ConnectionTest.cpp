@@ -101,6 +101,12 @@ TEST(Connection, FullDatabaseNamePerProtocol) {
   }
 }
 
+// The password of these connections: in no other text of the tests, so a
+// piece of it in an error is a leak, whether it appears as given or doubled
+// inside an SQL literal (its quote).
+const char* const kPassword = "Ny'4rV8k";
+const char* const kPasswordPiece = "4rV8k";
+
 class FirebirdConnection : public ::testing::Test {
  protected:
   // A connection to path; errors are collected.
@@ -110,7 +116,7 @@ class FirebirdConnection : public ::testing::Test {
     c->SetConnectionType(cnIBX);
     c->GetConnectionOptions()->DatabaseName = path;
     c->GetConnectionOptions()->UserName = "SYSDBA";
-    c->GetConnectionOptions()->Password = "pass'word";
+    c->GetConnectionOptions()->Password = kPassword;
     c->GetConnectionOptions()->Protocol = ptLocal;
     c->GetIBServerOptions()->SetDBCharSet(charset);
     c->GetIBServerOptions()->SQLDialect = dialect;
@@ -181,7 +187,7 @@ TEST_F(FirebirdConnection, BadInputReachesTheErrorPathAndEndsDisconnected) {
     EXPECT_FALSE(c->GetConnected());
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_NE(Errors[0].find(cs.Expect), std::string::npos) << Errors[0];
-    EXPECT_EQ(Errors[0].find("pass'word"), std::string::npos);
+    EXPECT_EQ(Errors[0].find(kPasswordPiece), std::string::npos) << Errors[0];
     EXPECT_EQ(after, 1);
   }
   // A server error in a statement comes with the server's text.
@@ -295,7 +301,7 @@ TEST_F(FirebirdConnection, CreateDatabaseQuotesValuesAndReportsFailures) {
   EXPECT_FALSE(again->CreateDatabase());
   ASSERT_EQ(Errors.size(), 1u);
   EXPECT_EQ(sender, again->GetDriver());
-  EXPECT_EQ(Errors[0].find("pass'word"), std::string::npos) << Errors[0];
+  EXPECT_EQ(Errors[0].find(kPasswordPiece), std::string::npos) << Errors[0];
   auto bad = Make(Dir.File("bad.fdb"), "UTF8; DROP", 3);
   EXPECT_FALSE(bad->CreateDatabase());
 }

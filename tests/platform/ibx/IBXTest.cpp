@@ -3,7 +3,13 @@
 // database facts and the service manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/ibx/IBX.h"
+#include "platform/rtl/Text.h"
 #include "tests/fixtures/Firebird.h"
 
 namespace xds::ibx {
@@ -174,6 +180,106 @@ TEST_F(IBXTest, CharacterSetsConvertFromAndToUtf8) {
   }
 }
 
+// Every character set of the server: each byte reads as the server reads it
+// or is refused with an error that names the set, and text written through a
+// connection in each set arrives as it was. ASCII text always passes.
+TEST_F(IBXTest, EveryServerCharacterSetIsConvertedOrRefused) {
+  std::string path = Dir.CreateDatabase("cs.fdb");
+  test::FirebirdDir::Execute(path, {"create table t (cs varchar(31), v varchar(400) character set utf8)"});
+  Attach(path);
+  struct Set {
+    std::string Name;
+    int Id, Bytes;
+  };
+  std::vector<Set> sets;
+  Open("select trim(rdb$character_set_name), rdb$character_set_id, rdb$bytes_per_character from rdb$character_sets");
+  for (; !Q.GetEof(); Q.Next())
+    sets.push_back({Q.GetFields()->Fields(0)->AsString(), Q.GetFields()->Fields(1)->AsInteger(),
+                    Q.GetFields()->Fields(2)->AsInteger()});
+  Q.Close();
+  ASSERT_GE(sets.size(), 50u);
+  TCharsetConverter conv;
+  auto refused = [](const std::string& set, auto&& convert) {
+    try {
+      convert();
+    } catch (const EIBError& e) {
+      EXPECT_NE(std::string(e.what()).find(set), std::string::npos) << e.what();
+      return true;
+    }
+    return false;
+  };
+  std::map<std::string, std::string> samples;  // per set: characters it holds
+  for (const Set& cs : sets) {
+    SCOPED_TRACE(cs.Name);
+    EXPECT_EQ(CharsetNameOfId(cs.Id), cs.Name);
+    EXPECT_EQ(CharsetBytesPerChar(cs.Name), cs.Bytes);
+    if (cs.Bytes != 1 || CharsetIsPassThrough(cs.Name)) continue;
+    // The server's reading of each byte from 0x80 (NUL or none: no character).
+    Open("execute block returns (b integer, u varchar(4) character set utf8) as declare h varchar(2); begin "
+         "b = 128; while (b < 256) do begin "
+         "h = substring('0123456789ABCDEF' from b / 16 + 1 for 1) || substring('0123456789ABCDEF' from mod(b, 16) + 1 "
+         "for 1); u = null; begin execute statement 'select _" + cs.Name + " x''' || h || ''' from rdb$database' "
+         "into :u; when any do u = null; end suspend; b = b + 1; end end");
+    for (; !Q.GetEof(); Q.Next()) {
+      const int b = Q.GetFields()->Fields(0)->AsInteger();
+      const std::string byte(1, static_cast<char>(b));
+      const std::string server = Q.GetFields()->Fields(1)->AsString();
+      SCOPED_TRACE(b);
+      if (server.empty() || server == std::string(1, '\0')) {
+        EXPECT_TRUE(refused(cs.Name, [&] { conv.ToUtf8(cs.Name, byte); }));
+        continue;
+      }
+      std::string ours;
+      if (refused(cs.Name, [&] { ours = conv.ToUtf8(cs.Name, byte); })) continue;
+      EXPECT_EQ(ours, server);
+      std::string back;
+      if (!refused(cs.Name, [&] { back = conv.FromUtf8(cs.Name, server); })) EXPECT_EQ(conv.ToUtf8(cs.Name, back), server);
+      if (ours == server && samples[cs.Name].size() < 200) samples[cs.Name] += server;
+    }
+    Q.Close();
+  }
+  Tr.Commit();
+  Db.Close();
+  EXPECT_EQ(samples.count("NEXT"), 0u);  // no converter here: refused
+  samples["SJIS_0208"] = samples["EUCJ_0208"] = samples["CP943C"] = "\xe6\x97\xa5\xe6\x9c\xac\xe3\x81\x82";
+  samples["KSC_5601"] = "\xed\x95\x9c\xea\xb5\xad";
+  samples["BIG_5"] = samples["GBK"] = samples["GB_2312"] = samples["GB18030"] = "\xe4\xb8\xad\xe6\x96\x87";
+  samples["UNICODE_FSS"] = samples["UTF8"] = "caf\xc3\xa9 \xe2\x82\xac";
+  // Written through a connection in each set, read back through UTF8.
+  for (const auto& [name, text] : samples) {
+    SCOPED_TRACE(name);
+    Attach(path, name);
+    Q.GetSQL()->SetText("insert into t (cs, v) values (?, ?)");
+    Q.GetParams()->Clear();
+    Q.GetParams()->CreateParam("cs")->SetAsString(name);
+    Q.GetParams()->CreateParam("v")->SetAsString(text);
+    EXPECT_NO_THROW(Q.ExecSQL());
+    Tr.Commit();
+    Db.Close();
+  }
+  Attach(path);
+  Open("select cs, v from t");
+  size_t read = 0;
+  for (; !Q.GetEof(); Q.Next(), ++read)
+    EXPECT_EQ(Q.GetFields()->Fields(1)->AsString(), samples[Q.GetFields()->Fields(0)->AsString()])
+        << Q.GetFields()->Fields(0)->AsString();
+  EXPECT_EQ(read, samples.size());
+  Q.Close();
+  Exec("insert into t (cs, v) values ('CAFE', 'caf\xc3\xa9')");
+  Tr.Commit();
+  Db.Close();
+  // The set without a converter: ASCII passes, other text is refused.
+  Attach(path, "NEXT");
+  EXPECT_TRUE(refused("NEXT", [&] { Open("select v from t where cs = 'CAFE'"); }));
+  EXPECT_FALSE(Q.GetActive());
+  Q.GetSQL()->SetText("insert into t (cs, v) values ('NEXT', ?)");
+  Q.GetParams()->Clear();
+  Q.GetParams()->CreateParam("v")->SetAsString("plain");
+  Q.ExecSQL();
+  Q.GetParams()->Items(0)->SetAsString("caf\xc3\xa9");
+  EXPECT_TRUE(refused("NEXT", [&] { Q.ExecSQL(); }));
+}
+
 TEST_F(IBXTest, UnmappableCharacterIsAClearError) {
   Attach(Dir.CreateDatabase("w.fdb", 3, "WIN1252"), "WIN1252");
   Exec("create table t (v varchar(10))");
@@ -239,6 +345,42 @@ TEST_F(IBXTest, ErrorsCarryTheServerText) {
   Db.Params.Add("no_such_parameter=1");
   Db.Close();
   EXPECT_THROW(Db.Open(), EIBError);
+}
+
+// The server reports positions for a statement it could not read; for an
+// unterminated literal those are no positions at all and are left out.
+TEST_F(IBXTest, ErrorPositionsLieInsideTheStatement) {
+  Attach(Dir.CreateDatabase("pos.fdb"));
+  struct Case {
+    const char* SQL;
+    const char* Expected;  // a line of the error text
+  };
+  const Case cases[] = {
+      {"select 'abc from rdb$database", "Unexpected end of command"},
+      {"select \"abc from rdb$database", "Unexpected end of command"},
+      {"select 1\r\nfrom rdb$database\r\nwhere x =", "Unexpected end of command - line 3, column 9"},
+      {"selec 1 from rdb$database", "Token unknown - line 1, column 1"},
+      {"select x from rdb$database", "At line 1, column 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.SQL);
+    Q.GetSQL()->SetText(c.SQL);
+    std::string text;
+    try {
+      Q.Open();
+    } catch (const EIBError& e) {
+      text = e.what();
+    }
+    std::vector<std::string> lines = rtl::SplitLines(text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.Expected), lines.end()) << text;
+    // Every number after "line" or "column" is one of the statement's.
+    for (const char* word : {"line ", "column "}) {
+      for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) {
+        long n = std::strtol(text.c_str() + p + std::strlen(word), nullptr, 10);
+        EXPECT_LE(n, static_cast<long>(std::strlen(c.SQL))) << text;
+      }
+    }
+  }
 }
 
 TEST_F(IBXTest, CreateDatabaseQuotesThePathAndAttaches) {
