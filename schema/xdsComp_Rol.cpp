@@ -59,12 +59,12 @@ void AddGrant(const TCompareStepContext& Cmp, const std::string& Text, const TGn
 void CreateMissingRoles(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.SQLExec == nullptr) return;
   static const char* const Headers[] = {"/* Creating roles */", "/* Creating logins */", "/* Creating users */"};
-  share::TKeyReach reach(Cmp);
+  steps::TKeyReach reach;
   for (std::uint8_t kind : {rkRole, rkLogin, rkUser}) {
     share::TSection section(Cmp, Headers[kind]);
     for (int i = 0; i < Cmp.MObj->Rol.Count(); ++i) {
       auto* r = static_cast<TRolData*>(At(Cmp.MObj->Rol, i));
-      if (r->RoleKind != kind || !reach.UseCounterpart(*r)) continue;
+      if (r->RoleKind != kind || !reach.UseCounterpart(Cmp, *r)) continue;
       if (r->GetRefObj() != nullptr && r->GetObjCreated()) continue;
       section.Open();
       if (Cmp.DatabaseType == dbMSSQL && kind == rkUser) {
@@ -137,10 +137,10 @@ void CreateMissingGrants(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.SQLExec == nullptr) return;
   const TDroppedObjects dropped(Cmp);
   share::TSection section(Cmp, "/* Create(Add) Crant */");
-  share::TKeyReach reach(Cmp);
+  steps::TKeyReach reach;
   for (int i = 0; i < Cmp.MObj->Gnt.Count(); ++i) {
     auto* g = static_cast<TGntData*>(At(Cmp.MObj->Gnt, i));
-    if (GatedOut(Cmp, *g) || !reach.UseCounterpart(*g)) continue;
+    if (GatedOut(Cmp, *g) || !reach.UseCounterpart(Cmp, *g)) continue;
     if (g->GetRefObj() != nullptr && g->GetObjCreated() && !dropped.Concern(*g)) continue;
     const std::string text = g->GetCreateStatement();
     if (text.empty()) continue;

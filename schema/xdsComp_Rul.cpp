@@ -39,11 +39,11 @@ void CreateMissingRules(TCompareStepContext& Cmp) {
 void AlterRules(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
   share::TSection section(Cmp, Header(Cmp, "Alter Rule..."));
-  share::TKeyReach reach(Cmp);
+  steps::TKeyReach reach;
   for (int i = 0; i < Cmp.MObj->Rul.Count(); ++i) {
     TDbObj* m = At(Cmp.MObj->Rul, i);
     TDbObj* t = ByKey(Cmp.TObj->Rul, *m);
-    if (t == nullptr || !reach.Use(*m, t) || m->GetCreateSQL() == t->GetCreateSQL()) continue;
+    if (t == nullptr || !reach.Use(Cmp, *m, t) || m->GetCreateSQL() == t->GetCreateSQL()) continue;
     section.Open();
     t->EmitDrop();
     m->EmitCreate();

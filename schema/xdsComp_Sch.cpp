@@ -63,11 +63,11 @@ void CreateMissingPublications(TCompareStepContext& Cmp) {
 
 void AlterPublications(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr) return;
-  share::TKeyReach reach(Cmp);
+  steps::TKeyReach reach;
   for (int i = 0; i < Cmp.MObj->Pbl.Count(); ++i) {
     TDbObj* p = At(Cmp.MObj->Pbl, i);
     TDbObj* t = p->GetRefObj();
-    if (t == nullptr || !reach.UseCounterpart(*p) || p->GetCreateSQL() == t->GetCreateSQL()) continue;
+    if (t == nullptr || !reach.UseCounterpart(Cmp, *p) || p->GetCreateSQL() == t->GetCreateSQL()) continue;
     t->EmitDrop();
     p->EmitCreate();
   }

@@ -34,6 +34,16 @@ TPartKind PartKind(const TDbObj& O) {
   }
 }
 
+// The kind a description statement is chosen by: every constraint type is a
+// constraint, and a schema (whose own kind stays dboUnknown) a schema.
+TDbObject DescribedKind(const TDbObj& O) {
+  switch (O.GetKindList()) {
+    case klCtr: return dboConstraint;
+    case klSch: return dboSchema;
+    default: return O.GetObjType();
+  }
+}
+
 bool IsFunctionRoutine(const TDbObj& O) {
   auto* p = dynamic_cast<const TPrcData*>(&O);
   return p != nullptr && p->IsFunction;
@@ -250,7 +260,7 @@ std::string MSSQLDescription(const TDbObj& O) {
       break;
     }
     case pkNone:
-      switch (O.GetObjType()) {
+      switch (DescribedKind(O)) {
         case dboSchema: l0 = {"SCHEMA", O.GetObjName()}; break;
         case dboDomain: {
           auto* d = dynamic_cast<const TDmnData*>(&O);
@@ -307,7 +317,7 @@ std::string PGSQLDescription(const TDbObj& O) {
     case pkViewColumn:
     case pkParameter: return std::string();
     case pkNone:
-      switch (O.GetObjType()) {
+      switch (DescribedKind(O)) {
         case dboConstraint:
           what = "CONSTRAINT " + O.QuoteName(O.GetObjName()) + " ON " + prefix(O.GetSchemaName()) +
                  O.QuoteName(O.GetTableName());

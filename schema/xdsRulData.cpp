@@ -15,24 +15,13 @@ const char* EventWord(std::uint8_t Event) {
   }
 }
 
-// An MS SQL Server bracketed name; an embedded "]" is doubled so that the
-// name cannot end the brackets early.
-std::string Bracketed(const std::string& Name) {
-  std::string r = "[";
-  for (char c : Name) {
-    r += c;
-    if (c == ']') r += ']';
-  }
-  return r + "]";
-}
-
 }  // namespace
 
 std::string TRulData::GetCreateSQL() const {
   switch (GetDatabaseType()) {
     case dbMSSQL:
       if (RuleText.empty()) return Text;
-      return "CREATE RULE " + Bracketed(GetObjName()) + " AS " + RuleText;
+      return "CREATE RULE " + BracketedName(GetObjName()) + " AS " + RuleText;
     case dbPostgreSQL: {
       const std::string table =
           RuleTableOwner.empty() ? QuoteName(RuleTable) : QuoteName(RuleTableOwner) + "." + QuoteName(RuleTable);

@@ -78,7 +78,7 @@ TEST(SchemaSteps, BuiltInSchemasAreNeverMadeOrDroppedAndNewOnesGetTheirDescripti
 TEST(SchemaSteps, MsSqlSystemSchemaIsOnlyDescribedAndFirebirdHasNoSchemaSteps) {
   Compare c(dbMSSQL);
   c.cmp.DatabaseType = dbMSSQL;
-  c.master.MSSQLServerOptions.SQLServerVersion = st_MSSQL2008;
+  c.target.MSSQLServerOptions.SQLServerVersion = st_MSSQL2008;
   auto* m = File<TSchData>(c.master, "DBO");
   m->SysName = "DBO";
   m->Description = "system";
@@ -94,7 +94,7 @@ TEST(SchemaSteps, MsSqlSystemSchemaIsOnlyDescribedAndFirebirdHasNoSchemaSteps) {
                                "@level0type=N'SCHEMA', @level0name=N'DBO'"}));
 
   Compare ib(dbInterBase);
-  c.MarkNew(File<TSchData>(ib.master, "S"));
+  ib.MarkNew(File<TSchData>(ib.master, "S"));
   File<TSchData>(ib.target, "T");
   CreateMissingSchemas(ib.cmp);
   DropExtraSchemas(ib.cmp);
