@@ -194,6 +194,9 @@ class TDbObj : public rtl::TObject {
   TCustomSQLExec* GetSQLExec() const;
   // Effective server kind: the counterpart's while UseTargetDialect is set.
   TDatabaseType GetDatabaseType() const;
+  // The collection whose settings the object writes with: the counterpart
+  // while UseTargetDialect is set, else its own; null without a collection.
+  const TCustomObjs* GetEffectiveObjs() const;
   TIBServerOptions* GetIBServerOptions() const;
 
   // Link entries of the two lists.

@@ -7,14 +7,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-// The collection whose settings the object writes with: the counterpart's
-// while the master writes in the target's dialect.
-const TCustomObjs* EffectiveObjs(const TDbObj& O) {
-  if (O.Objs == nullptr) return nullptr;
-  if (O.Objs->UseTargetDialect && O.Objs->GetCounterpart() != nullptr) return O.Objs->GetCounterpart();
-  return O.Objs;
-}
-
 std::string MsLiteral(const std::string& Text) { return "N" + QuoteLiteral(Text, dbMSSQL); }
 
 // The comment that heads a statement whose password has to be set.
@@ -39,7 +31,7 @@ std::string TRolData::GrantDbAccessText() const {
 
 std::string TRolData::GetCreateSQL() const {
   const std::string& name = GetObjName();
-  const TCustomObjs* objs = EffectiveObjs(*this);
+  const TCustomObjs* objs = GetEffectiveObjs();
   switch (GetDatabaseType()) {
     case dbMSSQL: {
       if (RoleKind == rkUser) return AddLoginText();
@@ -77,7 +69,7 @@ std::string TRolData::GetCreateSQL() const {
 std::string TRolData::GetCreateStatement() const {
   std::string r = GetCreateSQL();
   if (GetDatabaseType() != dbSybaseASE || RoleKind == rkUser) return r;
-  const TCustomObjs* objs = EffectiveObjs(*this);
+  const TCustomObjs* objs = GetEffectiveObjs();
   const std::string db = objs != nullptr ? objs->ConnectionOptions.DatabaseName : std::string();
   if (db.empty()) return r;
   const std::string end = std::string(CRLF) + "  end";
@@ -91,7 +83,7 @@ std::string TRolData::GetDropSQL() const {
   switch (GetDatabaseType()) {
     case dbMSSQL: {
       if (RoleKind == rkUser) {
-        const TCustomObjs* objs = EffectiveObjs(*this);
+        const TCustomObjs* objs = GetEffectiveObjs();
         const std::string upper = rtl::UpperCase(name);
         if (objs != nullptr && objs->MSSQLServerOptions.SQLServerVersion > st_MSSQL2000 &&
             (upper == "SYS" || upper == "GUEST" || upper == "INFORMATION_SCHEMA"))

@@ -10,51 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_IBX.h"
-#include "tests/fixtures/DdlFixture.h"
-#include "tests/fixtures/Firebird.h"
-#include "tests/schema/ConvergeRig.h"
+#include "tests/schema_fb/FirebirdConverge.h"
 
 namespace xds {
 namespace {
 
-using Texts = std::vector<std::string>;
-using Rows = std::vector<Texts>;
-
-std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
-
-TConnectionOptions Options(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
-
-// Every row of the query, each column as text (NULL as ""); Trim trims them.
-Rows Query(const std::string& Path, const std::string& Sql, bool Trim = true) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = Options(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) {
-      const std::string v = q->GetFields()->Fields(i)->AsString();
-      row.push_back(Trim ? rtl::Trim(v) : v);
-    }
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
+using test::FirebirdQuery;
+using test::Rows;
+using test::Texts;
 
 int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
 
@@ -93,13 +56,13 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
   O.IBServerOptions.SQLServerVersion = st_Firebird_30;
   O.IBServerOptions.SQLDialect = 3;
   O.IBServerOptions.SetDBCharSet("UTF8");
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL")) {
     auto t = std::make_unique<TTblData>(&O);
     t->SetObjName(r[0]);
     TTblData* tbl = t.get();
     EXPECT_TRUE(O.AddObj(std::move(t)));
-    for (const Texts& c : Query(Path, "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(RF.RDB$NULL_FLAG, 0) "
+    for (const Texts& c : FirebirdQuery(Path, "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(RF.RDB$NULL_FLAG, 0) "
                                       "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = "
                                       "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = " +
                                           rtl::QuotedStr(r[0]) + " ORDER BY RF.RDB$FIELD_POSITION")) {
@@ -110,7 +73,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
       tbl->AddField(std::move(f));
     }
   }
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$ROLE_NAME), TRIM(RDB$OWNER_NAME), "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$ROLE_NAME), TRIM(RDB$OWNER_NAME), "
                                     "CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$ROLES "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$ROLE_NAME")) {
     auto role = std::make_unique<TRolData>(&O);
@@ -119,7 +82,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     role->Description = r[2];
     EXPECT_TRUE(O.AddObj(std::move(role)));
   }
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_HEADER_SOURCE, "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_HEADER_SOURCE, "
                                     "RDB$PACKAGE_BODY_SOURCE FROM RDB$PACKAGES "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$PACKAGE_NAME", false)) {
     auto p = std::make_unique<TPkgData>(&O);
@@ -147,7 +110,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
   auto finish = [&O, &current] {
     if (current) O.MergeGrant(std::move(current));
   };
-  for (const Texts& r : Query(Path, sql)) {
+  for (const Texts& r : FirebirdQuery(Path, sql)) {
     const TGrantPrivileges p = PrivilegeOf(r[1]);
     const int option = Int(r[2]);
     if (current && current->Grantee == r[0] && current->GrantObject == r[3] && current->GrantOption == option) {
@@ -181,66 +144,23 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
   }
 }
 
-// What the master and the target must agree on once the script has run
-// (sources with the line breaks the reader gives them: CR LF).
-Texts Signature(const std::string& Path) {
-  const char* const queries[] = {
-      "SELECT 'role', TRIM(RDB$ROLE_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$ROLES "
-      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-      "SELECT 'privilege', TRIM(RDB$USER), RDB$PRIVILEGE, RDB$GRANT_OPTION, TRIM(RDB$RELATION_NAME), "
-      "TRIM(RDB$FIELD_NAME), RDB$USER_TYPE, RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES "
-      "WHERE RDB$USER <> 'SYSDBA' AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
-      "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' ORDER BY 2, 5, 6, 3, 4",
-      "SELECT 'package', TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE, "
-      "RDB$VALID_BODY_FLAG FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-      "SELECT 'table', TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-  };
-  Texts r;
-  for (const char* q : queries)
-    for (const Texts& row : Query(Path, q)) {
-      std::string line;
-      for (const std::string& v : row) line += rtl::NormalizeLineBreaks(v) + "|";
-      r.push_back(line);
-    }
-  return r;
-}
-
-class GrantsOnFirebird : public ::testing::Test {
- protected:
-  void Make(const std::string& Fixture) {
-    const test::DdlCase ddl = test::LoadDdlCase(Fixture);
-    Master = Dir.CreateDatabase("master.fdb");
-    Target = Dir.CreateDatabase("target.fdb");
-    test::FirebirdDir::Execute(Master, ddl.Master);
-    test::FirebirdDir::Execute(Target, ddl.Target);
-    Run.Kind = dbInterBase;
-    Run.Configure = [](test::CompareRig& Rig) { Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30; };
-    Run.ReadMaster = [this](TObjs& O) { ReadCatalogue(Master, O); };
-    Run.ReadTarget = [this](TObjs& O) {
-      TConnectionOptions o = Options(Target);
-      O.ConnectionOptions.Assign(&o);
-      ReadCatalogue(Target, O);
-    };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = Options(Target);
-      C.SetConnectionOptions(&o);
-    };
-  }
-
-  void ExpectConverged() {
-    EXPECT_EQ(Joined(Signature(Target)), Joined(Signature(Master))) << Run.Script;
-    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
-  }
-
-  test::FirebirdDir Dir;
-  std::string Master, Target;
-  test::ConvergeRun Run;
+// What the master and the target must agree on once the script has run.
+const std::vector<std::string> Signature = {
+    "SELECT 'role', TRIM(RDB$ROLE_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$ROLES "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
+    "SELECT 'privilege', TRIM(RDB$USER), RDB$PRIVILEGE, RDB$GRANT_OPTION, TRIM(RDB$RELATION_NAME), "
+    "TRIM(RDB$FIELD_NAME), RDB$USER_TYPE, RDB$OBJECT_TYPE FROM RDB$USER_PRIVILEGES "
+    "WHERE RDB$USER <> 'SYSDBA' AND RDB$RELATION_NAME NOT STARTING WITH 'RDB$' "
+    "AND RDB$RELATION_NAME NOT STARTING WITH 'MON$' ORDER BY 2, 5, 6, 3, 4",
+    "SELECT 'package', TRIM(RDB$PACKAGE_NAME), RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE, "
+    "RDB$VALID_BODY_FLAG FROM RDB$PACKAGES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
+    "SELECT 'table', TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
 };
 
+using GrantsOnFirebird = test::FirebirdConverge;
+
 TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
-  Make("package/fb_packages.sql");
+  Make("package/fb_packages.sql", ReadCatalogue);
   const Texts s = Run.CompareAndRun();
   Texts firstLines;
   for (const std::string& t : s) firstLines.push_back(t.substr(0, t.find('\r')));
@@ -249,12 +169,12 @@ TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
                                "CREATE OR ALTER PACKAGE P_NOBODY", "DROP PACKAGE BODY P_NOBODY",
                                "CREATE OR ALTER PACKAGE P_NEW", "RECREATE PACKAGE BODY P_NEW"}))
       << Run.Script;
-  ExpectConverged();
-  EXPECT_EQ(Query(Target, "SELECT P_HEAD.B(1) || P_NEW.NEWEST() FROM RDB$DATABASE"), (Rows{{"3new"}}));
+  ExpectConverged(Signature);
+  EXPECT_EQ(FirebirdQuery(Target, "SELECT P_HEAD.B(1) || P_NEW.NEWEST() FROM RDB$DATABASE"), (Rows{{"3new"}}));
 }
 
 TEST_F(GrantsOnFirebird, RolesAndGrantsOnTablesProceduresAndRoles) {
-  Make("grant/fb_roles_grants.sql");
+  Make("grant/fb_roles_grants.sql", ReadCatalogue);
   EXPECT_EQ(Run.CompareAndRun(),
             (Texts{"CREATE TABLE T_NEW(ID INTEGER)",
                    "DROP TABLE T_OLD",
@@ -274,8 +194,8 @@ TEST_F(GrantsOnFirebird, RolesAndGrantsOnTablesProceduresAndRoles) {
                    "GRANT UPDATE (A) ON T_KEEP TO BOB",
                    "DROP ROLE R_OLD"}))
       << Run.Script;
-  ExpectConverged();
-  EXPECT_EQ(Query(Target, "SELECT ID || ':' || A || ':' || B FROM T_KEEP"), (Rows{{"1:10:20"}}));
+  ExpectConverged(Signature);
+  EXPECT_EQ(FirebirdQuery(Target, "SELECT ID || ':' || A || ':' || B FROM T_KEEP"), (Rows{{"1:10:20"}}));
 }
 
 }  // namespace
