@@ -10,10 +10,13 @@
 #include "schema/xdsComp_Gnr.h"
 #include "schema/xdsComp_Opr.h"
 #include "schema/xdsComp_Pkg.h"
+#include "schema/xdsComp_Prc.h"
 #include "schema/xdsComp_Rol.h"
 #include "schema/xdsComp_Rul.h"
 #include "schema/xdsComp_Sch.h"
 #include "schema/xdsComp_Tbl.h"
+#include "schema/xdsComp_Trg.h"
+#include "schema/xdsComp_Viw.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -39,28 +42,7 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 
 // ---------------------------------------------------------------------------
 // Compare steps. Each entry of the order calls one routine of a kind's files
-// through the small adapters below. The steps of kinds that are not built yet
-// are the named no-op placeholders of namespace pending: a kind's work
-// replaces its placeholders here when it lands.
-
-namespace pending {
-#define XDS_PENDING_STEP(Name) \
-  void Name(TSchemaDiff&) {}
-// Triggers.
-XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
-XDS_PENDING_STEP(DropExtraTriggers)
-XDS_PENDING_STEP(CreateMissingTriggers)
-XDS_PENDING_STEP(AlterTriggers)
-// Procedures and functions.
-XDS_PENDING_STEP(DropExtraProcedures)
-XDS_PENDING_STEP(CreateMissingProcedures)
-XDS_PENDING_STEP(AlterProcedures)
-// Views.
-XDS_PENDING_STEP(DropExtraViews)
-XDS_PENDING_STEP(CreateMissingViews)
-XDS_PENDING_STEP(AlterViews)
-#undef XDS_PENDING_STEP
-}  // namespace pending
+// through the small adapters below.
 
 namespace {
 
@@ -81,6 +63,16 @@ void CreateMissingDefaultConstraints(TCompareStepContext& C) {
 }
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
 
+// What the walks neutralised and no step of the order gave back (a kind
+// outside the compare set, or neutralised after its steps ran): dropped
+// views, emptied routines and triggers, dropped triggers. Views first, so
+// that the triggers on them follow.
+void RestoreNeutralisedObjects(TCompareStepContext& C) {
+  RestoreDroppedViews(C);
+  RestoreEmptiedProcedures(C);
+  RestoreEmptiedTriggers(C);
+}
+
 TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
   return {Row, Name, sgAlways, coDomain, {}, Run};
 }
@@ -95,7 +87,6 @@ TCompareStep AnyConstraint(int Row, const char* Name, void (*Run)(TSchemaDiff&))
 }
 
 std::vector<TCompareStep> BuildOrder() {
-  using namespace pending;
   std::vector<TCompareStep> o = {
       Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
@@ -117,11 +108,11 @@ std::vector<TCompareStep> BuildOrder() {
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
       Object(10, coFunction, "CreateMissingUdfs", WithContext<CreateMissingUdfs>),
-      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
-      Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
-      Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
+      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", WithContext<EmptyExtraViewTriggerBodies>),
+      Object(12, coProcedure, "DropExtraProcedures", WithContext<DropExtraProcedures>),
+      Object(13, coTrigger, "DropExtraTriggers", WithContext<DropExtraTriggers>),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
-      Object(15, coView, "DropExtraViews", DropExtraViews),
+      Object(15, coView, "DropExtraViews", WithContext<DropExtraViews>),
       Object(16, coFunction, "AlterUdfs", WithContext<AlterUdfs>),
       Object(17, coException, "DropExtraExceptions", WithContext<DropExtraExceptions>),
       Object(18, coFunction, "DropExtraUdfs", WithContext<DropExtraUdfs>),
@@ -130,10 +121,10 @@ std::vector<TCompareStep> BuildOrder() {
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
-      Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
+      Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
       Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
-      Object(23, coView, "CreateMissingViews", CreateMissingViews),
-      Object(24, coView, "AlterViews", AlterViews),
+      Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(24, coView, "AlterViews", WithContext<AlterViews>),
       Object(25, coRule, "CreateMissingRules", WithContext<CreateMissingRules>),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
@@ -141,22 +132,23 @@ std::vector<TCompareStep> BuildOrder() {
       Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
       Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
-      Object(30, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       // Gated by the constraint kinds alone: a default constraint dropped
       // because it changed comes back whatever the set holds for procedures.
       AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
-      Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
-      Object(32, coView, "CreateMissingViews", CreateMissingViews),
-      Object(33, coTrigger, "AlterTriggers", AlterTriggers),
+      Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
+      Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),
       Object(34, coGenerator, "AlterGenerators", WithContext<AlterGenerators>),
       Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
-      Object(35, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(35, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
       Server(36, {dbMSSQL}, "DropExtraRules", WithContext<DropExtraRules>),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", WithContext<DropExtraPackages>),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", WithContext<AlterPackages>),
       Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", WithContext<CreateMissingPackages>),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
+      Always(38, "RestoreNeutralisedObjects", WithContext<RestoreNeutralisedObjects>),
       Object(39, coTable, "DropExtraPublications", WithContext<DropExtraPublications>),
       Object(39, coTable, "AlterPublications", WithContext<AlterPublications>),
       Object(39, coTable, "CreateMissingPublications", WithContext<CreateMissingPublications>),

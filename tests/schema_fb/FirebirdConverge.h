@@ -73,9 +73,10 @@ class FirebirdConverge : public ::testing::Test {
   using Reader = void (*)(const std::string& Path, TObjs& O);
 
   // Makes both databases of the fixture and the run between them; Read
-  // fills a collection from a database's catalogue.
-  void Make(const std::string& Fixture, Reader Read) {
-    const DdlCase ddl = LoadDdlCase(Fixture);
+  // fills a collection from a database's catalogue. A client script (SET
+  // TERM, CR LF kept) is read with LoadDdlFixture, else with LoadDdlCase.
+  void Make(const std::string& Fixture, Reader Read, bool ClientScript = false) {
+    const DdlCase ddl = ClientScript ? LoadDdlFixture(Fixture) : LoadDdlCase(Fixture);
     Master = Dir.CreateDatabase("master.fdb");
     Target = Dir.CreateDatabase("target.fdb");
     FirebirdDir::Execute(Master, ddl.Master);

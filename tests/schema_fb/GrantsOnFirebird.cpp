@@ -160,7 +160,7 @@ const std::vector<std::string> Signature = {
 using GrantsOnFirebird = test::FirebirdConverge;
 
 TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
-  Make("package/fb_packages.sql", ReadCatalogue);
+  Make("package/fb_packages.sql", ReadCatalogue, true);
   const Texts s = Run.CompareAndRun();
   Texts firstLines;
   for (const std::string& t : s) firstLines.push_back(t.substr(0, t.find('\r')));
@@ -174,7 +174,7 @@ TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
 }
 
 TEST_F(GrantsOnFirebird, RolesAndGrantsOnTablesProceduresAndRoles) {
-  Make("grant/fb_roles_grants.sql", ReadCatalogue);
+  Make("grant/fb_roles_grants.sql", ReadCatalogue, true);
   EXPECT_EQ(Run.CompareAndRun(),
             (Texts{"CREATE TABLE T_NEW(ID INTEGER)",
                    "DROP TABLE T_OLD",
