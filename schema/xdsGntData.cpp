@@ -69,7 +69,9 @@ const char* GrantPrivilegeWord(std::uint8_t Bit) {
 bool TGntData::MergeGrantInto(TDbObj& Existing) {
   auto* e = dynamic_cast<TGntData*>(&Existing);
   if (e == nullptr || e == this) return false;
-  if (e->GrantObject != GrantObject || e->Grantee != Grantee || e->GrantOption != GrantOption) return false;
+  if (e->GrantObject != GrantObject || e->Grantee != Grantee || e->GrantOption != GrantOption ||
+      e->GranteeKind != GranteeKind || e->ObjectKind != ObjectKind)
+    return false;
   if (Columns.Count() == 0 && e->Columns.Count() == 0) {
     e->Privileges |= Privileges;
     return true;

@@ -74,9 +74,8 @@ class TGntData : public TDbObj {
   const char* ClassName() const override { return "TGntData"; }
   TKindList GetKindList() const override { return klGnt; }
   // Same object and object kind, grantee and grantee kind, and grant
-  // option: without column lists the
-  // privileges are united; with column lists and equal privileges the
-  // missing columns are appended.
+  // option: without column lists the privileges are united; with column
+  // lists and equal privileges the missing columns are appended.
   bool MergeGrantInto(TDbObj& Existing) override;
 
   // The GRANT text with no InterBase/Firebird quoting (as in SQL dialect 1),
