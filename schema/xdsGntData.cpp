@@ -247,13 +247,14 @@ std::string TGntData::GetDropSQL() const {
   else
     list = Words(Privileges, TableWords);
   if (!list.empty()) list += ColumnListText();
+  const bool execute = Privileges.Contains(gpExecute);
   // MySQL keeps the grant option as a privilege of its own.
-  if (k == dbMySQL && GrantOption != 0 && !list.empty()) list += ", GRANT OPTION";
+  if (k == dbMySQL && GrantOption != 0 && (!list.empty() || execute)) list = Joined(list, "GRANT OPTION");
   std::string on;
-  if (Privileges.Contains(gpExecute)) {
-    const char* what = k == dbMSSQL                                       ? "EXECUTE ON "
-                       : k == dbInterBase && ObjectKind == dboPackage ? "EXECUTE ON PACKAGE "
-                                                                         : "EXECUTE ON PROCEDURE ";
+  if (execute) {
+    const char* what = "EXECUTE ON PROCEDURE ";
+    if (k == dbMSSQL) what = "EXECUTE ON ";
+    if (k == dbInterBase && ObjectKind == dboPackage) what = "EXECUTE ON PACKAGE ";
     list = Joined(list, what + QuoteName(GrantObject));
   } else if (!list.empty()) {
     on = " ON " + QuoteName(GrantObject);

@@ -188,6 +188,13 @@ const GrantCase kGrants[] = {
        g.GrantOption = 1;
      },
      "GRANT SELECT ON T TO U WITH GRANT OPTION", "REVOKE SELECT, GRANT OPTION ON T FROM U"},
+    {"mysql procedure, grant option", dbMySQL,
+     [](TGntData& g) {
+       g.ObjectKind = dboProcedure;
+       g.Privileges = TGrantPrivileges{gpExecute};
+       g.GrantOption = 1;
+     },
+     "GRANT EXECUTE ON PROCEDURE T TO U WITH GRANT OPTION", "REVOKE GRANT OPTION, EXECUTE ON PROCEDURE T FROM U"},
     {"ms sql table, all five, grant option", dbMSSQL, [](TGntData& g) { Five(g); g.GrantOption = 1; },
      "GRANT ALL ON T TO U WITH GRANT OPTION", "REVOKE ALL ON T FROM U CASCADE"},
     {"ms sql view, all five", dbMSSQL, [](TGntData& g) { Five(g); g.ObjectKind = dboView; }, "GRANT ALL ON T TO U",
