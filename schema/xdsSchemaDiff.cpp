@@ -9,6 +9,7 @@
 #include "schema/xdsComp_Fnc.h"
 #include "schema/xdsComp_Gnr.h"
 #include "schema/xdsComp_Tbl.h"
+#include "schema/xdsConvert.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -249,6 +250,7 @@ TSchemaDiff::TSchemaDiff(rtl::TComponent* AOwner) : TCustomSchemaDiff(AOwner) {
   AllowExtractTarget = true;
   AllowCompare = true;
   RegisterDescriptionStatements();
+  RegisterMasterConversion();
 }
 
 TSchemaDiff::~TSchemaDiff() = default;
