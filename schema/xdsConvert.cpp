@@ -226,6 +226,14 @@ TConversion::TConversion(TSchemaDiff& ADiff, TDatabaseType ATo, const char* Line
   MasterIBVersion = M->IBServerOptions.SQLServerVersion;
   TargetIBVersion = T != nullptr ? T->IBServerOptions.SQLServerVersion : Diff.GetIBServerOptions()->SQLServerVersion;
   TakeSnapshot();
+  // MySQL keeps an index for each foreign key, named like the key: no other
+  // server needs it, and the key makes its own.
+  if (From == dbMySQL && To != dbMySQL)
+    for (const TIndexRef& x : Idxs)
+      for (const TConstraintRef& c : Ctrs)
+        if (c.Ctr->ConstraintType == ctForeignKey && x.Table != nullptr && x.Table == c.Table &&
+            !x.Idx->GetObjName().empty() && rtl::SameText(x.Idx->GetObjName(), c.Ctr->GetObjName()))
+          LeaveOut(x.Idx);
   // Names set from here on follow the target's rules (an MS SQL Server
   // collection would upper-case them).
   M->SetDatabaseType(To);

@@ -405,6 +405,14 @@ void ConvertMasterToIB(TSchemaDiff& Diff) {
   c.TableRule = c.ColumnRule = [v](const std::string& N) { return IBTargetName(N, v); };
   c.FoldDefaultConstraints();
   TObjs& m = *c.M;
+  // The master has no InterBase database of its own: it writes for the
+  // target's server version and dialect, and its character set is the
+  // target's (so that no character-set change is written for it).
+  if (c.T != nullptr) {
+    m.IBServerOptions.SQLServerVersion = c.T->IBServerOptions.SQLServerVersion;
+    m.IBServerOptions.SQLDialect = c.T->IBServerOptions.SQLDialect;
+    m.IBServerOptions.SetDBCharSet(c.T->IBServerOptions.GetDBCharSet());
+  }
 
   c.Each<TDmnData>(m.Dmn, [&](TDmnData& D) {
     ib.Name(D);
