@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,10 +208,10 @@ void MySQLType(TFldData& F, const std::string& Type) {
   else ADD_FAILURE() << "type not read: " << Type;
 }
 
-void ReadMariaDB(Database& D, TObjs& O) {
+void ReadMariaDB(Database& D, TObjs& O, const std::string& P) {
   test::Side s{O};
   for (const Texts& r : D.Query("SELECT TABLE_NAME, ENGINE, TABLE_COLLATION FROM information_schema.TABLES "
-                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE 'cv\\_%'")) {
+                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE '" + P + "%'")) {
     TTblData* t = s.Table(r[0]);
     t->MySQLOptions.Engine = r[1];
     for (const Texts& c : D.Query("SELECT COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COALESCE(COLUMN_DEFAULT, 'NULL'), "
@@ -231,7 +232,7 @@ void ReadMariaDB(Database& D, TObjs& O) {
            "FROM information_schema.TABLE_CONSTRAINTS c JOIN information_schema.KEY_COLUMN_USAGE k ON "
            "k.CONSTRAINT_SCHEMA = c.CONSTRAINT_SCHEMA AND k.TABLE_NAME = c.TABLE_NAME AND "
            "k.CONSTRAINT_NAME = c.CONSTRAINT_NAME WHERE c.CONSTRAINT_SCHEMA = DATABASE() AND "
-           "c.TABLE_NAME LIKE 'cv\\_%' AND c.CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY') "
+           "c.TABLE_NAME LIKE '" + P + "%' AND c.CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY') "
            "GROUP BY c.CONSTRAINT_NAME, c.CONSTRAINT_TYPE, c.TABLE_NAME")) {
     auto split = [](const std::string& L) {
       std::vector<std::string> v;
@@ -250,7 +251,7 @@ void ReadMariaDB(Database& D, TObjs& O) {
   }
   for (const Texts& r : D.Query("SELECT INDEX_NAME, TABLE_NAME, MIN(NON_UNIQUE), "
                                 "GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
-                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE 'cv\\_%' AND "
+                                "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME LIKE '" + P + "%' AND "
                                 "INDEX_NAME <> 'PRIMARY' GROUP BY INDEX_NAME, TABLE_NAME")) {
     TIdxData* x = s.Index(r[0], r[1], {r[3]});
     x->Unique = r[2] == "0";
@@ -297,7 +298,7 @@ void FirebirdMaster(TObjs& O) {
 }
 
 // The PostgreSQL master of pg_to_mysql.sql, as a reader of that server fills it.
-void PostgreSQLMaster(TObjs& O) {
+void PostgreSQLMaster(TObjs& O, const std::string& P) {
   test::Side s{O};
   auto serial = [&](TTblData* T, const std::string& Seq) {
     TFldData* id = s.Column(T, "id", 1);
@@ -308,20 +309,20 @@ void PostgreSQLMaster(TObjs& O) {
     g->SetSchemaName("public");
     O.AddObj(std::unique_ptr<TDbObj>(std::move(g)));
   };
-  TTblData* i = s.Table("cv_items", "public");
-  serial(i, "cv_items_id_seq");
+  TTblData* i = s.Table(P + "items", "public");
+  serial(i, P + "items_id_seq");
   s.Column(i, "title", 14, 60)->Nullable = false;
   s.Column(i, "body", 45);
   s.Column(i, "done", 94)->DefaultValue = "false";
   s.Column(i, "added", 20)->DefaultValue = "now()";
-  s.Constraint("cv_items_pkey", ctPrimaryKey, "cv_items", {"id"})->SetSchemaName("public");
-  TTblData* t = s.Table("cv_tags", "public");
-  serial(t, "cv_tags_id_seq");
+  s.Constraint(P + "items_pkey", ctPrimaryKey, P + "items", {"id"})->SetSchemaName("public");
+  TTblData* t = s.Table(P + "tags", "public");
+  serial(t, P + "tags_id_seq");
   s.Column(t, "item_id", 1);
   s.Column(t, "label", 14, 20);
-  s.Constraint("cv_tags_pkey", ctPrimaryKey, "cv_tags", {"id"})->SetSchemaName("public");
-  s.ForeignKey("cv_tags_item_id_fkey", "cv_tags", {"item_id"}, "cv_items", {"id"})->SetSchemaName("public");
-  s.Index("cv_tags_label_ix", "cv_tags", {"label"})->SetSchemaName("public");
+  s.Constraint(P + "tags_pkey", ctPrimaryKey, P + "tags", {"id"})->SetSchemaName("public");
+  s.ForeignKey(P + "tags_item_id_fkey", P + "tags", {"item_id"}, P + "items", {"id"})->SetSchemaName("public");
+  s.Index(P + "tags_label_ix", P + "tags", {"label"})->SetSchemaName("public");
   test::LinkKeysAsReader(O);
 }
 
@@ -343,20 +344,22 @@ class ConvertOnOdbc : public ::testing::Test {
  protected:
   // The target: a database of its own on PostgreSQL; on MariaDB the shared
   // database, whose tables of the test are dropped first.
-  void Make(TDatabaseType Kind, TDatabaseType MasterKind, void (*Master)(TObjs&), const std::string& Cs,
+  void Make(TDatabaseType Kind, TDatabaseType MasterKind, std::function<void(TObjs&)> Master, const std::string& Cs,
             const std::string& Fixture, bool Empty) {
     Kind_ = Kind;
+    Prefix = Empty ? "ce_" : "cv_";
     TargetCs = Cs;
     if (Kind == dbPostgreSQL) {
       Database admin(Kind, Cs);
-      admin.Run("drop database if exists xds_convert_t", true);
-      admin.Run("create database xds_convert_t");
-      TargetCs = WithDatabase(Cs, "xds_convert_t");
+      const std::string name = std::string("xds_convert_") + (Empty ? "e" : "t");
+      admin.Run("drop database if exists " + name, true);
+      admin.Run("create database " + name);
+      TargetCs = WithDatabase(Cs, name);
     } else {
       Database d(Kind, Cs);
       d.Run("SET FOREIGN_KEY_CHECKS = 0");
       for (const Texts& r : d.Query("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                    "DATABASE() AND TABLE_NAME LIKE 'cv\\_%'"))
+                                    "DATABASE() AND TABLE_NAME LIKE '" + Prefix + "%'"))
         d.Run("DROP TABLE " + r[0]);
       d.Run("SET FOREIGN_KEY_CHECKS = 1");
     }
@@ -366,7 +369,7 @@ class ConvertOnOdbc : public ::testing::Test {
     }
     Run.Kind = Kind;
     Run.MasterKind = MasterKind;
-    Run.ReadMaster = Master;
+    Run.ReadMaster = std::move(Master);
     Run.ReadTarget = [this](TObjs& O) { Read(O); };
     Run.ConnectTarget = [this](TXDSConnection& C) { Connect(C, Kind_, TargetCs); };
   }
@@ -376,7 +379,7 @@ class ConvertOnOdbc : public ::testing::Test {
     if (Kind_ == dbPostgreSQL)
       ReadPostgreSQL(d, O);
     else
-      ReadMariaDB(d, O);
+      ReadMariaDB(d, O, Prefix);
   }
 
   void ExpectConverged() {
@@ -399,6 +402,7 @@ class ConvertOnOdbc : public ::testing::Test {
 
   TDatabaseType Kind_ = dbAbstract;
   std::string TargetCs;
+  std::string Prefix;  // of the MariaDB tables of one test: the database is shared
   test::ConvergeRun Run;
 };
 
@@ -417,7 +421,7 @@ TEST_F(ConvertOnOdbc, AFirebirdMasterIntoAnEmptyPostgreSQLDatabase) {
 
 TEST_F(ConvertOnOdbc, APostgreSQLMasterWithSerialKeysForMariaDB) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  Make(dbMySQL, dbPostgreSQL, PostgreSQLMaster, cs, "convert/pg_to_mysql.sql", false);
+  Make(dbMySQL, dbPostgreSQL, [](TObjs& O) { PostgreSQLMaster(O, "cv_"); }, cs, "convert/pg_to_mysql.sql", false);
   ExpectConverged();
   Database d(dbMySQL, TargetCs);
   d.Run("INSERT INTO cv_items (title) VALUES ('third')");
@@ -427,7 +431,7 @@ TEST_F(ConvertOnOdbc, APostgreSQLMasterWithSerialKeysForMariaDB) {
 
 TEST_F(ConvertOnOdbc, APostgreSQLMasterIntoAnEmptyMariaDBDatabase) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  Make(dbMySQL, dbPostgreSQL, PostgreSQLMaster, cs, "convert/pg_to_mysql.sql", true);
+  Make(dbMySQL, dbPostgreSQL, [](TObjs& O) { PostgreSQLMaster(O, "ce_"); }, cs, "convert/pg_to_mysql.sql", true);
   ExpectConverged();
 }
 
