@@ -17,6 +17,7 @@
 #include "schema/xdsComp_Tbl.h"
 #include "schema/xdsComp_Trg.h"
 #include "schema/xdsComp_Viw.h"
+#include "schema/xdsConvert.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -219,6 +220,7 @@ TSchemaDiff::TSchemaDiff(rtl::TComponent* AOwner) : TCustomSchemaDiff(AOwner) {
   AllowExtractTarget = true;
   AllowCompare = true;
   RegisterDescriptionStatements();
+  RegisterMasterConversion();
 }
 
 TSchemaDiff::~TSchemaDiff() = default;
