@@ -165,6 +165,12 @@ TDatabaseType TDbObj::GetDatabaseType() const {
   return Objs->GetDatabaseType();
 }
 
+const TCustomObjs* TDbObj::GetEffectiveObjs() const {
+  if (Objs == nullptr) return nullptr;
+  if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return Objs->GetCounterpart();
+  return Objs;
+}
+
 TIBServerOptions* TDbObj::GetIBServerOptions() const {
   if (Objs == nullptr) return nullptr;
   if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return &Objs->GetCounterpart()->IBServerOptions;

@@ -200,6 +200,9 @@ class TDbObj : public rtl::TObject {
   TCustomSQLExec* GetSQLExec() const;
   // Effective server kind: the counterpart's while UseTargetDialect is set.
   TDatabaseType GetDatabaseType() const;
+  // The collection whose settings the object writes with: the counterpart
+  // while UseTargetDialect is set, else its own; null without a collection.
+  const TCustomObjs* GetEffectiveObjs() const;
   TIBServerOptions* GetIBServerOptions() const;
 
   // Link entries of the two lists.
@@ -324,11 +327,12 @@ class TCustomObjs : public rtl::TObject {
   bool AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected = true);
   bool AcceptDbObj(TDbObj* Obj);
   // Merges a grant into an equal one or files it. Returns the grant when it
-  // was filed; null when merged or when its key was taken (it is freed then).
-  // The grants that may take it are found by merge key, kept beside the list
-  // (rebuilt when the list changes other than by AddObj and MergeGrant): after
-  // changing the object, grantee, kinds or option of a filed grant, call
-  // RekeyGrants before merging more.
+  // was filed; null when merged or when its key was taken (it is freed then;
+  // a taken key is reported as a warning of the filling extractor and a log
+  // line). The grants that may take it are found by merge key, kept beside
+  // the list (rebuilt when the list changes other than by AddObj and
+  // MergeGrant): after changing the object, grantee, kinds or option of a
+  // filed grant, call RekeyGrants before merging more.
   TDbObj* MergeGrant(std::unique_ptr<TDbObj> Grant);
   void RekeyGrants();
 

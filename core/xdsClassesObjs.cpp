@@ -269,7 +269,14 @@ TDbObj* TCustomObjs::MergeGrant(std::unique_ptr<TDbObj> Grant) {
   }
   std::string key = Grant->GetKeyName();
   int idx = 0;
-  if (Gnt.Find(key, idx)) return nullptr;  // key taken: neither merged nor filed
+  if (Gnt.Find(key, idx)) {
+    // Key taken (names that fold to one, say): neither merged nor filed, and said so.
+    const std::string text = "Grant " + key + ": another grant has the same key; this one is left out";
+    if (Structure != nullptr && Structure->Extractor != nullptr)
+      Structure->Extractor->GetMessages()->AddMessage(text, mkWarning);
+    DoLogNextLine(text);
+    return nullptr;
+  }
   const std::uint32_t before = Gnt.ChangeCount();
   TDbObj* g = Grant.release();
   Gnt.AddObject(key, g);

@@ -9,14 +9,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-// The collection whose settings the object writes with: the counterpart's
-// while the master writes in the target's dialect.
-const TCustomObjs* EffectiveObjs(const TDbObj& O) {
-  if (O.Objs == nullptr) return nullptr;
-  if (O.Objs->UseTargetDialect && O.Objs->GetCounterpart() != nullptr) return O.Objs->GetCounterpart();
-  return O.Objs;
-}
-
 std::string Single(const std::string& Text) { return rtl::QuotedStr(Text); }
 
 // A column or parameter and what owns it.
@@ -240,7 +232,7 @@ struct TLevel {
 };
 
 std::string MSSQLDescription(const TDbObj& O) {
-  const TCustomObjs* objs = EffectiveObjs(O);
+  const TCustomObjs* objs = O.GetEffectiveObjs();
   if (objs == nullptr || objs->MSSQLServerOptions.SQLServerVersion == st_MSSQL2000) return std::string();
   TLevel l0, l1, l2;
   const std::string routine = IsFunctionRoutine(O) ? "FUNCTION" : "PROCEDURE";

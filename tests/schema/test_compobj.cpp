@@ -8,6 +8,8 @@
 
 #include "platform/rtl/Hooks.h"
 #include "schema/xdsCompObj.h"
+#include "schema/xdsDBStructure.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -153,7 +155,7 @@ TEST(CompObj, AddingToAStructureCollectionPassesTheExtractor) {
 std::unique_ptr<TGntData> Grant(TObjs& O, const std::string& Key, const std::string& Obj, const std::string& To,
                                 std::initializer_list<std::uint8_t> Privs, std::uint8_t Option = 0) {
   auto g = std::make_unique<TGntData>(&O);
-  g->SetObjName(Key);  // the key the grant text will give later
+  g->SetObjName(Key);
   g->GrantObject = Obj;
   g->Grantee = To;
   g->GrantOption = Option;
@@ -223,23 +225,36 @@ TEST(CompObj, MergeGrantAppendsMissingColumns) {
   EXPECT_EQ(objs.Gnt.Count(), 3);
 }
 
-TEST(CompObj, GrantWhoseKeyIsTakenIsNeitherReportedNorLeaked) {
+TEST(CompObj, GrantWhoseKeyIsTakenIsReportedAndFreed) {
+  // MS SQL Server keys ignore case: grants on T and t reach one key.
   TObjs objs;
-  ASSERT_NE(objs.MergeGrant(Grant(objs, "same", "T", "U", {1})), nullptr);
-  EXPECT_EQ(objs.MergeGrant(Grant(objs, "same", "T", "OTHER", {1})), nullptr);
+  objs.SetDatabaseType(dbMSSQL);
+  TDBStructure structure;
+  test::TCodeExtract extract(dbMSSQL);
+  extract.SetDBStructure(&structure);
+  objs.Structure = &structure;
+  std::vector<std::string> log;
+  extract.OnLogNextLine = [&log](TObject*, const std::string& Text) { log.push_back(Text); };
+  ASSERT_NE(objs.MergeGrant(Grant(objs, "", "T", "U", {1})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "", "t", "U", {1})), nullptr);
   EXPECT_EQ(objs.Gnt.Count(), 1);
+  ASSERT_EQ(extract.Messages.Count(), 1);
+  EXPECT_EQ(extract.Messages[0]->Kind, mkWarning);
+  EXPECT_EQ(extract.Messages[0]->Text, "Grant GRANT INSERT ON t TO U: another grant has the same key; this one is left out");
+  EXPECT_EQ(log, std::vector<std::string>{extract.Messages[0]->Text});
+  objs.Structure = nullptr;
   EXPECT_EQ(objs.MergeGrant(nullptr), nullptr);
 }
 
 TEST(CompObj, RekeyGrantsResortsByCurrentKey) {
   TObjs objs;
-  TDbObj* a = objs.MergeGrant(Grant(objs, "A", "T1", "U", {1}));
-  TDbObj* b = objs.MergeGrant(Grant(objs, "B", "T2", "U", {1}));
-  a->SetObjName("Z");
+  TDbObj* a = objs.MergeGrant(Grant(objs, "", "T1", "U", {1}));
+  TDbObj* b = objs.MergeGrant(Grant(objs, "", "T2", "U", {1}));
+  static_cast<TGntData*>(a)->GrantObject = "T3";
   objs.RekeyGrants();
-  EXPECT_EQ(objs.Gnt.Strings(0), "B");
+  EXPECT_EQ(objs.Gnt.Strings(0), "GRANT INSERT ON T2 TO U");
   EXPECT_EQ(objs.Gnt.Objects(0), b);
-  EXPECT_EQ(objs.Gnt.Strings(1), "Z");
+  EXPECT_EQ(objs.Gnt.Strings(1), "GRANT INSERT ON T3 TO U");
   EXPECT_TRUE(objs.Gnt.GetSorted());
 }
 
@@ -266,14 +281,16 @@ TEST(CompObj, GrantMergingFollowsTheGrantListAsItChanges) {
   EXPECT_NE(objs.MergeGrant(Grant(objs, "g5", "T", "U", {INSERT})), nullptr);
   EXPECT_EQ(objs.MergeGrant(Grant(objs, "g6", "T", "W", {INSERT})), nullptr);
   EXPECT_TRUE(static_cast<TGntData*>(first)->Privileges.Contains(INSERT));
-  // Of two grants that could take it (the second filed by AddObj), the first
-  // in list order does.
-  auto a = Grant(objs, "k2", "T", "X", {SELECT});
+  // Of two grants that could take it (the second filed by AddObj, first in
+  // list order by its GRANT text), the first in list order does.
+  const std::uint8_t UPDATE = 2;
+  auto a = Grant(objs, "k2", "T", "X", {UPDATE});
   TGntData* later = a.get();
   ASSERT_NE(objs.MergeGrant(std::move(a)), nullptr);
   std::unique_ptr<TDbObj> b = Grant(objs, "k1", "T", "X", {SELECT});
   auto* earlier = static_cast<TGntData*>(b.get());
   ASSERT_TRUE(objs.AddObj(b));
+  ASSERT_LT(objs.Gnt.IndexOfObject(earlier), objs.Gnt.IndexOfObject(later));
   EXPECT_EQ(objs.MergeGrant(Grant(objs, "k3", "T", "X", {INSERT})), nullptr);
   EXPECT_TRUE(earlier->Privileges.Contains(INSERT));
   EXPECT_FALSE(later->Privileges.Contains(INSERT));
