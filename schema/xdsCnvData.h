@@ -1,6 +1,6 @@
-// TCnvData: a conversion (made through the base constructor: kind dboUnknown).
-// Declares the class name, kind and list of the collection; its own CREATE,
-// ALTER and DROP texts come with the work on this kind.
+// TCnvData: a PostgreSQL conversion between two encodings (made through the
+// base constructor: kind dboUnknown). A changed conversion is dropped and
+// created again; the compare steps are in xdsComp_Dmn.
 #pragma once
 
 #include "core/xdsClasses.h"
@@ -12,6 +12,11 @@ class TCnvData : public TDbObj {
   explicit TCnvData(TCustomObjs* AObjs = nullptr) : TDbObj(AObjs) { FObjType = dboUnknown; }
   const char* ClassName() const override { return "TCnvData"; }
   TKindList GetKindList() const override { return klCnv; }
+
+  // CREATE [DEFAULT] CONVERSION schema.name FOR 'source' TO 'target' FROM schema.function
+  std::string GetCreateSQL() const override;
+  // DROP CONVERSION schema.name
+  std::string GetDropSQL() const override;
 
   bool IsDefault = false;
   std::string SourceEncoding;

@@ -263,8 +263,11 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
         if (Obj->GetObjName() != "public") word = "ALTER SCHEMA";
         break;
       case dboTable: word = "ALTER TABLE"; break;
-      // PostgreSQL types (ALTER TYPE) come with the work on domains and user types.
-      case dboDomain: word = "ALTER DOMAIN"; break;
+      case dboDomain: {
+        auto* d = dynamic_cast<TDmnData*>(Obj);
+        word = d != nullptr && d->IsPGType() ? "ALTER TYPE" : "ALTER DOMAIN";
+        break;
+      }
       // The parameter list, the operator's arguments and the operator class's
       // index method come with the work on those kinds.
       case dboProcedure: word = "ALTER FUNCTION", tail = "()"; break;

@@ -252,7 +252,12 @@ std::string MSSQLDescription(const TDbObj& O) {
     case pkNone:
       switch (O.GetObjType()) {
         case dboSchema: l0 = {"SCHEMA", O.GetObjName()}; break;
-        case dboDomain: l0 = {"SCHEMA", O.GetSchemaName()}, l1 = {"TYPE", O.GetObjName()}; break;
+        case dboDomain: {
+          auto* d = dynamic_cast<const TDmnData*>(&O);
+          const bool xml = d != nullptr && d->IsXmlSchemaCollection();
+          l0 = {"SCHEMA", O.GetSchemaName()}, l1 = {xml ? "XML SCHEMA COLLECTION" : "TYPE", O.GetObjName()};
+          break;
+        }
         case dboTable: l0 = {"SCHEMA", O.GetSchemaName()}, l1 = {"TABLE", O.GetObjName()}; break;
         case dboView: l0 = {"SCHEMA", O.GetSchemaName()}, l1 = {"VIEW", O.GetObjName()}; break;
         case dboProcedure: l0 = {"SCHEMA", O.GetSchemaName()}, l1 = {routine, O.GetObjName()}; break;
@@ -316,7 +321,12 @@ std::string PGSQLDescription(const TDbObj& O) {
         case dboProcedure:
           what = "FUNCTION " + prefix(O.GetSchemaName()) + O.QuoteName(O.GetObjName()) + FunctionParamListText(O);
           break;
-        case dboDomain: what = "DOMAIN " + O.GetQualifiedName(); break;
+        case dboDomain: {
+          // A PostgreSQL type is no domain for COMMENT ON.
+          auto* d = dynamic_cast<const TDmnData*>(&O);
+          what = (d != nullptr && d->IsPGType() ? "TYPE " : "DOMAIN ") + O.GetQualifiedName();
+          break;
+        }
         case dboTable: what = "TABLE " + O.GetQualifiedName(); break;
         case dboView: what = "VIEW " + O.GetQualifiedName(); break;
         case dboIndex: what = "INDEX " + O.GetQualifiedName(); break;

@@ -1,7 +1,11 @@
-// TGnrData: a generator or sequence.
-// Declares the class name, kind and list of the collection; its own CREATE,
-// ALTER and DROP texts come with the work on this kind.
+// TGnrData: an InterBase/Firebird generator or an Oracle or PostgreSQL
+// sequence; a column also owns one for its identity options. Renders CREATE
+// and DROP texts per server kind and the option list of a DB2 identity
+// column; the compare steps are in xdsComp_Gnr. Numbers are held as the
+// texts the parser read.
 #pragma once
+
+#include <string>
 
 #include "core/xdsClasses.h"
 
@@ -13,15 +17,34 @@ class TGnrData : public TDbObj {
   const char* ClassName() const override { return "TGnrData"; }
   TKindList GetKindList() const override { return klGnr; }
 
-  // The option list of a DB2 identity column; empty for every other kind.
-  std::string SequenceOptionsText() const {
-    if (GetDatabaseType() != dbDB2) return std::string();
-    return "(START WITH " + StartWith + ", INCREMENT BY " + IncrementBy + ", CACHE " + CacheValue + ")";
-  }
+  std::string GetCreateSQL() const override;
+  // InterBase 6 and earlier have no DROP GENERATOR: their generator is
+  // deleted from the system table. Empty for kinds without sequences.
+  std::string GetDropSQL() const override;
 
-  std::string CacheValue = "20";
+  // The option list of a DB2 identity column; empty for every other kind.
+  std::string SequenceOptionsText() const;
+
+  const std::string& GetMaxValue() const { return FMaxValue; }
+  // 27 nines mean no maximum (empty).
+  void SetMaxValue(const std::string& Value);
+  const std::string& GetCacheValue() const { return FCacheValue; }
+  // "0" means no cache: empty, NoCache set.
+  void SetCacheValue(const std::string& Value);
+  bool GetNoCache() const { return FNoCache; }
+  // True also empties the cache value.
+  void SetNoCache(bool Value);
+
+  std::string MinValue;
   std::string StartWith;
   std::string IncrementBy;
+  bool Order = false;  // Oracle ORDER
+  bool Cycle = false;
+
+ private:
+  std::string FMaxValue;
+  std::string FCacheValue = "20";
+  bool FNoCache = false;
 };
 
 }  // namespace xds

@@ -3,6 +3,11 @@
 #include "schema/xdsSchemaDiff.h"
 
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsComp_Def.h"
+#include "schema/xdsComp_Dmn.h"
+#include "schema/xdsComp_Exc.h"
+#include "schema/xdsComp_Fnc.h"
+#include "schema/xdsComp_Gnr.h"
 #include "schema/xdsComp_Tbl.h"
 #include "schema/xdsDescriptions.h"
 
@@ -36,13 +41,6 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 namespace pending {
 #define XDS_PENDING_STEP(Name) \
   void Name(TSchemaDiff&) {}
-// Collations and defaults.
-XDS_PENDING_STEP(CreateMissingCollations)
-XDS_PENDING_STEP(AlterCollations)
-XDS_PENDING_STEP(DropExtraCollations)
-XDS_PENDING_STEP(CreateMissingDefaults)
-XDS_PENDING_STEP(AlterDefaults)
-XDS_PENDING_STEP(DropExtraDefaults)
 // Schemas and publications.
 XDS_PENDING_STEP(CreateMissingSchemas)
 XDS_PENDING_STEP(AlterSchemas)
@@ -50,10 +48,7 @@ XDS_PENDING_STEP(DropExtraSchemas)
 XDS_PENDING_STEP(DropExtraPublications)
 XDS_PENDING_STEP(AlterPublications)
 XDS_PENDING_STEP(CreateMissingPublications)
-// Conversions, operators and operator classes.
-XDS_PENDING_STEP(CreateMissingConversions)
-XDS_PENDING_STEP(AlterConversions)
-XDS_PENDING_STEP(DropExtraConversions)
+// Operators and operator classes.
 XDS_PENDING_STEP(CreateMissingOperators)
 XDS_PENDING_STEP(AlterOperators)
 XDS_PENDING_STEP(DropExtraOperators)
@@ -67,14 +62,6 @@ XDS_PENDING_STEP(DropExtraRules)
 XDS_PENDING_STEP(DropExtraPackages)
 XDS_PENDING_STEP(AlterPackages)
 XDS_PENDING_STEP(CreateMissingPackages)
-// Domains.
-XDS_PENDING_STEP(CreateMissingDomains)
-XDS_PENDING_STEP(AlterDomains)
-XDS_PENDING_STEP(DropExtraDomains)
-// External functions.
-XDS_PENDING_STEP(CreateMissingUdfs)
-XDS_PENDING_STEP(AlterUdfs)
-XDS_PENDING_STEP(DropExtraUdfs)
 // Triggers.
 XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
 XDS_PENDING_STEP(DropExtraTriggers)
@@ -88,17 +75,6 @@ XDS_PENDING_STEP(AlterProcedures)
 XDS_PENDING_STEP(DropExtraViews)
 XDS_PENDING_STEP(CreateMissingViews)
 XDS_PENDING_STEP(AlterViews)
-// Exceptions and events.
-XDS_PENDING_STEP(DropExtraExceptions)
-XDS_PENDING_STEP(CreateMissingExceptions)
-XDS_PENDING_STEP(AlterExceptions)
-XDS_PENDING_STEP(CreateMissingEvents)
-XDS_PENDING_STEP(AlterEvents)
-XDS_PENDING_STEP(DropExtraEvents)
-// Generators and sequences.
-XDS_PENDING_STEP(CreateMissingGenerators)
-XDS_PENDING_STEP(AlterGenerators)
-XDS_PENDING_STEP(DropExtraGenerators)
 // Roles and grants.
 XDS_PENDING_STEP(CreateMissingRoles)
 XDS_PENDING_STEP(AlterRoles)
@@ -146,46 +122,46 @@ std::vector<TCompareStep> BuildOrder() {
       Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
-      Always(4, "CreateMissingCollations", CreateMissingCollations),
-      Always(4, "AlterCollations", AlterCollations),
+      Always(4, "CreateMissingCollations", WithContext<CreateMissingCollations>),
+      Always(4, "AlterCollations", WithContext<AlterCollations>),
       Always(5, "CreateMissingSchemas", CreateMissingSchemas),
       Always(5, "AlterSchemas", AlterSchemas),
-      Server(6, {dbPostgreSQL}, "CreateMissingConversions", CreateMissingConversions),
-      Server(6, {dbPostgreSQL}, "AlterConversions", AlterConversions),
+      Server(6, {dbPostgreSQL}, "CreateMissingConversions", WithContext<CreateMissingConversions>),
+      Server(6, {dbPostgreSQL}, "AlterConversions", WithContext<AlterConversions>),
       Server(6, {dbPostgreSQL}, "CreateMissingOperators", CreateMissingOperators),
       Server(6, {dbPostgreSQL}, "AlterOperators", AlterOperators),
       Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", CreateMissingOperatorClasses),
       Server(6, {dbPostgreSQL}, "AlterOperatorClasses", AlterOperatorClasses),
       Server(7, {dbMSSQL}, "CreateMissingRules", CreateMissingRules),
-      Server(7, {dbMSSQL}, "CreateMissingDefaults", CreateMissingDefaults),
+      Server(7, {dbMSSQL}, "CreateMissingDefaults", WithContext<CreateMissingDefaults>),
       Server(7, {dbMSSQL}, "AlterRules", AlterRules),
-      Server(7, {dbMSSQL}, "AlterDefaults", AlterDefaults),
+      Server(7, {dbMSSQL}, "AlterDefaults", WithContext<AlterDefaults>),
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
-      Object(9, coDomain, "CreateMissingDomains", CreateMissingDomains),
-      Object(10, coFunction, "CreateMissingUdfs", CreateMissingUdfs),
+      Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
+      Object(10, coFunction, "CreateMissingUdfs", WithContext<CreateMissingUdfs>),
       Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
       Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
       Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
       Object(15, coView, "DropExtraViews", DropExtraViews),
-      Object(16, coFunction, "AlterUdfs", AlterUdfs),
-      Object(17, coException, "DropExtraExceptions", DropExtraExceptions),
-      Object(18, coFunction, "DropExtraUdfs", DropExtraUdfs),
-      Object(19, coDomain, "AlterDomains", AlterDomains),
+      Object(16, coFunction, "AlterUdfs", WithContext<AlterUdfs>),
+      Object(17, coException, "DropExtraExceptions", WithContext<DropExtraExceptions>),
+      Object(18, coFunction, "DropExtraUdfs", WithContext<DropExtraUdfs>),
+      Object(19, coDomain, "AlterDomains", WithContext<AlterDomains>),
       Object(20, coTable, "CreateMissingTables", WithContext<CreateMissingTables>),
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
       Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
-      Object(22, coDomain, "DropExtraDomains", DropExtraDomains),
+      Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
       Object(23, coView, "CreateMissingViews", CreateMissingViews),
       Object(24, coView, "AlterViews", AlterViews),
       Object(25, coRule, "CreateMissingRules", CreateMissingRules),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
-      Object(27, coGenerator, "CreateMissingGenerators", CreateMissingGenerators),
-      Object(28, coException, "CreateMissingExceptions", CreateMissingExceptions),
-      Object(28, coException, "AlterExceptions", AlterExceptions),
+      Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
+      Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
+      Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
       Object(30, coProcedure, "AlterProcedures", AlterProcedures),
       // Gated by the constraint kinds alone: a default constraint dropped
@@ -194,10 +170,10 @@ std::vector<TCompareStep> BuildOrder() {
       Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
       Object(32, coView, "CreateMissingViews", CreateMissingViews),
       Object(33, coTrigger, "AlterTriggers", AlterTriggers),
-      Object(34, coGenerator, "AlterGenerators", AlterGenerators),
-      Object(34, coGenerator, "DropExtraGenerators", DropExtraGenerators),
+      Object(34, coGenerator, "AlterGenerators", WithContext<AlterGenerators>),
+      Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
       Object(35, coProcedure, "AlterProcedures", AlterProcedures),
-      Server(36, {dbMSSQL}, "DropExtraDefaults", DropExtraDefaults),
+      Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
       Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
@@ -210,14 +186,14 @@ std::vector<TCompareStep> BuildOrder() {
       Object(40, coRole, "AlterRoles", AlterRoles),
       Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", DropExtraOperatorClasses),
       Server(41, {dbPostgreSQL}, "DropExtraOperators", DropExtraOperators),
-      Server(41, {dbPostgreSQL}, "DropExtraConversions", DropExtraConversions),
+      Server(41, {dbPostgreSQL}, "DropExtraConversions", WithContext<DropExtraConversions>),
       Server(41, {dbPostgreSQL}, "AlterRules", AlterRules),
       Server(41, {dbPostgreSQL}, "DropExtraRules", DropExtraRules),
-      Always(42, "CreateMissingEvents", CreateMissingEvents),
-      Always(42, "AlterEvents", AlterEvents),
-      Always(42, "DropExtraEvents", DropExtraEvents),
+      Always(42, "CreateMissingEvents", WithContext<CreateMissingEvents>),
+      Always(42, "AlterEvents", WithContext<AlterEvents>),
+      Always(42, "DropExtraEvents", WithContext<DropExtraEvents>),
       Always(42, "DropExtraSchemas", DropExtraSchemas),
-      Always(42, "DropExtraCollations", DropExtraCollations),
+      Always(42, "DropExtraCollations", WithContext<DropExtraCollations>),
       {43, "DropExtraGrants", sgGrants, coDomain, {}, DropExtraGrants},
       {43, "CreateMissingGrants", sgGrants, coDomain, {}, CreateMissingGrants},
       Object(44, coRole, "DropExtraRoles", DropExtraRoles),

@@ -1,0 +1,85 @@
+// Default and collation compare steps (see xdsComp_Def.h).
+#include "schema/xdsComp_Def.h"
+
+#include "schema/xdsKindSteps.h"
+
+namespace xds {
+
+namespace {
+
+TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
+
+TDbObj* Find(const rtl::TStringList& L, const std::string& Key) {
+  int i = 0;
+  return L.Find(Key, i) ? At(L, i) : nullptr;
+}
+
+// The key under which the steps look an object up in the other list: a
+// default's key (schema "." name for MS SQL), a collation's name.
+std::string LookupKey(const TDbObj& O) { return O.GetKindList() == klDef ? O.GetKeyName() : O.GetObjName(); }
+
+// A header made a comment by the object at hand, before the first object,
+// and the closing comment after the walk.
+struct TSection {
+  const TCompareStepContext& Cmp;
+  std::string Header;
+  bool Opened = false;
+  void Open(const TDbObj& By) {
+    if (!Opened) steps::Comment(Cmp, By.MakeComment(Header));
+    Opened = true;
+  }
+  ~TSection() { steps::CloseSection(Cmp, Opened); }
+};
+
+void CreateMissing(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
+  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
+  const rtl::TStringList& masters = Cmp.MObj->List(Kind);
+  TSection section{Cmp, Header};
+  for (int i = 0; i < masters.Count(); ++i) {
+    TDbObj* m = At(masters, i);
+    if (Find(Cmp.TObj->List(Kind), LookupKey(*m)) != nullptr) continue;
+    section.Open(*m);
+    m->EmitCreate();
+  }
+}
+
+void Alter(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
+  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
+  const rtl::TStringList& masters = Cmp.MObj->List(Kind);
+  TSection section{Cmp, Header};
+  steps::TKeyReach reach;
+  for (int i = 0; i < masters.Count(); ++i) {
+    TDbObj* m = At(masters, i);
+    TDbObj* t = Find(Cmp.TObj->List(Kind), LookupKey(*m));
+    if (t == nullptr || !reach.Use(Cmp, *m, t) || m->GetCreateSQL() == t->GetCreateSQL()) continue;
+    section.Open(*t);
+    t->EmitDrop();
+    // Marked as the drop left it: the master follows its counterpart.
+    m->SetObjCreated(t->GetObjCreated());
+    m->EmitCreate();
+  }
+}
+
+void DropExtra(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
+  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
+  const rtl::TStringList& targets = Cmp.TObj->List(Kind);
+  TSection section{Cmp, Header};
+  for (int i = 0; i < targets.Count(); ++i) {
+    TDbObj* t = At(targets, i);
+    if (Find(Cmp.MObj->List(Kind), LookupKey(*t)) != nullptr) continue;
+    section.Open(*t);
+    t->EmitDrop();
+  }
+}
+
+}  // namespace
+
+void CreateMissingDefaults(TCompareStepContext& Cmp) { CreateMissing(Cmp, klDef, "Create Default..."); }
+void AlterDefaults(TCompareStepContext& Cmp) { Alter(Cmp, klDef, "Alter Default..."); }
+void DropExtraDefaults(TCompareStepContext& Cmp) { DropExtra(Cmp, klDef, "Drop Default..."); }
+
+void CreateMissingCollations(TCompareStepContext& Cmp) { CreateMissing(Cmp, klClt, "Create Collation..."); }
+void AlterCollations(TCompareStepContext& Cmp) { Alter(Cmp, klClt, "Alter Collation..."); }
+void DropExtraCollations(TCompareStepContext& Cmp) { DropExtra(Cmp, klClt, "Drop Collation..."); }
+
+}  // namespace xds

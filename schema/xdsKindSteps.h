@@ -1,0 +1,94 @@
+// Small helpers shared by the compare steps of domains, external functions,
+// generators, exceptions, events, defaults and collations: statements,
+// comments, descriptions and warnings of one step context, and the test of
+// whether the target's system tables may be written.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "schema/xdsComp_Tbl.h"
+
+namespace xds::steps {
+
+inline TStatement* Add(const TCompareStepContext& Cmp, const std::string& Text, const std::string& Name,
+                       TDbObject Kind, TDbOperation Op, TStatType Typ = stStatement) {
+  return Cmp.SQLExec != nullptr ? Cmp.SQLExec->Add(Text, Typ, Name, Kind, Op, "", "") : nullptr;
+}
+
+inline TStatement* Comment(const TCompareStepContext& Cmp, const std::string& Text) {
+  return Cmp.SQLExec != nullptr ? Cmp.SQLExec->AddComment(Text) : nullptr;
+}
+
+inline void Description(const TCompareStepContext& Cmp, const TDbObj* Obj) {
+  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddDescription(Obj);
+}
+
+inline bool Described(const TCompareStepContext& Cmp) { return Cmp.CompareObjects.Contains(coDescription); }
+
+// One line of the comparer's warnings list, with the statement it concerns
+// (not owned; may be null).
+inline void Warning(const TCompareStepContext& Cmp, const std::string& Text, TStatement* St) {
+  if (Cmp.Comparer != nullptr) Cmp.Comparer->WrnScript.AddObject(Text, St);
+}
+
+inline TIBSQLServerVersionType IBVersion(const TCompareStepContext& Cmp) {
+  return Cmp.IBServerOptions != nullptr ? Cmp.IBServerOptions->SQLServerVersion : st_FireBird_15;
+}
+
+inline bool AllowDataTypeConversion(const TCompareStepContext& Cmp) {
+  return Cmp.IBServerOptions != nullptr && Cmp.IBServerOptions->GetIBCompareOptions()->AllowDataTypeConversion;
+}
+
+// InterBase 4 and 5: no ALTER DOMAIN ... TYPE, SET DEFAULT or ADD CHECK.
+inline bool IsOldIBServer(TIBSQLServerVersionType V) { return V == st_InterBase_4x || V == st_InterBase_5x; }
+
+// The system tables may be written: neither the comparison's server version
+// nor the target database's is Firebird 3 or later (whose system tables are
+// read-only) or InterBase 2020.
+inline bool SystemTablesWritable(const TCompareStepContext& Cmp) {
+  if (IBVersion(Cmp) >= st_Firebird_30) return false;
+  return Cmp.TObj == nullptr || Cmp.TObj->IBServerOptions.SQLServerVersion < st_Firebird_30;
+}
+
+// Two master objects that reach one target object (their keys fold to the
+// same key of the target's list) are never merged: the second is reported
+// in the script and in the warnings list and left out. Call with each master
+// object and the target object its key reached, in list order; true when
+// the pair may be used.
+class TKeyReach {
+ public:
+  bool Use(const TCompareStepContext& Cmp, TDbObj& Master, TDbObj* Target) {
+    if (Target == nullptr) return true;
+    for (const auto& [t, m] : FReached)
+      if (t == Target && m != &Master) {
+        const std::string text = Master.GetObjName() + " and " + m->GetObjName() + " reach the same key " +
+                                 Target->GetKeyName() + " of the target: " + Master.GetObjName() +
+                                 " is left out";
+        Comment(Cmp, Master.MakeComment(text));
+        Warning(Cmp, text, nullptr);
+        return false;
+      }
+    FReached.emplace_back(Target, &Master);
+    return true;
+  }
+  // The counterpart form: the pair of Master is used when its counterpart
+  // points back at it (pairing filed the last of two objects of one key).
+  bool UseCounterpart(const TCompareStepContext& Cmp, TDbObj& Master) {
+    TDbObj* t = Master.GetRefObj();
+    if (t == nullptr) return true;
+    if (t->GetRefObj() != &Master && t->GetRefObj() != nullptr) FReached.emplace_back(t, t->GetRefObj());
+    return Use(Cmp, Master, t);
+  }
+
+ private:
+  std::vector<std::pair<TDbObj*, TDbObj*>> FReached;  // target, master
+};
+
+// The closing comment of a section.
+inline void CloseSection(const TCompareStepContext& Cmp, bool Opened) {
+  if (Opened) Comment(Cmp, "\r\n");
+}
+
+}  // namespace xds::steps
