@@ -5,7 +5,9 @@
 #include <initializer_list>
 #include <memory>
 
+#include "schema/xdsComp_Dmn.h"
 #include "schema/xdsComp_FldSteps.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
@@ -31,8 +33,6 @@ bool OldServer(const TCompareStepContext& Cmp) {
   const TIBSQLServerVersionType v = Version(Cmp);
   return v == st_InterBase_4x || v == st_InterBase_5x;
 }
-
-bool Firebird3OrLater(TIBSQLServerVersionType V) { return V == st_Firebird_30 || V == st_Firebird_40; }
 
 bool FldCharsetCompare(const TCompareStepContext& Cmp) {
   return Options(Cmp).GetIBCompareOptions()->FldCharsetCompare;
@@ -63,9 +63,8 @@ std::string RelationFieldOf(const TColumnAlter& A) {
 // A change that only a system-table rewrite could make, where none may be
 // written: the comment naming the column and the change, and its warning.
 void NotPatched(const TColumnAlter& A, const std::string& Change, const std::string& WarningPrefix) {
-  const std::string why = Firebird3OrLater(Version(A.Cmp))
-                              ? "Firebird 3 and later do not let their system tables be written"
-                              : "AllowDataTypeConversion is off";
+  const std::string why = steps::SystemTablesWritable(A.Cmp) ? "AllowDataTypeConversion is off"
+                                                               : "this server's system tables are read-only";
   TStatement* c = A.Comment(A.M, "Column " + A.QTable() + "." + A.QColumn() + " not altered: " + Change +
                                      "; only a system-table update makes this change and " + why);
   A.Warn(A.Where(WarningPrefix) + " not made", c);
@@ -145,7 +144,7 @@ TIBStorage NumericStorage(const TCompareStepContext& Cmp, const TFldData& M) {
 }  // namespace
 
 bool CanPatchSystemTables(const TCompareStepContext& Cmp) {
-  return Options(Cmp).GetIBCompareOptions()->AllowDataTypeConversion && !Firebird3OrLater(Version(Cmp));
+  return steps::AllowDataTypeConversion(Cmp) && steps::SystemTablesWritable(Cmp);
 }
 
 int IBTypeConversionSafety(const TFldData& MCol, const TFldData& TCol) {
@@ -201,11 +200,20 @@ void AlterIBColumnType(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, T
     }
     carrier = a.Comment(M, "String-length truncation not supported:\r\n" + alter);
   } else {
-    T.BeforeDrop();
     if (allow && M.DataType == 51 && T.DataType == 1) {
+      T.BeforeDrop();
       PatchIBColumn(Cmp, Table, M, T);
       return;
     }
+    // What ALTER COLUMN ... TYPE refuses is not written as a statement.
+    if (const std::string refusal = IBDomainTypeRefusal(TypeOf(M), TypeOf(T)); !refusal.empty()) {
+      TStatement* c = a.Comment(M, "Column " + a.QTable() + "." + a.QColumn() +
+                                       " not altered: the type cannot be changed from " + tt + " to " + mt + " (" +
+                                       refusal + ")");
+      a.Warn(a.Where("DataType conversion: " + tt + " -> " + mt + " /") + " not made", c);
+      return;
+    }
+    T.BeforeDrop();
     // A string made of another type takes the master's character set (the
     // server would give it NONE).
     std::string text = alter;

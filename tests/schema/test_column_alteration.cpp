@@ -89,10 +89,10 @@ const Case Cases[] = {
     {"fb30 varchar shortened allowed", dbInterBase, st_Firebird_30, true, false,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 20); },
      {
-         "/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and this server's system tables are read-only */",
      },
      {
-         "DataType conversion: VARCHAR(20) -> VARCHAR(10) /T(C)/ not made @/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "DataType conversion: VARCHAR(20) -> VARCHAR(10) /T(C)/ not made @/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and this server's system tables are read-only */",
      }},
     {"fb25 integer to smallint", dbInterBase, st_Firebird_25, false, false,
      [](ColumnPair& p) { p.M->DataType = 51; },
@@ -198,10 +198,10 @@ const Case Cases[] = {
     {"fb30 charset", dbInterBase, st_Firebird_30, true, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.T->CharSet = "WIN1252"; },
      {
-         "/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and this server's system tables are read-only */",
      },
      {
-         "DataType conversion: Charset difference /T(C)/ not made @/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "DataType conversion: Charset difference /T(C)/ not made @/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and this server's system tables are read-only */",
      }},
     {"fb25 charset patched", dbInterBase, st_Firebird_25, true, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; },
@@ -214,10 +214,10 @@ const Case Cases[] = {
     {"fb30 collation", dbInterBase, st_Firebird_30, false, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; p.T->CharSet = "WIN1252"; p.M->Collation = "PXW_INTL"; },
      {
-         "/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and this server's system tables are read-only */",
      },
      {
-         "DataType conversion: Collation difference (replace) /T(C)/ not made @/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "DataType conversion: Collation difference (replace) /T(C)/ not made @/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and this server's system tables are read-only */",
      }},
     {"fb25 collation patched", dbInterBase, st_Firebird_25, true, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; p.T->CharSet = "WIN1252"; p.M->Collation = "PXW_INTL"; },
@@ -247,11 +247,11 @@ const Case Cases[] = {
      [](ColumnPair& p) { p.M->DataType = 38; p.T->DataType = 38; p.M->SubType = 1; },
      {
          "/* BLOB-datatype conversion not supported:\r\nALTER TABLE T ALTER COLUMN C TYPE BLOB SUB_TYPE 1 */",
-         "/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and this server's system tables are read-only */",
      },
      {
          "DataType conversion: BLOB -> BLOB SUB_TYPE 1 /T(C)/ @/* BLOB-datatype conversion not supported:",
-         "DataType conversion: Blob SUB_TYPE /T(C)/ not made @/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and Firebird 3 and later do not let their system tables be written */",
+         "DataType conversion: Blob SUB_TYPE /T(C)/ not made @/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and this server's system tables are read-only */",
      }},
     {"mysql widened", dbMySQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 40); Varchar(p.T, 10); },

@@ -16,103 +16,23 @@
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
 #include "tests/schema/ConvergeRig.h"
+#include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
 namespace {
 
-using Texts = std::vector<std::string>;
-using Rows = std::vector<Texts>;
+using test::DefaultText;
+using test::Int;
+using test::ReadType;
+using test::Rows;
+using test::SetNumericPrecision;
+using test::Texts;
+using test::TypeColumns;
+using test::TypeJoins;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
-
-TConnectionOptions Options(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
-
-// Every row of the query, each column as trimmed text (NULL as "").
-Rows Query(const std::string& Path, const std::string& Sql) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = Options(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(rtl::Trim(q->GetFields()->Fields(i)->AsString()));
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
-
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
-
-// The reader's default text: without comments and the leading DEFAULT.
-std::string DefaultText(const std::string& Source) {
-  std::string s = rtl::Trim(Source);
-  if (rtl::UpperCase(s.substr(0, 8)) == "DEFAULT ") s = rtl::Trim(s.substr(8));
-  return s;
-}
-
-// The reader's numeric rule for exact types with a sub-type or a scale.
-void SetNumericPrecision(TFldData& F, int Type, int SubType, int Precision, int Scale) {
-  F.Precision = Precision;
-  const bool exact = Type == 7 || Type == 8 || Type == 16 || Type == 27;
-  auto cap = [Type](int P) {
-    const int limit = Type == 7 ? 4 : Type == 8 ? 9 : Type == 16 ? 18 : 15;
-    return P > limit ? limit : P;
-  };
-  if (exact && Precision > 0 && (SubType == 1 || SubType == 2)) {
-    F.StorageType = F.DataType;
-    F.DataType = SubType == 1 ? 43 : 44;
-    F.Precision = cap(Precision);
-    F.Scale = -Scale;
-    return;
-  }
-  if (Scale < 0) {
-    F.Precision = cap(99);
-    F.Scale = -Scale;
-    if (SubType == 0) {
-      F.StorageType = F.DataType;
-      F.DataType = 43;
-    }
-  }
-}
-
-// A type read from the catalogue columns type, sub-type, length, character
-// length, precision, scale, character set id, set name, collation name,
-// collation id (the last four may be empty).
-void ReadType(TFldData& F, const Texts& R, size_t At) {
-  const int type = Int(R[At]);
-  const int sub = Int(R[At + 1]);
-  F.IBFieldType = type;
-  F.DataType = F.TypeFromIBFieldType(type, sub);
-  F.ByteLength = Int(R[At + 2]);
-  F.Length = Int(R[At + 3]);
-  SetNumericPrecision(F, type, sub, Int(R[At + 4]), Int(R[At + 5]));
-  F.SubType = sub;
-  F.SetCharsetCollation(Int(R[At + 6]), R[At + 7], R[At + 8], Int(R[At + 9]));
-}
-
-const char* const TypeColumns =
-    "F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$FIELD_LENGTH, 0), "
-    "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
-    "COALESCE(F.RDB$CHARACTER_SET_ID, 0), TRIM(CS.RDB$CHARACTER_SET_NAME), TRIM(CO.RDB$COLLATION_NAME), "
-    "COALESCE(F.RDB$COLLATION_ID, 0)";
-const char* const TypeJoins =
-    " LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
-    " LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
-    " AND CO.RDB$COLLATION_ID = F.RDB$COLLATION_ID";
+TConnectionOptions Options(const std::string& Path) { return test::FirebirdOptions(Path); }
+Rows Query(const std::string& Path, const std::string& Sql) { return test::FirebirdQuery(Path, Sql); }
 
 // The catalogue of the kinds under test, as the reader fills a collection:
 // collations, external functions, domains, tables with their columns,
