@@ -265,7 +265,7 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
            "coalesce((select c.conname from pg_constraint c where c.contypid = t.oid and c.contype = 'c'), ''), "
            "coalesce((select pg_get_constraintdef(c.oid) from pg_constraint c where c.contypid = t.oid "
            "and c.contype = 'c'), ''), n.nspname from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-           "where t.typtype = 'd' and n.nspname " + user + " order by 8, 1")) {
+           "where t.typtype = 'd' and n.nspname " + user + " and t.typname like '" + Like + "' order by 8, 1")) {
     auto d = std::make_unique<TDmnData>(&O);
     d->SetObjName(r[0]);
     d->SetSchemaName(r[7]);

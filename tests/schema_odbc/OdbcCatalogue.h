@@ -44,7 +44,7 @@ TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std
 // keys and checks as constraints, unique and plain keys as indexes; then the
 // parser's links.
 void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like = "%");
-// The domains and the tables (named like Like) of the connected PostgreSQL
+// The domains and the tables named like Like of the connected PostgreSQL
 // database: columns (types, domains, collations, NOT NULL, defaults, identity,
 // generated columns linked to the columns they read), primary, unique,
 // foreign and check constraints and the other indexes; then the links.
