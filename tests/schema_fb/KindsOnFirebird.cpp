@@ -110,58 +110,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(f));
   }
 
-  for (const Texts& r :
-       Query(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
-                       ", COALESCE(F.RDB$NULL_FLAG, 0), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(500)), "
-                       "CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), "
-                       "CAST(F.RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$FIELDS F" +
-                       TypeJoins + " WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) <> 1 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%'")) {
-    auto d = std::make_unique<TDmnData>(&O);
-    d->SetObjName(r[0]);
-    TFldData& f = *d->TypeField;
-    f.SysName = r[0];
-    ReadType(f, r, 1);
-    f.Nullable = r[11] == "0";
-    f.DefaultValue = DefaultText(r[12]);
-    std::string check = rtl::Trim(r[13]);
-    if (rtl::UpperCase(check.substr(0, 10)) == "CONSTRAINT") check = rtl::Trim(check.substr(10));
-    if (rtl::UpperCase(check.substr(0, 5)) == "CHECK") check = check.substr(5);
-    f.CheckText = rtl::Trim(check);
-    f.SegmentSize = Int(r[14]);
-    d->Description = r[15];
-    file(std::move(d));
-  }
-
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
-                                    "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                    "AND RDB$VIEW_BLR IS NULL")) {
-    auto t = std::make_unique<TTblData>(&O);
-    t->SetObjName(r[0]);
-    t->Description = r[1];
-    TTblData* tbl = t.get();
-    file(std::move(t));
-    int position = 0;
-    for (const Texts& c :
-         Query(Path, std::string("SELECT TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), ") + TypeColumns +
-                         ", COALESCE(RF.RDB$NULL_FLAG, 0), CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(500)) "
-                         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE" +
-                         TypeJoins + " WHERE RF.RDB$RELATION_NAME = " + rtl::QuotedStr(r[0]) +
-                         " ORDER BY RF.RDB$FIELD_POSITION")) {
-      auto f = std::make_unique<TFldData>(&O);
-      f->SetObjName(c[0]);
-      f->SysName = c[1];
-      f->Position = position++;
-      ReadType(*f, c, 2);
-      f->Nullable = c[12] == "0";
-      f->DefaultValue = DefaultText(c[13]);
-      if (c[1].rfind("RDB$", 0) != 0) {
-        f->DomainName = c[1];
-        f->DataType = dtDomainType;
-        f->CheckText.clear();
-      }
-      tbl->AddField(std::move(f));
-    }
-  }
+  test::ReadFirebirdTables(Path, O);
 
   for (const Texts& r : Query(Path, "SELECT TRIM(RDB$GENERATOR_NAME), COALESCE(RDB$GENERATOR_INCREMENT, 1), "
                                     "CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$GENERATORS "
