@@ -426,7 +426,6 @@ void TDbObj::EmitDrop() {
 }
 
 void TDbObj::BeforeDrop() {
-  TCustomSQLExec* exec = GetSQLExec();
   if (FObjType == dboField) {
     std::string table = GetTableName();
     for (int i = 0; i < UseIn.Count(); ++i)
@@ -466,8 +465,9 @@ void TDbObj::BeforeDrop() {
       if (uk == dbPostgreSQL || uk == dbSybaseASE) {
         user->EmitDrop();
       } else if (user->Body != user->EmptyBodyText()) {
-        user->Body = user->EmptyBodyText();
-        if (exec != nullptr) exec->Add(user->GetAlterSQL(), stTrigger, user->GetObjName(), dboTrigger, odbEmpty, "", "");
+        // The trigger's kind writes the statements (MySQL has no ALTER
+        // TRIGGER) and marks it for the restore.
+        user->EmptyBody(true);
       }
     } else if (k == dboGrant) {
       link->Active = false;

@@ -34,7 +34,7 @@ static std::string QuoteMySQL(std::string_view s) {
       case '\t': r += "\\t"; break;
       case '\n': r += "\\n"; break;
       case '\r': r += "\\r"; break;
-      case '\x1a': r += "\\z"; break;
+      case '\x1a': r += "\\Z"; break;
       default: r += c;
     }
   }
@@ -63,6 +63,12 @@ static std::string QuotePostgreSQL(std::string_view s) {
 }
 
 std::string QuoteLiteral(std::string_view Text, TDatabaseType DbType) {
+  if (DbType == dbInterBase) return rtl::QuotedStr(Text);
+  std::string valid;
+  if (!rtl::IsValidUtf8(Text)) {
+    valid = rtl::ReplaceInvalidUtf8(Text);
+    Text = valid;
+  }
   switch (DbType) {
     case dbMySQL:
       return QuoteMySQL(Text);

@@ -262,7 +262,11 @@ bool ParseInteger(std::string_view Text, std::int32_t& Value);
 std::string QualifiedName(const std::string& Owner, const std::string& Name);
 // The text that ends a script statement of the server kind.
 std::string StatementTerminator(TDatabaseType DbType);
-// The text as an SQL string literal of the server kind.
+// The text as an SQL string literal of the server kind. Safe for any bytes:
+// for every kind but InterBase/Firebird, whose client layer passes bytes
+// through unchanged or converts them strictly, ill-formed UTF-8 is replaced
+// by U+FFFD first, so that no decoder can read a quote or backslash the
+// quoting did not see (an overlong C0 A7 is not a quote).
 std::string QuoteLiteral(std::string_view Text, TDatabaseType DbType);
 // The Oracle physical-attributes clause; empty for an all-empty record.
 std::string TableSpaceClause(const TTableSpace& TS);

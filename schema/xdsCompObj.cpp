@@ -1,6 +1,8 @@
 // TObjs: lookups, definition snapshot and clearing of one database's collection.
 #include "schema/xdsCompObj.h"
 
+#include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "schema/xdsDescriptions.h"
@@ -85,6 +87,23 @@ namespace xds {
 
 namespace {
 const char* const MetaCRLF = "\r\n";
+
+// The views of a list, each after the views it uses (views using each other
+// keep their key order).
+std::vector<TDbObj*> ViewsInDependencyOrder(const rtl::TStringList& Views) {
+  std::vector<TDbObj*> order;
+  std::unordered_set<const TDbObj*> seen;
+  std::function<void(TDbObj*)> visit = [&](TDbObj* V) {
+    if (!seen.insert(V).second) return;
+    for (int i = 0; i < V->UseOf.Count(); ++i) {
+      TDbObj* used = V->UseOfLink(i)->LinkedObj;
+      if (used != nullptr && used != V && used->GetObjType() == dboView && used->Objs == V->Objs) visit(used);
+    }
+    order.push_back(V);
+  };
+  for (int i = 0; i < Views.Count(); ++i) visit(static_cast<TDbObj*>(Views.Objects(i)));
+  return order;
+}
 }  // namespace
 
 void TObjs::GetMetaData(rtl::TStringList* Lines) {
@@ -141,7 +160,12 @@ void TObjs::BuildMetaData() {
   AddEntry("");
   WriteSection(klGnr, true, false, false);
   AddEntry("");
-  WriteSection(klViw, true, false, true);
+  for (TDbObj* v : ViewsInDependencyOrder(Viw)) {
+    SetMsSqlSessionFlags(v->MsQuotedIdent, v->MsAnsiNulls);
+    AddEntry(v->GetCreateSQL() + ScriptTerminator);
+    AddEntry("");
+    WriteObjectExtras(v);
+  }
   WriteRoutines(klPrc);
   WriteRoutines(klTrg);
   AddEntry("");
@@ -236,12 +260,29 @@ void TObjs::WriteRoutines(TKindList Kind) {
   } else if (k == dbOracle) {
     ScriptTerminator = "\r\n/";
   }
+  // Firebird checks what a body uses when the routine is created: the
+  // procedures are created with empty bodies first and then given theirs,
+  // so that they may call each other in any order. PostgreSQL checks the
+  // bodies of SQL functions unless told not to.
+  const bool stubs = k == dbInterBase && Kind == klPrc;
+  if (k == dbPostgreSQL && Kind == klPrc && l.Count() > 0) {
+    AddEntry("SET check_function_bodies = false" + ScriptTerminator);
+    AddEntry("");
+  }
+  // Within DELIMITER // a MySQL routine ends with "//".
+  const std::string term = k == dbMySQL ? std::string("\r\n//") : ScriptTerminator;
   for (int i = 0; i < l.Count(); ++i) {
     TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
     SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
     if (k == dbMySQL) AddEntry("DELIMITER //");
-    AddEntry(o->GetCreateSQL() + ScriptTerminator);
+    AddEntry((stubs ? o->EmptyCreateText() : o->GetCreateSQL()) + term);
     if (k == dbMySQL) AddEntry("DELIMITER ;");
+    AddEntry("");
+    if (!stubs) WriteObjectExtras(o);
+  }
+  for (int i = 0; stubs && i < l.Count(); ++i) {
+    TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
+    AddEntry(o->GetAlterSQL() + term);
     AddEntry("");
     WriteObjectExtras(o);
   }
@@ -268,9 +309,12 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
         word = d != nullptr && d->IsPGType() ? "ALTER TYPE" : "ALTER DOMAIN";
         break;
       }
-      // The parameter list, the operator's arguments and the operator class's
-      // index method come with the work on those kinds.
-      case dboProcedure: word = "ALTER FUNCTION", tail = "()"; break;
+      // The operator's arguments and the operator class's index method come
+      // with the work on those kinds.
+      case dboProcedure:
+        word = "ALTER FUNCTION";
+        if (auto* p = dynamic_cast<TPrcData*>(Obj)) tail = p->ParamListText(false);
+        break;
       case dboView: word = "ALTER VIEW"; break;
       default: break;
     }

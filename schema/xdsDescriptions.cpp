@@ -39,10 +39,11 @@ bool IsFunctionRoutine(const TDbObj& O) {
   return p != nullptr && p->IsFunction;
 }
 
-// The parameter list of a PostgreSQL function. The routine texts come with
-// the work on procedures and functions; until then the name stands alone,
-// which the server accepts for a function name that is not overloaded.
-std::string FunctionParamListText(const TDbObj& /*Routine*/) { return std::string(); }
+// The parameter list of a PostgreSQL function, which tells overloads apart.
+std::string FunctionParamListText(const TDbObj& Routine) {
+  auto* p = dynamic_cast<const TPrcData*>(&Routine);
+  return p != nullptr ? p->ParamListText(false) : std::string();
+}
 
 // The full column definition that MySQL's MODIFY COLUMN repeats.
 std::string MySQLColumnDefinition(const TDbObj& Column) {

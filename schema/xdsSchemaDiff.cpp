@@ -8,7 +8,10 @@
 #include "schema/xdsComp_Exc.h"
 #include "schema/xdsComp_Fnc.h"
 #include "schema/xdsComp_Gnr.h"
+#include "schema/xdsComp_Prc.h"
 #include "schema/xdsComp_Tbl.h"
+#include "schema/xdsComp_Trg.h"
+#include "schema/xdsComp_Viw.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -62,19 +65,6 @@ XDS_PENDING_STEP(DropExtraRules)
 XDS_PENDING_STEP(DropExtraPackages)
 XDS_PENDING_STEP(AlterPackages)
 XDS_PENDING_STEP(CreateMissingPackages)
-// Triggers.
-XDS_PENDING_STEP(EmptyExtraViewTriggerBodies)
-XDS_PENDING_STEP(DropExtraTriggers)
-XDS_PENDING_STEP(CreateMissingTriggers)
-XDS_PENDING_STEP(AlterTriggers)
-// Procedures and functions.
-XDS_PENDING_STEP(DropExtraProcedures)
-XDS_PENDING_STEP(CreateMissingProcedures)
-XDS_PENDING_STEP(AlterProcedures)
-// Views.
-XDS_PENDING_STEP(DropExtraViews)
-XDS_PENDING_STEP(CreateMissingViews)
-XDS_PENDING_STEP(AlterViews)
 // Roles and grants.
 XDS_PENDING_STEP(CreateMissingRoles)
 XDS_PENDING_STEP(AlterRoles)
@@ -102,6 +92,16 @@ void CreateMissingDefaultConstraints(TCompareStepContext& C) {
   CreateMissingConstraints(C, TConstraintTypeSet{ctDefault});
 }
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
+
+// What the walks neutralised and no step of the order gave back (a kind
+// outside the compare set, or neutralised after its steps ran): dropped
+// views, emptied routines and triggers, dropped triggers. Views first, so
+// that the triggers on them follow.
+void RestoreNeutralisedObjects(TCompareStepContext& C) {
+  RestoreDroppedViews(C);
+  RestoreEmptiedProcedures(C);
+  RestoreEmptiedTriggers(C);
+}
 
 TCompareStep Always(int Row, const char* Name, void (*Run)(TSchemaDiff&)) {
   return {Row, Name, sgAlways, coDomain, {}, Run};
@@ -139,11 +139,11 @@ std::vector<TCompareStep> BuildOrder() {
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
       Object(10, coFunction, "CreateMissingUdfs", WithContext<CreateMissingUdfs>),
-      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", EmptyExtraViewTriggerBodies),
-      Object(12, coProcedure, "DropExtraProcedures", DropExtraProcedures),
-      Object(13, coTrigger, "DropExtraTriggers", DropExtraTriggers),
+      Object(11, coTrigger, "EmptyExtraViewTriggerBodies", WithContext<EmptyExtraViewTriggerBodies>),
+      Object(12, coProcedure, "DropExtraProcedures", WithContext<DropExtraProcedures>),
+      Object(13, coTrigger, "DropExtraTriggers", WithContext<DropExtraTriggers>),
       Object(14, coIndex, "DropExtraIndexes", WithContext<DropExtraIndexes>),
-      Object(15, coView, "DropExtraViews", DropExtraViews),
+      Object(15, coView, "DropExtraViews", WithContext<DropExtraViews>),
       Object(16, coFunction, "AlterUdfs", WithContext<AlterUdfs>),
       Object(17, coException, "DropExtraExceptions", WithContext<DropExtraExceptions>),
       Object(18, coFunction, "DropExtraUdfs", WithContext<DropExtraUdfs>),
@@ -152,10 +152,10 @@ std::vector<TCompareStep> BuildOrder() {
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
-      Object(21, coProcedure, "CreateMissingProcedures", CreateMissingProcedures),
+      Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
       Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
-      Object(23, coView, "CreateMissingViews", CreateMissingViews),
-      Object(24, coView, "AlterViews", AlterViews),
+      Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(24, coView, "AlterViews", WithContext<AlterViews>),
       Object(25, coRule, "CreateMissingRules", CreateMissingRules),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
@@ -163,22 +163,23 @@ std::vector<TCompareStep> BuildOrder() {
       Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
       Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
       AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
-      Object(30, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       // Gated by the constraint kinds alone: a default constraint dropped
       // because it changed comes back whatever the set holds for procedures.
       AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
-      Object(31, coTrigger, "CreateMissingTriggers", CreateMissingTriggers),
-      Object(32, coView, "CreateMissingViews", CreateMissingViews),
-      Object(33, coTrigger, "AlterTriggers", AlterTriggers),
+      Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
+      Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
+      Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),
       Object(34, coGenerator, "AlterGenerators", WithContext<AlterGenerators>),
       Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
-      Object(35, coProcedure, "AlterProcedures", AlterProcedures),
+      Object(35, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
       Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
       Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
       Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
       Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
+      Always(38, "RestoreNeutralisedObjects", WithContext<RestoreNeutralisedObjects>),
       Object(39, coTable, "DropExtraPublications", DropExtraPublications),
       Object(39, coTable, "AlterPublications", AlterPublications),
       Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),

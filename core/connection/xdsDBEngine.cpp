@@ -14,106 +14,57 @@ namespace xds {
 
 // ---------------------------------------------------------------- parameters
 
-namespace {
-
-bool IsNameDelimiter(char c) {
-  switch (c) {
-    case '\t': case '\n': case '\r': case ' ': case '!': case '"': case '%': case '&': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case '-': case '/': case ';': case '<':
-    case '=': case '>': case '?': case '[': case '\\': case ']': case '^': case '`': case '|': case '~':
-      return true;
-    default:
-      return false;
+db::TSQLDialect ParamDialectOf(TDatabaseType DbType) {
+  switch (DbType) {
+    case dbMySQL: return db::sdMySQL;
+    case dbPostgreSQL: return db::sdPostgreSQL;
+    default: return db::sdStandard;
   }
 }
 
-bool IsLiteralChar(char c) { return c == '\'' || c == '"' || c == '`'; }
-
-bool IsNameChar(char c) {
-  char u = rtl::UpCase(c);
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || u == '_';
-}
-
-}  // namespace
-
-std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate) {
-  if (DoCreate && Params) Params->Clear();
-  std::string out;
-  out.reserve(SQL.size());
-  const size_t n = SQL.size();
-  char literal = 0;  // the quote that opened the current literal
-  size_t i = 0;
-  while (i < n) {
-    char c = SQL[i];
-    if (literal == 0 && c == ':' && i + 1 < n && SQL[i + 1] == ':') {
-      out += ':';
-      i += 2;
-      continue;
-    }
-    if (literal == 0 && c == ':' && i > 0 && i + 1 < n) {
-      char next = SQL[i + 1];
-      bool nextOk = next != '\t' && next != '\n' && next != '\r' && next != ' ' && next != ':';
-      char prev = SQL[i - 1];
-      bool prevOk = !IsNameChar(prev);
-      if (!prevOk && prev >= '0' && prev <= '9') {
-        prevOk = true;
-        for (size_t k = 0; k < i; ++k) {
-          char p = SQL[k];
-          if (!((p >= '0' && p <= '9') || p == '\t' || p == '\n' || p == '\r' || p == ' ')) {
-            prevOk = false;
-            break;
-          }
-        }
-      }
-      if (nextOk && prevOk) {
-        size_t j = i + 1;
-        char nameQuote = 0;
-        bool quoted = IsLiteralChar(SQL[j]);
-        while (j < n) {
-          char ch = SQL[j];
-          if (nameQuote != 0) {
-            if (ch == nameQuote) nameQuote = 0;
-            ++j;
-            if (nameQuote == 0 && quoted) break;  // the closing quote ends a quoted name
-            continue;
-          }
-          if (IsLiteralChar(ch) && j == i + 1) {
-            nameQuote = ch;
-            ++j;
-            continue;
-          }
-          if (IsNameDelimiter(ch)) break;
-          ++j;
-        }
-        std::string name = SQL.substr(i + 1, j - i - 1);
-        if (quoted && !name.empty()) {
-          char q = name[0];
-          name.erase(0, 1);
-          if (!name.empty() && name.back() == q) name.pop_back();
-        }
-        if (DoCreate && Params) Params->CreateParam(name);
-        out += '?';
-        i = j;
-        continue;
-      }
-    }
-    if (IsLiteralChar(c)) {
-      if (literal == 0) literal = c;
-      else if (literal == c) literal = 0;
-    }
-    out += c;
-    ++i;
+std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate, TDatabaseType DbType) {
+  std::vector<std::string> names;
+  std::string out = db::ScanSQLParams(SQL, ParamDialectOf(DbType), DoCreate && Params ? &names : nullptr);
+  if (DoCreate && Params) {
+    Params->Clear();
+    for (const std::string& n : names) Params->CreateParam(n);
   }
   return out;
+}
+
+std::string MaskSecret(std::string Text, const std::string& Secret) {
+  if (Secret.empty()) return Text;
+  auto alnum = [](char c) {
+    char u = rtl::UpCase(c);
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || c == '_';
+  };
+  const bool anywhere = Secret.size() >= 6;
+  size_t p = 0;
+  while ((p = Text.find(Secret, p)) != std::string::npos) {
+    size_t e = p + Secret.size();
+    bool inWord = (p > 0 && alnum(Text[p - 1]) && alnum(Secret.front())) ||
+                  (e < Text.size() && alnum(Text[e]) && alnum(Secret.back()));
+    if (!anywhere && inWord) {
+      ++p;
+      continue;
+    }
+    Text.replace(p, Secret.size(), "*******");
+    p += 7;
+  }
+  return Text;
 }
 
 // ---------------------------------------------------------------- query
 
 void TXDSQuery::SetDatabase(TXDSDatabase* Value) { ReplaceLink(FDatabase, Value); }
 
+void TXDSQuery::SetConnection(TXDSCustomConnection* Value) { ReplaceLink(Connection, Value); }
+
 void TXDSQuery::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   db::TDataSet::Notification(AComponent, Operation);
-  if (Operation == rtl::opRemove && AComponent == FDatabase) SetDatabase(nullptr);
+  if (Operation != rtl::opRemove) return;
+  if (AComponent == FDatabase) SetDatabase(nullptr);
+  if (AComponent == Connection) Connection = nullptr;
 }
 
 // ---------------------------------------------------------------- driver
@@ -258,6 +209,16 @@ void TXDSCustomConnection::DoAfterDisconnect() {
   if (OnAfterDisconnect) OnAfterDisconnect(this);
 }
 
+namespace {
+
+// Character-set names as MySQL reports them ("utf8" is "utf8mb3").
+bool SameCharSet(const std::string& A, const std::string& B) {
+  auto norm = [](const std::string& S) { return rtl::SameText(S, "utf8") ? std::string("utf8mb3") : rtl::LowerCase(S); };
+  return norm(A) == norm(B);
+}
+
+}  // namespace
+
 void TXDSCustomConnection::DoAfterConnect() {
   if (FDatabaseType == dbMySQL && GetConnected()) {
     const std::string& cs = FMySQLServerOptions->CharSet;
@@ -274,8 +235,32 @@ void TXDSCustomConnection::DoAfterConnect() {
             ReportError(sql + "\r\n" + e.what());
           }
         };
-        if (!cs.empty()) run("SET CHARACTER SET " + cs);
-        if (!names.empty()) run("SET NAMES " + names);
+        if (!DriverSetsCharSet()) {
+          if (!cs.empty()) run("SET CHARACTER SET " + cs);
+          if (!names.empty()) run("SET NAMES " + names);
+        } else {
+          std::string sent;
+          try {
+            q->GetSQL()->SetText("select @@character_set_client");
+            q->Open();
+            if (!q->GetEof()) sent = q->GetFields()->Fields(0)->AsString();
+            q->Close();
+          } catch (const std::exception& e) {
+            ReportError(e.what());
+          }
+          auto notSent = [&](const std::string& sql) {
+            LogNextLine(sql + " not sent: the ODBC driver sends text in " + (sent.empty() ? "its own character set" : sent) +
+                        " (CHARSET in the connection string)");
+          };
+          if (!cs.empty()) {
+            if (SameCharSet(cs, sent)) run("SET CHARACTER SET " + cs);
+            else notSent("SET CHARACTER SET " + cs);
+          }
+          if (!names.empty()) {
+            if (SameCharSet(names, sent)) LogNextLine("SET NAMES " + names + " (by the ODBC driver)");
+            else notSent("SET NAMES " + names);
+          }
+        }
       }
     }
   } else if (FDatabaseType == dbOracle && GetConnected()) {
@@ -478,8 +463,8 @@ void TXDSConnection::SetDatabaseType(TDatabaseType Value) {
 }
 
 void TXDSConnection::SetConnectionType(TconnectionType Value) {
-  if (Value == FConnectionType) return;
-  FDriver = nullptr;
+  if (Value == FConnectionType && (FDriver != nullptr || Value == cnAbstract)) return;
+  // Found first: a type without a driver leaves the connection as it was.
   TXDSAbstractConnection* d = FindDriver(Value);
   if (d == nullptr)
     throw rtl::Exception("\r\nNot supported connection select.\r\nAdd the back-end module to the program:\r\n" +
@@ -526,7 +511,7 @@ TXDSQuery* TXDSConnection::CreateQuery(rtl::TComponent* AOwner) {
   if (d == nullptr) return nullptr;
   TXDSQuery* q = d->CreateQuery(AOwner);
   if (q) {
-    q->Connection = this;
+    q->SetConnection(this);
     q->SetDatabase(FDatabase);
   }
   return q;
@@ -549,7 +534,14 @@ bool TXDSConnection::CreateDatabase() {
 }
 
 void TXDSConnection::ReConnect(const std::string& aCharSet) {
-  if (FDatabase) FDatabase->ReConnect(aCharSet);
+  if (FDatabase == nullptr) return;
+  try {
+    FDatabase->ReConnect(aCharSet);
+  } catch (const std::exception& e) {
+    ReportError(e.what());
+  } catch (...) {
+    ReportError("Reconnecting failed.");
+  }
 }
 
 }  // namespace xds

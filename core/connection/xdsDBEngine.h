@@ -20,11 +20,22 @@ class TXDSCustomConnection;
 class TXDSConnection;
 
 // The SQL text with every parameter reference (":name", ':"quoted name"')
-// replaced by "?". With DoCreate the list is cleared first and gets one
-// parameter per reference, in order of appearance. "::" outside a literal
-// becomes ":"; colons inside quoted literals and after a letter, digit or
-// underscore start no reference. Params may be null when DoCreate is off.
-std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate);
+// replaced by "?", by the scanner of the data-set layer (db::ScanSQLParams)
+// with the literal and comment rules of DbType's dialect. With DoCreate the
+// list is cleared first and gets one parameter per reference, in order of
+// appearance. Params may be null when DoCreate is off.
+std::string ParseSQLParams(db::TParams* Params, const std::string& SQL, bool DoCreate,
+                           TDatabaseType DbType = dbAbstract);
+// The literal and comment rules of the server kind's SQL.
+db::TSQLDialect ParamDialectOf(TDatabaseType DbType);
+
+// Text with every occurrence of a non-empty Secret replaced by "*******".
+// A secret shorter than six characters is masked only where it stands as a
+// word of its own (not inside a longer run of letters, digits and
+// underscores), so that a
+// short password neither makes a message unreadable nor shows by the places
+// it was cut from.
+std::string MaskSecret(std::string Text, const std::string& Secret);
 
 // The back end's database object, owned by its connection component.
 class TXDSDatabase : public rtl::TComponent {
@@ -44,6 +55,11 @@ class TXDSDatabase : public rtl::TComponent {
   virtual bool InTransaction() { return false; }
   // Disconnects and connects again with that character set.
   virtual void ReConnect(const std::string& aCharSet) {}
+  // True when the back end's driver converts the engine's text into the
+  // connection character set itself (ODBC): statements that change that
+  // character set on the server would make the bytes and the server's
+  // reading of them disagree.
+  virtual bool DriverSetsCharSet() { return false; }
 };
 
 // The query through which all SQL runs. The base is inert (no rows, an
@@ -54,7 +70,10 @@ class TXDSQuery : public db::TDataSet {
   explicit TXDSQuery(rtl::TComponent* AOwner = nullptr) : db::TDataSet(AOwner) {}
   const char* ClassName() const override { return "TXDSQuery"; }
 
+  // The connection component that made the query. Set through
+  // SetConnection, the link is cleared when that component is destroyed.
   TXDSCustomConnection* Connection = nullptr;
+  void SetConnection(TXDSCustomConnection* Value);
   TXDSDatabase* GetDatabase() const { return FDatabase; }
 
   // The statement text; never null.
@@ -164,7 +183,11 @@ class TXDSCustomConnection : public rtl::TComponent, public TServerOptionSet<TIB
   virtual void SetConnected(bool Value) {}
   virtual void DoBeforeConnect();
   virtual void DoBeforeDisconnect();
-  // The set-up statements of the server kind, then OnAfterConnect.
+  // The set-up statements of the server kind, then OnAfterConnect. MySQL
+  // through a driver that sets the character set itself: "SET CHARACTER SET
+  // x" runs only when the driver sends text in x (the ADO back end gives the
+  // driver Names, else CharSet); SET NAMES is the driver's; an option the
+  // driver does not follow is logged as not sent.
   virtual void DoAfterConnect();
   virtual void DoAfterDisconnect();
   // A new query on this connection, owned by AOwner when given, else by the
@@ -178,6 +201,8 @@ class TXDSCustomConnection : public rtl::TComponent, public TServerOptionSet<TIB
   // returns false.
   virtual bool CreateDatabase();
   virtual void ReConnect(const std::string& aCharSet) {}
+  // See TXDSDatabase::DriverSetsCharSet; the base is false.
+  virtual bool DriverSetsCharSet() { return false; }
   // OnErrorMessage (Self, Text) when assigned, else the host message box.
   virtual void ReportError(const std::string& Text);
   // The server description (CR LF lines); empty when not connected.
@@ -216,7 +241,10 @@ class TXDSConnection : public TXDSCustomConnection {
   void SetDatabaseType(TDatabaseType Value) override;
   // Binds the driver of the back end and makes a new database object (the
   // old one is freed). Throws rtl::Exception "Not supported connection
-  // select." (with the module to add) when no driver is registered.
+  // select." (with the module to add) when no driver is registered; the
+  // connection is then left as it was (type, driver, database, connected
+  // state). Setting the current type again rebinds it when its driver has
+  // gone, and otherwise does nothing.
   void SetConnectionType(TconnectionType Value) override;
   TDatabaseSetType GetSupportedDatabases() const override;
   TConnectionSetType GetSupportedConnections() const override;
@@ -228,7 +256,9 @@ class TXDSConnection : public TXDSCustomConnection {
   void Rollback() override;
   bool InTransaction() override;
   bool CreateDatabase() override;
+  // The database object's ReConnect; a failure goes to ReportError.
   void ReConnect(const std::string& aCharSet) override;
+  bool DriverSetsCharSet() override { return FDatabase && FDatabase->DriverSetsCharSet(); }
 
   TXDSAbstractConnection* GetDriver() const { return FDriver; }
   TXDSDatabase* GetDatabase() const { return FDatabase; }

@@ -17,10 +17,40 @@ const TDatabaseSetType kADODatabases = {dbSybaseASA, dbOracle, dbMSSQL, dbPostgr
 // would otherwise end its part early or be read as quoted.
 std::string Val(const std::string& V) {
   bool quote = V.find(';') != std::string::npos ||
-               (!V.empty() && (V.front() == '"' || V.front() == '\'' || static_cast<unsigned char>(V.front()) <= 0x20 ||
+               (!V.empty() && (V.front() == '"' || V.front() == '\'' || V.front() == '{' ||
+                               static_cast<unsigned char>(V.front()) <= 0x20 ||
                                static_cast<unsigned char>(V.back()) <= 0x20));
   if (!quote) return V;
   return rtl::QuotedStr(V, '"');
+}
+
+bool HasPart(const std::vector<ado::TConnStrPart>& Parts, const char* Key) {
+  for (const auto& p : Parts)
+    if (rtl::SameText(p.Key, Key)) return true;
+  return false;
+}
+
+// The string with the driver settings the engine relies on, each added only
+// when the string does not set it itself. PostgreSQL: the driver leaves
+// failed statements to the engine (rollback level 0), whose savepoints decide
+// what a failure undoes; its own statement-level rollback loses the whole
+// transaction when the server's parser refuses a statement; results come
+// through a cursor in blocks of rows (UseDeclareFetch) instead of whole into
+// the driver's memory, so that reading a result keeps memory flat. MySQL: the
+// driver converts text into the character set of the options (Names, else
+// CharSet), so that the bytes sent and the connection's character set agree.
+std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS, const TMySQLServerOptions& My) {
+  std::vector<ado::TConnStrPart> parts = ado::ParseConnectionString(CS);
+  std::string extra;
+  if (Kind == dbPostgreSQL && !HasPart(parts, "Protocol")) extra += "Protocol=7.4-0;";
+  if (Kind == dbPostgreSQL && !HasPart(parts, "UseDeclareFetch")) extra += "UseDeclareFetch=1;Fetch=4096;";
+  const std::string& charSet = !My.Names.empty() ? My.Names : My.CharSet;
+  if (Kind == dbMySQL && !charSet.empty() && !HasPart(parts, "CHARSET"))
+    extra += "CHARSET=" + ado::OdbcValue(charSet) + ";";
+  if (extra.empty()) return CS;
+  std::string r = rtl::TrimRight(CS);
+  if (!r.empty() && r.back() != ';') r += ';';
+  return r + extra;
 }
 
 }  // namespace
@@ -112,8 +142,8 @@ std::string BuildADOConnectionString(TDatabaseType DbType, const std::string& Ho
   return s;
 }
 
-std::string MaskADOConnectionString(const std::string& ConnectionString) {
-  return ado::MaskConnectionString(ConnectionString, "*******");
+std::string MaskADOConnectionString(const std::string& ConnectionString, const std::string& Password) {
+  return ado::MaskConnectionString(MaskSecret(ConnectionString, Password), "*******");
 }
 
 // ---------------------------------------------------------------- driver
@@ -128,7 +158,7 @@ TXDSDatabase* TConnectionADO::CreateDatabaseObject(rtl::TComponent* AOwner) { re
 
 TXDSQuery* TConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   auto* q = new TXDSADOQuery(AOwner);
-  q->GetADOQuery().CursorLocation = FDatabaseType == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
+  q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->Connection = FOwnerConnection;
   return q;
 }
@@ -156,41 +186,31 @@ void TXDSADODatabase::SetConnected(bool Value) {
   if (FADOConnection.GetConnected()) return;
   if (Connection == nullptr) throw ado::EADOError("TXDSADODatabase: no connection component");
   TDatabaseType kind = Connection->GetDatabaseType();
-  static const TDatabaseSetType supported = {dbSybaseASA, dbOracle,       dbMSSQL,    dbPostgreSQL, dbDB2,
-                                             dbSybaseASE, dbPervasiveSQL, dbMSAccess, dbCustomOLEDB};
+  // MySQL is reached through this back end here (with a given ODBC string).
+  static const TDatabaseSetType supported = {dbSybaseASA, dbMySQL,        dbOracle,   dbMSSQL,      dbPostgreSQL,
+                                             dbDB2,       dbSybaseASE, dbPervasiveSQL, dbMSAccess, dbCustomOLEDB};
   if (!supported.Contains(kind)) Connection->ReportError("Not supported DatabaseType select.");
   const TConnectionOptions& o = *Connection->GetConnectionOptions();
   std::string cs = !o.ConnectionString.empty()
                        ? o.ConnectionString
                        : BuildADOConnectionString(kind, o.HostName, o.DatabaseName, o.UserName, o.Password,
                                                   o.UseWindowsAuthentication, o.Port, o.Protocol);
-  Connection->LogNextLine(MaskADOConnectionString(cs));
+  Connection->LogNextLine(MaskADOConnectionString(cs, o.Password));
   FADOConnection.LoginPrompt = kind == dbInterBase && (o.UserName.empty() || o.Password.empty());
   FADOConnection.CursorLocation = kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient;
-  FADOConnection.ConnectionString = cs;
-  FADOConnection.Open();
+  FADOConnection.ConnectionString = WithDriverSettings(kind, cs, *Connection->GetMySQLServerOptions());
+  try {
+    FADOConnection.Open();
+  } catch (const ado::EADOError& e) {
+    throw ado::EADOError(MaskSecret(e.what(), o.Password), e.SQLState, e.NativeError);
+  }
 }
 
 // ---------------------------------------------------------------- queries
 
-TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) {
-  CommandTimeout = 0;
-  FOwnSQL.OnChange = [this] { OwnSQLChanged(); };
-}
+TADO_Query::TADO_Query(rtl::TComponent* AOwner) : ado::TADOQuery(AOwner) { CommandTimeout = 0; }
 
-void TADO_Query::OwnSQLChanged() {
-  // The ADO query keeps the named references and makes its own parameters.
-  SQL().Assign(&FOwnSQL);
-  if (GetParamCheck()) ParseSQLParams(&FOwnParams, FOwnSQL.Text(), true);
-}
-
-void TADO_Query::CopyParamValues() {
-  db::TParams& target = Parameters();
-  int n = std::min(FOwnParams.Count(), target.Count());
-  for (int i = 0; i < n; ++i) target[i]->SetValue(FOwnParams[i]->Value(), FOwnParams[i]->DataType);
-}
-
-TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) {}
+TXDSADOQuery::TXDSADOQuery(rtl::TComponent* AOwner) : TXDSQuery(AOwner) { FQuery.CursorLocation = ado::clUseServer; }
 
 void TXDSADOQuery::SetDatabase(TXDSDatabase* Value) {
   TXDSQuery::SetDatabase(Value);
@@ -198,13 +218,17 @@ void TXDSADOQuery::SetDatabase(TXDSDatabase* Value) {
   FQuery.SetConnection(adoDb ? &adoDb->GetADOConnection() : nullptr);
 }
 
+void TXDSADOQuery::TakeDialect() {
+  if (Connection) FQuery.SetParamDialect(ParamDialectOf(Connection->GetDatabaseType()));
+}
+
 void TXDSADOQuery::Open() {
-  FQuery.CopyParamValues();
+  TakeDialect();
   FQuery.Open();
 }
 
 void TXDSADOQuery::ExecSQL() {
-  FQuery.CopyParamValues();
+  TakeDialect();
   FQuery.ExecSQL();
 }
 
@@ -272,7 +296,8 @@ bool TXDSConnectionADO::CreateDatabase() {
 TXDSQuery* TXDSConnectionADO::CreateQuery(rtl::TComponent* AOwner) {
   if (FConnection == nullptr) return nullptr;
   auto* q = new TXDSADOQuery(AOwner);
-  q->Connection = this;
+  q->SetConnection(this);
+  q->GetADOQuery().SetParamDialect(ParamDialectOf(FDatabaseType));
   q->GetADOQuery().SetConnection(FConnection);
   return q;
 }

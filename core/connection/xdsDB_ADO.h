@@ -17,24 +17,29 @@ void RegisterADOConnection();
 
 // The provider string of the server kind from the connection settings
 // (Provider=...;...;User ID=...;Password=...;). A value holding ";", or
-// starting with a quote or a blank, is written in double quotes (inner
-// quotes doubled) so that it cannot add parts of its own; other values are
-// written as they are.
+// starting with a quote, a brace or a blank, or ending with a blank, is
+// written in double quotes (inner quotes doubled), so that it reads back as
+// it is and cannot add parts of its own; other values are written as they
+// are.
 std::string BuildADOConnectionString(TDatabaseType DbType, const std::string& HostName,
                                      const std::string& DatabaseName, const std::string& UserName,
                                      const std::string& Password, bool UseWindowsAuthentication, std::int32_t Port,
                                      TXDSProtocol Protocol);
 // The string as it may be logged: every Password/PWD value (any letter case,
-// quoted or braced) replaced by "*******".
-std::string MaskADOConnectionString(const std::string& ConnectionString);
+// quoted or braced, also inside a quoted value such as Extended Properties)
+// replaced by "*******", and every occurrence of Password (the options'
+// password, when given) masked as MaskSecret does.
+std::string MaskADOConnectionString(const std::string& ConnectionString, const std::string& Password = std::string());
 
 class TConnectionADO : public TXDSAbstractConnection {
  public:
   explicit TConnectionADO(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TConnectionADO"; }
   TXDSDatabase* CreateDatabaseObject(rtl::TComponent* AOwner) override;
-  // A TXDSADOQuery whose ADO query uses server-side cursors for dbSybaseASE
-  // and client-side ones otherwise.
+  // A TXDSADOQuery whose ADO query reads forward only (server-side cursor),
+  // block by block, so that a result read once never sits whole in memory;
+  // First after moving runs the statement again. A caller that moves back
+  // and forth sets the ADO query's CursorLocation to clUseClient.
   TXDSQuery* CreateQuery(rtl::TComponent* AOwner) override;
 };
 
@@ -54,6 +59,7 @@ class TXDSADODatabase : public TXDSDatabase {
   void Commit() override { FADOConnection.CommitTrans(); }
   void Rollback() override { FADOConnection.RollbackTrans(); }
   bool InTransaction() override { return FADOConnection.InTransaction(); }
+  bool DriverSetsCharSet() override { return true; }
 
   // The owned ADO connection (read committed, read-write, no command time-out).
   ado::TADOConnection& GetADOConnection() { return FADOConnection; }
@@ -62,25 +68,14 @@ class TXDSADODatabase : public TXDSDatabase {
   ado::TADOConnection FADOConnection;
 };
 
-// The ADO query with a statement text and parameter list of its own next to
-// the ADO query's: every change of the own text is copied into the ADO
-// query's SQL and, while parameter checking is on, rebuilds the own
-// parameters with ParseSQLParams. No command time-out.
+// The ADO query of the facade (no command time-out). Its statement text and
+// parameter list are the facade's: one scan of the text (ParseSQLParams'
+// scanner, with the dialect of the connection's server kind) makes both the
+// parameters a caller sets and the markers the driver binds, by name.
 class TADO_Query : public ado::TADOQuery {
  public:
   explicit TADO_Query(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TADO_Query"; }
-
-  db::TSQLStrings& OwnSQL() { return FOwnSQL; }
-  db::TParams& OwnParams() { return FOwnParams; }
-  // Copies the value of each own parameter into the ADO parameter at the
-  // same position.
-  void CopyParamValues();
-
- private:
-  void OwnSQLChanged();
-  db::TSQLStrings FOwnSQL;
-  db::TParams FOwnParams;
 };
 
 class TXDSADOQuery : public TXDSQuery {
@@ -88,11 +83,11 @@ class TXDSADOQuery : public TXDSQuery {
   explicit TXDSADOQuery(rtl::TComponent* AOwner = nullptr);
   const char* ClassName() const override { return "TXDSADOQuery"; }
 
-  db::TSQLStrings* GetSQL() override { return &FQuery.OwnSQL(); }
+  db::TSQLStrings* GetSQL() override { return &FQuery.SQL(); }
   bool GetEof() const override { return FQuery.GetEof(); }
   void SetParamCheck(bool Value) override { FQuery.SetParamCheck(Value); }
   bool GetParamCheck() override { return FQuery.GetParamCheck(); }
-  db::TParams* GetParams() override { return &FQuery.OwnParams(); }
+  db::TParams* GetParams() override { return &FQuery.Parameters(); }
   bool IsActive() override { return FQuery.GetActive(); }
   db::TFields* GetFields() override { return FQuery.GetFields(); }
   // Stores the database object and gives the ADO query its ADO connection
@@ -103,17 +98,19 @@ class TXDSADOQuery : public TXDSQuery {
   void Next() override { FQuery.Next(); }
   db::TField* FieldByName(std::string_view Name) override { return FQuery.FieldByName(Name); }
   db::TField* FindField(std::string_view Name) override { return FQuery.FindField(Name); }
-  // Open and ExecSQL copy the parameter values by position first; failures
-  // are thrown (EADOError with the driver's text).
+  // Open and ExecSQL first take the dialect of the connection's server kind
+  // (the text is scanned again when it changed); failures are thrown
+  // (EADOError with the driver's text).
   void Open() override;
   void Close() override { FQuery.Close(); }
   void ExecSQL() override;
-  db::TParam* ParamByName(std::string_view Name) override { return FQuery.OwnParams().ParamByName(Name); }
+  db::TParam* ParamByName(std::string_view Name) override { return FQuery.Parameters().ParamByName(Name); }
   void Prepare() override {}
 
   TADO_Query& GetADOQuery() { return FQuery; }
 
  private:
+  void TakeDialect();
   TADO_Query FQuery;
 };
 
@@ -145,6 +142,7 @@ class TXDSConnectionADO : public TXDSCustomConnection {
   void Commit() override {}
   void Rollback() override {}
   bool InTransaction() override { return false; }
+  bool DriverSetsCharSet() override { return true; }
 
  protected:
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

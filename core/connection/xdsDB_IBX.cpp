@@ -7,16 +7,8 @@ namespace xds {
 
 namespace {
 
-// The text with every occurrence of a non-empty secret masked.
-std::string HideSecret(std::string Text, const std::string& Secret) {
-  if (Secret.empty()) return Text;
-  size_t p = 0;
-  while ((p = Text.find(Secret, p)) != std::string::npos) {
-    Text.replace(p, Secret.size(), "*******");
-    p += 7;
-  }
-  return Text;
-}
+// The text with a non-empty secret masked (MaskSecret).
+std::string HideSecret(std::string Text, const std::string& Secret) { return MaskSecret(std::move(Text), Secret); }
 
 // Character-set names go into statement text unquoted: only a plain name.
 bool IsPlainName(const std::string& S) {

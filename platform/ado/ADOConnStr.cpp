@@ -1,6 +1,8 @@
 // Connection-string scanning, masking and translation to the ODBC form.
 #include "platform/ado/ADOConnStr.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Text.h"
 
 namespace xds::ado {
@@ -105,10 +107,36 @@ std::string MaskConnectionString(std::string_view S, std::string_view Mask) {
   size_t pos = 0, copied = 0;
   while (pos < S.size()) {
     RawPart p = ScanPart(S, pos);
-    if (p.HasValue && IsPasswordKey(p.Key) && p.ValueEnd > p.ValueBegin) {
+    if (!p.HasValue || p.ValueEnd <= p.ValueBegin) continue;
+    if (IsPasswordKey(p.Key)) {
       out.append(S.substr(copied, p.ValueBegin - copied));
       out.append(Mask);
       copied = p.ValueEnd;
+      // An unquoted password holding ";" runs on into parts without "=".
+      while (p.Quote == 0 && pos < S.size()) {
+        size_t next = pos;
+        RawPart q = ScanPart(S, next);
+        if (q.HasValue || rtl::Trim(q.Key).empty()) break;
+        copied = std::min(next, S.size());
+        if (copied > 0 && copied <= S.size() && S[copied - 1] == ';') --copied;
+        pos = next;
+      }
+    } else if (p.Quote != 0 && !p.Unterminated) {
+      // A quoted value may itself be a connection string with a password
+      // (Extended Properties="...;PWD=...").
+      std::string inner = Unquote(S, p), masked = MaskConnectionString(inner, Mask);
+      if (masked != inner) {
+        char close = p.Quote == '{' ? '}' : p.Quote;
+        std::string quoted(1, p.Quote);
+        for (char c : masked) {
+          quoted += c;
+          if (c == close) quoted += c;
+        }
+        quoted += close;
+        out.append(S.substr(copied, p.ValueBegin - copied));
+        out.append(quoted);
+        copied = p.ValueEnd;
+      }
     }
   }
   out.append(S.substr(copied));
@@ -124,6 +152,26 @@ std::string OdbcQuote(std::string_view V) {
   return out + "}";
 }
 
+std::string OdbcValue(std::string_view V) {
+  bool plain = V.find_first_of(";{}") == std::string_view::npos && rtl::Trim(V) == V;
+  return plain ? std::string(V) : OdbcQuote(V);
+}
+
+namespace {
+
+// A value of the libpq option string: in single quotes, with backslash and
+// quote escaped by a backslash.
+std::string LibpqValue(std::string_view V) {
+  std::string out = "'";
+  for (char c : V) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+}  // namespace
+
 std::string ToOdbcConnectionString(std::string_view S) {
   std::vector<TConnStrPart> parts = ParseConnectionString(S);
   const TConnStrPart* provider = nullptr;
@@ -136,24 +184,44 @@ std::string ToOdbcConnectionString(std::string_view S) {
   if (!rtl::SameText(provider->Value, "PostgreSQL"))
     throw EADOError("Provider \"" + provider->Value + "\" has no ODBC driver here.");
 
-  std::string out = "DRIVER={PostgreSQL Unicode};";
+  // The PostgreSQL driver unquotes braces in the password only; a host,
+  // database or user that cannot be written plain (";", a leading brace,
+  // outer blanks) goes into its libpq option string (pqopt), which it
+  // unquotes, in libpq's own quoting.
+  std::string out = "DRIVER={PostgreSQL Unicode};", libpq;
   for (const auto& p : parts) {
     if (&p == provider) continue;
     std::string key = p.Key;
-    if (rtl::SameText(key, "Data Source"))
+    const char* libpqKey = nullptr;
+    if (rtl::SameText(key, "Data Source")) {
       key = "SERVER";
-    else if (rtl::SameText(key, "Location"))
+      libpqKey = "host";
+    } else if (rtl::SameText(key, "Location")) {
       key = "DATABASE";
-    else if (rtl::SameText(key, "User ID"))
+      libpqKey = "dbname";
+    } else if (rtl::SameText(key, "User ID")) {
       key = "UID";
-    else if (rtl::SameText(key, "Password"))
+      libpqKey = "user";
+    } else if (rtl::SameText(key, "Password")) {
       key = "PWD";
-    // The PostgreSQL driver unquotes braces only in the password; other
-    // values are braced only when they cannot be written plain.
-    bool plain = !IsPasswordKey(key) && p.Value.find_first_of(";{}") == std::string::npos &&
+    }
+    bool plain = !p.Value.empty() && p.Value.find(';') == std::string::npos && p.Value.front() != '{' &&
                  rtl::Trim(p.Value) == p.Value;
-    out += key + "=" + (plain ? p.Value : OdbcQuote(p.Value)) + ";";
+    if (IsPasswordKey(key)) {
+      out += key + "=" + OdbcQuote(p.Value) + ";";
+    } else if (rtl::SameText(key, "pqopt")) {
+      if (!libpq.empty()) libpq += ' ';
+      libpq += p.Value;
+    } else if (libpqKey != nullptr && !plain && !p.Value.empty()) {
+      if (!libpq.empty()) libpq += ' ';
+      libpq += std::string(libpqKey) + "=" + LibpqValue(p.Value);
+    } else if (libpqKey != nullptr) {
+      out += key + "=" + p.Value + ";";
+    } else {
+      out += key + "=" + OdbcValue(p.Value) + ";";
+    }
   }
+  if (!libpq.empty()) out += "pqopt=" + OdbcQuote(libpq) + ";";
   return out;
 }
 

@@ -45,13 +45,18 @@ std::string MaskConnectionString(std::string_view S, std::string_view Mask = "**
 // The ODBC form of S for SQLDriverConnect. A string without a Provider part
 // is returned unchanged. "Provider=PostgreSQL" becomes
 // "DRIVER={PostgreSQL Unicode};" with Data Source as SERVER, Location as
-// DATABASE, User ID as UID and Password as PWD and other parts kept; the
-// password is always brace-quoted, other values only when they hold ";",
-// braces or outer blanks. Any other provider throws EADOError
-// "Provider \"<name>\" has no ODBC driver here.".
+// DATABASE, User ID as UID and Password as PWD and other parts kept, each
+// read back by that driver exactly: the password always brace-quoted; a
+// host, database or user holding ";", starting with "{" or with outer
+// blanks in the driver's libpq option string instead
+// (pqopt={dbname='a;b'}); other values as OdbcValue. Any other provider
+// throws EADOError "Provider \"<name>\" has no ODBC driver here.".
 std::string ToOdbcConnectionString(std::string_view S);
 
 // Brace-quoted ODBC value: "{" V "}" with each "}" doubled.
 std::string OdbcQuote(std::string_view V);
+// V as an ODBC value: as it is when it can be read back so (no ";", no
+// brace at its start, no "}" and no blank at either end), else OdbcQuote.
+std::string OdbcValue(std::string_view V);
 
 }  // namespace xds::ado

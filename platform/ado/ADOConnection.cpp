@@ -5,6 +5,7 @@
 
 #include "platform/ado/ADODataSet.h"
 #include "platform/ado/OdbcUtil.h"
+#include "platform/rtl/Text.h"
 
 namespace xds::ado {
 
@@ -49,7 +50,7 @@ SQLULEN OdbcIsolation(TIsolationLevel Level) {
 void TADOConnection::Open() {
   if (FHdbc != nullptr) return;
   // Translation errors name keys only, never values.
-  std::u16string conn = Wide(ToOdbcConnectionString(ConnectionString));
+  std::u16string conn = Wide(ToOdbcConnectionString(ConnectionString), "The connection string");
   SQLHDBC dbc = SQL_NULL_HDBC;
   Check(SQLAllocHandle(SQL_HANDLE_DBC, Environment(), &dbc), SQL_HANDLE_ENV, Environment(),
         "Allocating a connection");
@@ -74,6 +75,37 @@ void TADOConnection::Open() {
   }
   FHdbc = dbc;
   FInTransaction = false;
+  SQLWCHAR name[128] = {};
+  SQLSMALLINT len = 0;
+  if (Ok(SQLGetInfoW(dbc, SQL_DBMS_NAME, name, sizeof name, &len)))
+    FDbmsName = Narrow(name, std::min<size_t>(static_cast<size_t>(len) / sizeof(SQLWCHAR), 127));
+}
+
+bool TADOConnection::PositionsInBlocks() const { return rtl::SameText(FDbmsName, "PostgreSQL"); }
+
+bool TADOConnection::NarrowTextIsUtf8() {
+  if (FNarrowUtf8 != 0 || FHdbc == nullptr) return FNarrowUtf8 > 0;
+  FNarrowUtf8 = -1;
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, FHdbc, &st))) return false;
+  std::u16string probe = u"\u00e9\u20ac";  // é€
+  SQLLEN probeLen = static_cast<SQLLEN>(probe.size() * sizeof(char16_t));
+  char got[16] = {};
+  SQLLEN gotLen = 0;
+  std::u16string sql = u"SELECT ?";
+  if (Ok(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, probe.size(), 0, W(probe), probeLen,
+                          &probeLen)) &&
+      Ok(SQLExecDirectW(st, W(sql), static_cast<SQLINTEGER>(sql.size()))) && Ok(SQLFetch(st)) &&
+      Ok(SQLGetData(st, 1, SQL_C_CHAR, got, sizeof got, &gotLen)) && gotLen == 5 &&
+      std::string(got, 5) == "\xC3\xA9\xE2\x82\xAC")
+    FNarrowUtf8 = 1;
+  SQLFreeStmt(st, SQL_CLOSE);
+  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  return FNarrowUtf8 > 0;
+}
+
+bool TADOConnection::ServerHasZeroDates() const {
+  return rtl::PosText("MariaDB", FDbmsName) > 0 || rtl::PosText("MySQL", FDbmsName) > 0;
 }
 
 void TADOConnection::Close() {
@@ -86,6 +118,8 @@ void TADOConnection::Close() {
     FInTransaction = false;
   }
   FHdbc = nullptr;
+  FDbmsName.clear();
+  FNarrowUtf8 = 0;
   SQLRETURN rc = SQLDisconnect(dbc);
   std::string text;
   if (!Ok(rc)) text = DiagText(SQL_HANDLE_DBC, dbc);
@@ -113,6 +147,14 @@ void TADOConnection::EndTrans(bool CommitIt) {
   SQLSetConnectAttr(FHdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   if (!Ok(rc))
     throw EADOError(text.empty() ? std::string(CommitIt ? "Commit" : "Rollback") + " failed." : text, state, native);
+}
+
+void TADOConnection::EndFailedDriverTransaction() {
+  if (FHdbc == nullptr || FInTransaction || !rtl::SameText(FDbmsName, "PostgreSQL")) return;
+  // Through the driver, so that it knows the transaction has ended.
+  SQLSetConnectAttr(FHdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+  SQLEndTran(SQL_HANDLE_DBC, FHdbc, SQL_ROLLBACK);
+  SQLSetConnectAttr(FHdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
 }
 
 void TADOConnection::CommitTrans() { EndTrans(true); }

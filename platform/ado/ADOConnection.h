@@ -74,6 +74,10 @@ class TADOConnection : public rtl::TComponent {
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const { return FInTransaction; }
+  // After a failed statement outside a transaction of the caller: rolls back
+  // a transaction the driver opened for itself (the PostgreSQL driver's
+  // cursors run inside one, which a failure would leave aborted).
+  void EndFailedDriverTransaction();
 
   // Opens the schema rowset into DataSet (closed first; rows read into
   // memory). siColumns lists the columns of every table the driver shows,
@@ -84,6 +88,18 @@ class TADOConnection : public rtl::TComponent {
 
   // The ODBC connection handle (null when closed), for the data sets.
   void* Handle() const { return FHdbc; }
+  // The server product as the driver names it ("PostgreSQL", "MariaDB",
+  // "MySQL"); empty when closed.
+  const std::string& DbmsName() const { return FDbmsName; }
+  // MariaDB or MySQL: the server has zero dates (0000-00-00).
+  bool ServerHasZeroDates() const;
+  // True when the driver's narrow (SQL_C_CHAR) text is UTF-8 on this
+  // connection, found out once per connection by reading back a non-ASCII
+  // parameter; the data sets then read text without the wide conversion.
+  bool NarrowTextIsUtf8();
+  // True when SQLSetPos positions reads inside a block of fetched rows (the
+  // PostgreSQL driver); elsewhere rows with long values are fetched singly.
+  bool PositionsInBlocks() const;
 
  private:
   friend class TADODataSet;
@@ -92,6 +108,8 @@ class TADOConnection : public rtl::TComponent {
   void EndTrans(bool CommitIt);
   void* FHdbc = nullptr;
   bool FInTransaction = false;
+  std::string FDbmsName;
+  int FNarrowUtf8 = 0;  // 1 yes, -1 no, 0 not yet known
   std::vector<TADODataSet*> FDataSets;
 };
 

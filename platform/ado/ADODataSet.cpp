@@ -1,7 +1,8 @@
-// ADO data sets: statement execution, parameter binding, column description
-// and row reading over ODBC.
+// ADO data sets: the result of a statement read over ODBC in blocks of rows,
+// column description, and the conversion of the driver's values.
 #include "platform/ado/ADODataSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ado/OdbcUtil.h"
@@ -12,14 +13,24 @@ namespace xds::ado {
 using namespace odbc;
 using db::TValue;
 
+static_assert(sizeof(SQLLEN) == sizeof(std::int64_t), "indicators are kept as 64-bit values");
+
 namespace {
 
-enum ReadKind { rkText, rkInt, rkBit, rkFloat, rkDecimal, rkDate, rkTime, rkTimestamp, rkBinary };
+enum ReadKind { rkText, rkInt, rkBit, rkFloat, rkReal, rkDecimal, rkDate, rkTime, rkTimestamp, rkBinary };
+
+// Bytes of the block buffers of one result (all its bound columns).
+const size_t kBlockBytes = 256 * 1024;
+const size_t kMaxBlockRows = 1024;
+// Longer character and byte columns are read piece by piece, not bound.
+const SQLULEN kMaxBoundSize = 2000;
+// Room for the driver's text of a date, time, timestamp or decimal value.
+const size_t kTextRoom = 64;
 
 SQLHSTMT H(void* p) { return static_cast<SQLHSTMT>(p); }
 
 // Exact decimal from the driver's text ("-12.340"); text when it does not fit.
-TValue DecimalValue(const std::string& s) {
+TValue DecimalValue(std::string_view s) {
   size_t i = 0;
   bool neg = false;
   if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
@@ -32,38 +43,20 @@ TValue DecimalValue(const std::string& s) {
       point = true;
       continue;
     }
-    if (c < '0' || c > '9') return TValue::Text(s);
+    if (c < '0' || c > '9') return TValue::Text(std::string(s));
     any = true;
     if (digits > 0 || c != '0') ++digits;
-    if (digits > 18) return TValue::Text(s);
+    if (digits > 18) return TValue::Text(std::string(s));
     v = v * 10 + (c - '0');
     if (point) ++scale;
   }
-  if (!any || scale > 18) return TValue::Text(s);
+  if (!any || scale > 18) return TValue::Text(std::string(s));
   return TValue::Scaled(neg ? -v : v, scale);
 }
 
-// Reads a character or binary column in chunks; false for null.
-bool GetLong(SQLHSTMT st, SQLUSMALLINT col, bool wide, std::string& out) {
-  out.clear();
-  std::u16string wtext;
-  char buf[8192];
-  for (;;) {
-    SQLLEN ind = 0;
-    SQLRETURN rc = SQLGetData(st, col, wide ? SQL_C_WCHAR : SQL_C_BINARY, buf, sizeof buf, &ind);
-    if (rc == SQL_NO_DATA) break;
-    Check(rc, SQL_HANDLE_STMT, st, "Reading a column");
-    if (ind == SQL_NULL_DATA) return false;
-    size_t room = wide ? sizeof buf - sizeof(SQLWCHAR) : sizeof buf;
-    size_t n = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > room) ? room : static_cast<size_t>(ind);
-    if (wide)
-      wtext.append(reinterpret_cast<const char16_t*>(buf), n / sizeof(SQLWCHAR));
-    else
-      out.append(buf, n);
-    if (rc == SQL_SUCCESS) break;
-  }
-  if (wide) out = rtl::Utf16ToUtf8(wtext);
-  return true;
+// UTF-8 of UTF-16 code units from the driver.
+std::string FromWide(const char* Data, size_t Bytes) {
+  return rtl::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(Data), Bytes / sizeof(SQLWCHAR)));
 }
 
 }  // namespace
@@ -164,6 +157,7 @@ void TADODataSet::DescribeColumns() {
 
     Column col;
     col.SqlType = type;
+    col.Size = size;
     db::TFieldType ft = db::ftString;
     switch (type) {
       case SQL_CHAR: ft = db::ftFixedChar; col.Kind = rkText; break;
@@ -181,7 +175,7 @@ void TADODataSet::DescribeColumns() {
         col.Kind = isUnsigned == SQL_TRUE ? rkDecimal : rkInt;
         break;
       case SQL_BIT: ft = db::ftBoolean; col.Kind = rkBit; break;
-      case SQL_REAL:
+      case SQL_REAL: ft = db::ftFloat; col.Kind = rkReal; break;
       case SQL_FLOAT:
       case SQL_DOUBLE: ft = db::ftFloat; col.Kind = rkFloat; break;
       case SQL_DECIMAL:
@@ -207,71 +201,165 @@ void TADODataSet::DescribeColumns() {
     field->Required = nullable == SQL_NO_NULLS;
     field->FieldNo = c;
     FFields.Add(std::move(field));
-    FColumns.push_back(col);
+    FColumns.push_back(std::move(col));
   }
 }
 
-bool TADODataSet::FetchRow(std::vector<TValue>& Row) {
+void TADODataSet::PlanFetch() {
   SQLHSTMT st = H(FStmt);
-  SQLRETURN rc = SQLFetch(st);
-  if (rc == SQL_NO_DATA) return false;
-  Check(rc, SQL_HANDLE_STMT, st, "Fetching a row");
-  Row.assign(FColumns.size(), TValue());
+  const bool narrow = FConnection->NarrowTextIsUtf8();
+  bool readsInRow = false;
+  size_t rowBytes = 0;
+  for (Column& c : FColumns) {
+    c.Bound = true;
+    switch (c.Kind) {
+      case rkInt: c.CType = SQL_C_SBIGINT; c.Width = sizeof(SQLBIGINT); break;
+      case rkBit: c.CType = SQL_C_BIT; c.Width = 1; break;
+      case rkFloat: c.CType = SQL_C_DOUBLE; c.Width = sizeof(double); break;
+      case rkReal: c.CType = SQL_C_FLOAT; c.Width = sizeof(float); break;
+      // Timestamps as the driver's structure (no text made and read back).
+      // The MySQL driver gives a zero date's structure as null: such a null
+      // is read again as text, which needs the row positioned (see below).
+      // Dates and times as text, which keeps what the structures lose (time
+      // fractions, negative and long times, PostgreSQL's infinity date).
+      case rkTimestamp:
+        c.CType = SQL_C_TYPE_TIMESTAMP;
+        c.Width = sizeof(SQL_TIMESTAMP_STRUCT);
+        if (FConnection->ServerHasZeroDates()) readsInRow = true;
+        break;
+      case rkDecimal:
+      case rkDate:
+      case rkTime: c.CType = SQL_C_CHAR; c.Width = kTextRoom; break;
+      case rkText:
+      case rkBinary: {
+        bool isLong = c.SqlType == SQL_LONGVARCHAR || c.SqlType == SQL_WLONGVARCHAR ||
+                      c.SqlType == SQL_LONGVARBINARY || c.Size == 0 || c.Size > kMaxBoundSize;
+        if (isLong) {
+          c.Bound = false;
+          readsInRow = true;
+          c.CType = c.Kind == rkBinary ? SQL_C_BINARY : narrow ? SQL_C_CHAR : SQL_C_WCHAR;
+          c.Width = 0;
+        } else if (c.Kind == rkBinary) {
+          c.CType = SQL_C_BINARY;
+          c.Width = c.Size;
+        } else if (narrow) {
+          c.CType = SQL_C_CHAR;
+          c.Width = c.Size * 4 + 1;  // UTF-8: up to four bytes a character
+        } else {
+          c.CType = SQL_C_WCHAR;
+          c.Width = (c.Size * 2 + 1) * sizeof(SQLWCHAR);  // a character may take two code units
+        }
+        break;
+      }
+    }
+    rowBytes += c.Width + sizeof(SQLLEN);
+  }
+  // Columns read piece by piece (or read again) need the row positioned in
+  // its block; where the driver cannot do that, rows are fetched one at a
+  // time.
+  FRowsetSize = readsInRow && !FConnection->PositionsInBlocks()
+                    ? 1
+                    : std::clamp<size_t>(kBlockBytes / std::max<size_t>(rowBytes, 1), 1, kMaxBlockRows);
+  Check(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(FRowsetSize)), 0),
+        SQL_HANDLE_STMT, st, "Setting the block size");
+  if (FRowsetSize > 1) {
+    SQLULEN got = 0;
+    if (SQLGetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, &got, 0, nullptr) == SQL_SUCCESS && got != FRowsetSize)
+      FRowsetSize = got ? got : 1;
+  }
+  Check(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &FRowsFetched, 0), SQL_HANDLE_STMT, st,
+        "Setting the fetch count");
   for (size_t i = 0; i < FColumns.size(); ++i) {
-    auto col = static_cast<SQLUSMALLINT>(i + 1);
-    SQLLEN ind = 0;
-    switch (FColumns[i].Kind) {
+    Column& c = FColumns[i];
+    if (!c.Bound) continue;
+    c.Data.assign(c.Width * FRowsetSize, 0);
+    c.Ind.assign(FRowsetSize, 0);
+    Check(SQLBindCol(st, static_cast<SQLUSMALLINT>(i + 1), c.CType, c.Data.data(), static_cast<SQLLEN>(c.Width),
+                     reinterpret_cast<SQLLEN*>(c.Ind.data())),
+          SQL_HANDLE_STMT, st, "Binding a column");
+  }
+  FRowsFetched = 0;
+  FBlockRow = 0;
+}
+
+bool TADODataSet::ReadRow(TValue* const* Row) {
+  SQLHSTMT st = H(FStmt);
+  if (st == nullptr) return false;
+  if (++FBlockRow >= FRowsFetched) {
+    FRowsFetched = 0;
+    FBlockRow = 0;
+    SQLRETURN rc = SQLFetch(st);
+    if (rc == SQL_NO_DATA || (Ok(rc) && FRowsFetched == 0)) {
+      SQLFreeStmt(st, SQL_CLOSE);  // the driver's copy of the result goes now
+      FDrained = true;
+      return false;
+    }
+    // Truncation is seen value by value below; other warnings are not errors.
+    Check(rc, SQL_HANDLE_STMT, st, "Fetching rows");
+  }
+  bool positioned = FRowsetSize == 1;
+  for (size_t i = 0; i < FColumns.size(); ++i) {
+    Column& c = FColumns[i];
+    TValue& v = *Row[i];
+    if (!c.Bound) {
+      if (!positioned) Position();
+      positioned = true;
+      ReadPieces(i, v);
+      continue;
+    }
+    SQLLEN ind = c.Ind[FBlockRow];
+    const char* p = c.Data.data() + c.Width * FBlockRow;
+    if (ind == SQL_NULL_DATA) {
+      if (c.Kind == rkTimestamp && FConnection->ServerHasZeroDates()) {
+        if (!positioned) Position();
+        positioned = true;
+        ReadPieces(i, v);  // a zero date, or null
+      } else {
+        v = TValue();
+      }
+      continue;
+    }
+    switch (c.Kind) {
       case rkInt: {
-        SQLBIGINT v = 0;
-        Check(SQLGetData(st, col, SQL_C_SBIGINT, &v, sizeof v, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = TValue::Integer(v);
+        SQLBIGINT x;
+        std::memcpy(&x, p, sizeof x);
+        v = TValue::Integer(x);
         break;
       }
-      case rkBit: {
-        unsigned char v = 0;
-        Check(SQLGetData(st, col, SQL_C_BIT, &v, sizeof v, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = TValue::Boolean(v != 0);
-        break;
-      }
+      case rkBit: v = TValue::Boolean(*p != 0); break;
       case rkFloat: {
-        double v = 0;
-        Check(SQLGetData(st, col, SQL_C_DOUBLE, &v, sizeof v, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = TValue::Float(v);
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        v = TValue::Float(x);
         break;
       }
-      case rkDecimal: {
-        char buf[128];
-        Check(SQLGetData(st, col, SQL_C_CHAR, buf, sizeof buf, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = DecimalValue(rtl::Trim(std::string(buf, strnlen(buf, sizeof buf))));
-        break;
-      }
-      case rkDate: {
-        SQL_DATE_STRUCT d{};
-        Check(SQLGetData(st, col, SQL_C_TYPE_DATE, &d, sizeof d, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = TValue::Date(db::EncodeDate(d.year, d.month, d.day));
-        break;
-      }
-      case rkTime: {
-        SQL_TIME_STRUCT t{};
-        Check(SQLGetData(st, col, SQL_C_TYPE_TIME, &t, sizeof t, &ind), SQL_HANDLE_STMT, st, "Reading a column");
-        if (ind != SQL_NULL_DATA) Row[i] = TValue::Time(db::EncodeTime(t.hour, t.minute, t.second));
+      case rkReal: {
+        float x;
+        std::memcpy(&x, p, sizeof x);
+        v = TValue::Float(db::FloatOfSingle(x));
         break;
       }
       case rkTimestamp: {
-        SQL_TIMESTAMP_STRUCT t{};
-        Check(SQLGetData(st, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind), SQL_HANDLE_STMT, st,
-              "Reading a column");
-        if (ind != SQL_NULL_DATA)
-          Row[i] = TValue::DateTime(db::EncodeDate(t.year, t.month, t.day) +
-                                    db::EncodeTime(t.hour, t.minute, t.second,
-                                                   static_cast<int>((t.fraction + 50000) / 100000 % 10000)));
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        v = StampValue(i, t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
         break;
       }
-      case rkBinary:
-      case rkText: {
-        std::string data;
-        bool text = FColumns[i].Kind == rkText;
-        if (GetLong(st, col, text, data)) Row[i] = text ? TValue::Text(std::move(data)) : TValue::Bytes(std::move(data));
+      default: {
+        // Text kinds: the bytes the driver wrote, when they fit.
+        size_t room = c.CType == SQL_C_BINARY ? c.Width : c.Width - (c.CType == SQL_C_WCHAR ? sizeof(SQLWCHAR) : 1);
+        if (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > room) {
+          // Longer than the driver said: read the whole value again.
+          if (!positioned) Position();
+          positioned = true;
+          ReadPieces(i, v);
+          break;
+        }
+        size_t len = static_cast<size_t>(ind);
+        if (c.Kind == rkBinary) v.AssignText(std::string_view(p, len), db::vkBytes);
+        else if (c.Kind == rkText && c.CType == SQL_C_WCHAR) v.AssignText(FromWide(p, len));
+        else if (c.Kind == rkText) v.AssignText(std::string_view(p, len));
+        else v = TextValue(i, std::string_view(p, len));
         break;
       }
     }
@@ -279,16 +367,102 @@ bool TADODataSet::FetchRow(std::vector<TValue>& Row) {
   return true;
 }
 
+void TADODataSet::Position() {
+  SQLHSTMT st = H(FStmt);
+  if (FRowsetSize == 1) return;
+  if (!FConnection->PositionsInBlocks())
+    throw EADOError(std::string(ClassName()) + ": the driver cannot read a value of a row inside a block");
+  Check(SQLSetPos(st, static_cast<SQLSETPOSIROW>(FBlockRow + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, st,
+        "Positioning in the block");
+}
+
+void TADODataSet::ReadPieces(size_t Index, TValue& Value) {
+  SQLHSTMT st = H(FStmt);
+  const Column& c = FColumns[Index];
+  auto col = static_cast<SQLUSMALLINT>(Index + 1);
+  const bool wide = c.CType == SQL_C_WCHAR;
+  // Values are read piece by piece as bytes or text (in the driver's text
+  // for dates, times, timestamps and decimals).
+  SQLSMALLINT ctype = c.CType == SQL_C_BINARY ? SQL_C_BINARY : wide ? SQL_C_WCHAR : SQL_C_CHAR;
+  const size_t term = ctype == SQL_C_BINARY ? 0 : wide ? sizeof(SQLWCHAR) : 1;
+  std::string data;
+  char buf[8192];
+  bool null = false;
+  for (;;) {
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(st, col, ctype, buf, sizeof buf, &ind);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, st, "Reading a column");
+    if (ind == SQL_NULL_DATA) {
+      null = true;
+      break;
+    }
+    size_t room = sizeof buf - term;
+    size_t n = (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) > room) ? room : static_cast<size_t>(ind);
+    if (wide) n -= n % sizeof(SQLWCHAR);
+    data.append(buf, n);
+    if (rc == SQL_SUCCESS) break;
+  }
+  if (null) {
+    Value = TValue();
+  } else if (c.Kind == rkBinary) {
+    Value = TValue::Bytes(std::move(data));
+  } else if (c.Kind == rkText) {
+    Value = TValue::Text(wide ? FromWide(data.data(), data.size()) : std::move(data));
+  } else {
+    Value = TextValue(Index, wide ? FromWide(data.data(), data.size()) : data);
+  }
+}
+
+TValue TADODataSet::StampValue(size_t Index, int Year, int Month, int Day, int Hour, int Minute, int Second,
+                               unsigned long Nanos) {
+  if (Month < 1 || Month > 12 || Day < 1 || Day > 31 || Hour > 23 || Minute > 59 || Second > 59 ||
+      Nanos % 1000 != 0) {
+    // MySQL zero dates (0000-00-00 00:00:00, 2024-00-15 ...): their text.
+    std::string text = rtl::Format("%04d-%02d-%02d %02d:%02d:%02d", Year, Month, Day, Hour, Minute, Second);
+    if (Nanos != 0) {
+      std::string f = rtl::Format("%09lu", Nanos);
+      while (f.back() == '0') f.pop_back();
+      text += "." + f;
+    }
+    return TextValue(Index, text);
+  }
+  // The PostgreSQL driver gives the year N BC as -N.
+  int year = Year < 0 ? Year + 1 : Year;
+  std::int64_t days = static_cast<std::int64_t>(db::EncodeDate(year, Month, Day));
+  return TValue::FromMicros(db::vkDateTime, days * db::kMicrosPerDay +
+                                                ((Hour * 60LL + Minute) * 60 + Second) * 1000000 +
+                                                static_cast<std::int64_t>(Nanos / 1000));
+}
+
+TValue TADODataSet::TextValue(size_t Index, std::string_view Text) {
+  const Column& c = FColumns[Index];
+  if (c.Kind == rkDecimal) return DecimalValue(rtl::Trim(Text));
+  std::int64_t micros = 0;
+  bool ok = c.Kind == rkDate   ? db::TextToDateMicros(Text, micros)
+            : c.Kind == rkTime ? db::TextToTimeMicros(Text, micros)
+                               : db::TextToDateTimeMicros(Text, micros);
+  if (ok) return TValue::FromMicros(c.Kind == rkDate ? db::vkDate : c.Kind == rkTime ? db::vkTime : db::vkDateTime, micros);
+  // MySQL zero dates (0000-00-00, 2024-00-15) are values of the server: kept
+  // as its text. Anything else is a value the driver could not give.
+  if (FConnection->ServerHasZeroDates()) return TValue::Text(std::string(Text));
+  throw EADOError("Column '" + FFields[static_cast<int>(Index)]->FieldName + "': the driver gives \"" +
+                  std::string(Text) + "\", which is no date or time value.");
+}
+
 void TADODataSet::ShowRow(const std::vector<TValue>& Row) {
   for (size_t i = 0; i < Row.size() && static_cast<int>(i) < FFields.Count(); ++i)
     FFields[static_cast<int>(i)]->SetValue(Row[i]);
 }
+
+bool TADODataSet::ReadIntoFields() { return ReadRow(FFieldValues.data()); }
 
 void TADODataSet::InternalOpen() {
   FreeStatement(FStmt);
   FRows.clear();
   FRecNo = 0;
   FMoved = false;
+  FDrained = false;
   FServerSide = CursorLocation == clUseServer && FSchema < 0;
   FStmt = AllocStatement();
   try {
@@ -299,15 +473,18 @@ void TADODataSet::InternalOpen() {
       ExecuteCommand(FStmt);
     }
     DescribeColumns();
-    std::vector<TValue> row;
+    PlanFetch();
     if (FServerSide) {
-      if (FetchRow(row))
-        ShowRow(row);
-      else
-        SetEof(true);
+      // Rows go straight into the fields, one at a time.
+      FFieldValues.clear();
+      for (int i = 0; i < FFields.Count(); ++i) FFieldValues.push_back(&FFields[i]->MutableValue());
+      if (!ReadIntoFields()) SetEof(true);
       return;
     }
-    while (FetchRow(row)) FRows.push_back(std::move(row));
+    std::vector<TValue> row(FColumns.size());
+    std::vector<TValue*> into;
+    for (TValue& v : row) into.push_back(&v);
+    while (ReadRow(into.data())) FRows.push_back(row);
   } catch (...) {
     FreeStatement(FStmt);
     FRows.clear();
@@ -324,6 +501,7 @@ void TADODataSet::InternalOpen() {
 void TADODataSet::InternalClose() {
   FreeStatement(FStmt);
   FRows.clear();
+  FFieldValues.clear();
   FColumns.clear();
   FRecNo = 0;
   FSchema = -1;
@@ -337,18 +515,15 @@ void TADODataSet::InternalFirst() {
     return;
   }
   if (!FMoved) return;
-  // A forward-only result starts again by running the command once more.
-  FreeStatement(FStmt);
-  FStmt = AllocStatement();
+  // A forward-only result starts again by running the command once more, on
+  // the same statement (its columns stay bound).
+  SQLFreeStmt(H(FStmt), SQL_CLOSE);
   FMoved = false;
+  FDrained = false;
+  FRowsFetched = 0;
+  FBlockRow = 0;
   ExecuteCommand(FStmt);
-  std::vector<TValue> row;
-  if (FetchRow(row)) {
-    SetEof(false);
-    ShowRow(row);
-  } else {
-    SetEof(true);
-  }
+  SetEof(!ReadIntoFields());
 }
 
 void TADODataSet::InternalNext() {
@@ -362,16 +537,13 @@ void TADODataSet::InternalNext() {
     }
     return;
   }
-  if (FStmt == nullptr) {
+  FMoved = true;
+  if (FStmt == nullptr || FDrained) {
     SetEof(true);
     return;
   }
-  FMoved = true;
-  std::vector<TValue> row;
-  if (FetchRow(row))
-    ShowRow(row);
-  else
-    SetEof(true);
+  // After the last row the fields keep its values (Eof is then true).
+  if (!ReadIntoFields()) SetEof(true);
 }
 
 void TADODataSet::InternalLast() {
@@ -383,254 +555,7 @@ void TADODataSet::InternalLast() {
     return;
   }
   if (FStmt == nullptr || GetEof()) return;
-  std::vector<TValue> row;
-  while (FetchRow(row)) {
-    FMoved = true;
-    ShowRow(row);
-  }
-}
-
-// ---------------------------------------------------------------------------
-// Parameter references
-
-std::string ParseParamNames(std::string_view SQL, std::vector<std::string>* Names) {
-  static const char* kDelims = "!\"%&'()*+,-/;<=>?[\\]^`|~";
-  auto isDelim = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || std::strchr(kDelims, c) != nullptr; };
-  auto isNameChar = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-  };
-  std::string out;
-  char literal = 0;
-  size_t i = 0;
-  while (i < SQL.size()) {
-    char c = SQL[i];
-    if (literal != 0) {
-      if (c == literal) literal = 0;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == '\'' || c == '"' || c == '`') {
-      literal = c;
-      out += c;
-      ++i;
-      continue;
-    }
-    if (c == ':' && i + 1 < SQL.size() && SQL[i + 1] == ':') {
-      out += "::";
-      i += 2;
-      continue;
-    }
-    if (c == ':' && i > 0 && i + 1 < SQL.size() && !isNameChar(SQL[i - 1]) &&
-        !(static_cast<unsigned char>(SQL[i + 1]) <= 0x20)) {
-      char q = SQL[i + 1];
-      std::string name;
-      size_t j = i + 1;
-      if (q == '"' || q == '\'' || q == '`') {
-        size_t close = SQL.find(q, j + 1);
-        if (close == std::string_view::npos) close = SQL.size();
-        name = std::string(SQL.substr(j + 1, close - j - 1));
-        j = close < SQL.size() ? close + 1 : close;
-      } else {
-        while (j < SQL.size() && !isDelim(SQL[j])) ++j;
-        name = std::string(SQL.substr(i + 1, j - i - 1));
-      }
-      if (!name.empty() || j > i + 1) {
-        if (Names) Names->push_back(name);
-        out += '?';
-        i = j;
-        continue;
-      }
-    }
-    out += c;
-    ++i;
-  }
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-// TADOQuery
-
-TADOQuery::TADOQuery(rtl::TComponent* AOwner) : TADODataSet(AOwner) {
-  FSQL.OnChange = [this] { SQLChanged(); };
-}
-
-void TADOQuery::SetParamCheck(bool Value) {
-  if (Value == FParamCheck) return;
-  FParamCheck = Value;
-  if (Value) SQLChanged();
-}
-
-void TADOQuery::SQLChanged() {
-  Close();
-  if (!FParamCheck) return;
-  std::vector<std::string> names;
-  ParseParamNames(FSQL.Text(), &names);
-  db::TParams old;
-  old.Assign(&FParameters);
-  FParameters.Clear();
-  for (const auto& n : names) FParameters.CreateParam(n);
-  FParameters.AssignValues(old);
-}
-
-namespace {
-
-struct ParamBuf {
-  std::string Data;
-  std::u16string Wide;
-  SQLLEN Ind = 0;
-  SQLBIGINT Int = 0;
-  double Float = 0;
-  unsigned char Bit = 0;
-  SQL_DATE_STRUCT Date{};
-  SQL_TIME_STRUCT Time{};
-  SQL_TIMESTAMP_STRUCT Stamp{};
-};
-
-SQLSMALLINT SqlTypeOf(db::TFieldType Kind) {
-  switch (Kind) {
-    case db::ftSmallint:
-    case db::ftWord:
-    case db::ftInteger:
-    case db::ftAutoInc: return SQL_INTEGER;
-    case db::ftLargeint: return SQL_BIGINT;
-    case db::ftBoolean: return SQL_BIT;
-    case db::ftFloat:
-    case db::ftCurrency: return SQL_DOUBLE;
-    case db::ftBCD:
-    case db::ftFMTBcd: return SQL_DECIMAL;
-    case db::ftDate: return SQL_TYPE_DATE;
-    case db::ftTime: return SQL_TYPE_TIME;
-    case db::ftDateTime:
-    case db::ftTimeStamp: return SQL_TYPE_TIMESTAMP;
-    case db::ftBytes:
-    case db::ftVarBytes: return SQL_VARBINARY;
-    case db::ftBlob:
-    case db::ftGraphic:
-    case db::ftTypedBinary:
-    case db::ftOraBlob: return SQL_LONGVARBINARY;
-    case db::ftMemo:
-    case db::ftFmtMemo:
-    case db::ftWideMemo:
-    case db::ftOraClob: return SQL_WLONGVARCHAR;
-    default: return SQL_WVARCHAR;
-  }
-}
-
-}  // namespace
-
-void TADOQuery::BindAndExecute(void* Hstmt) {
-  SQLHSTMT st = H(Hstmt);
-  std::string text = FSQL.Text();
-  if (FParamCheck) text = ParseParamNames(text, nullptr);
-  std::vector<std::unique_ptr<ParamBuf>> bufs;
-  for (int i = 0; i < FParameters.Count(); ++i) {
-    const db::TParam& p = *FParameters[i];
-    auto b = std::make_unique<ParamBuf>();
-    auto no = static_cast<SQLUSMALLINT>(i + 1);
-    const TValue& v = p.Value();
-    SQLRETURN rc = SQL_SUCCESS;
-    switch (v.Kind()) {
-      case db::vkNull: {
-        b->Ind = SQL_NULL_DATA;
-        SQLSMALLINT t = SqlTypeOf(p.DataType);
-        SQLSMALLINT c = t == SQL_VARBINARY || t == SQL_LONGVARBINARY ? SQL_C_BINARY : SQL_C_CHAR;
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, c, t, 1, 0, nullptr, 0, &b->Ind);
-        break;
-      }
-      case db::vkBoolean:
-        b->Bit = v.AsBoolean() ? 1 : 0;
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 1, 0, &b->Bit, 0, nullptr);
-        break;
-      case db::vkInteger:
-        b->Int = v.AsLargeInt();
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &b->Int, 0, nullptr);
-        break;
-      case db::vkScaled: {
-        b->Data = v.AsString();
-        b->Ind = static_cast<SQLLEN>(b->Data.size());
-        SQLULEN digits = b->Data.size();
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, digits,
-                              static_cast<SQLSMALLINT>(v.Scale()), b->Data.data(), b->Ind, &b->Ind);
-        break;
-      }
-      case db::vkFloat:
-        b->Float = v.AsFloat();
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &b->Float, 0, nullptr);
-        break;
-      case db::vkDate: {
-        int y, m, d;
-        db::DecodeDate(v.AsDateTime(), y, m, d);
-        b->Date = {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d)};
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &b->Date, 0, nullptr);
-        break;
-      }
-      case db::vkTime: {
-        int h, mi, s, f;
-        db::DecodeTime(v.AsDateTime(), h, mi, s, f);
-        b->Time = {static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s)};
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8, 0, &b->Time, 0, nullptr);
-        break;
-      }
-      case db::vkDateTime: {
-        int y, m, d, h, mi, s, f;
-        db::DecodeDate(v.AsDateTime(), y, m, d);
-        db::DecodeTime(v.AsDateTime(), h, mi, s, f);
-        b->Stamp = {static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(m), static_cast<SQLUSMALLINT>(d),
-                    static_cast<SQLUSMALLINT>(h), static_cast<SQLUSMALLINT>(mi), static_cast<SQLUSMALLINT>(s),
-                    static_cast<SQLUINTEGER>(f) * 100000u};
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 24, 4, &b->Stamp,
-                              0, nullptr);
-        break;
-      }
-      case db::vkText: {
-        b->Wide = Wide(v.AsBytes());
-        b->Ind = static_cast<SQLLEN>(b->Wide.size() * sizeof(SQLWCHAR));
-        SQLSMALLINT t = SqlTypeOf(p.DataType) == SQL_WLONGVARCHAR ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-        SQLULEN chars = b->Wide.empty() ? 1 : b->Wide.size();
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_WCHAR, t, chars, 0, b->Wide.data(), b->Ind, &b->Ind);
-        break;
-      }
-      case db::vkBytes: {
-        b->Data = v.AsBytes();
-        b->Ind = static_cast<SQLLEN>(b->Data.size());
-        SQLSMALLINT t = SqlTypeOf(p.DataType) == SQL_VARBINARY ? SQL_VARBINARY : SQL_LONGVARBINARY;
-        SQLULEN size = b->Data.empty() ? 1 : b->Data.size();
-        rc = SQLBindParameter(st, no, SQL_PARAM_INPUT, SQL_C_BINARY, t, size, 0, b->Data.data(), b->Ind, &b->Ind);
-        break;
-      }
-    }
-    Check(rc, SQL_HANDLE_STMT, st, "Binding a parameter");
-    bufs.push_back(std::move(b));
-  }
-  std::u16string w = Wide(text);
-  SQLRETURN rc = SQLExecDirectW(st, W(w), static_cast<SQLINTEGER>(w.size()));
-  Check(rc, SQL_HANDLE_STMT, st, "Running the statement");
-  SQLFreeStmt(st, SQL_RESET_PARAMS);
-}
-
-void TADOQuery::ExecuteCommand(void* Hstmt) { BindAndExecute(Hstmt); }
-
-int TADOQuery::ExecSQL() {
-  Close();
-  void* st = AllocStatement();
-  try {
-    BindAndExecute(st);
-    SQLLEN rows = -1;
-    SQLRowCount(H(st), &rows);
-    FRowsAffected = static_cast<int>(rows);
-    // Later results of the statement (and their errors) are read as well.
-    for (;;) {
-      SQLRETURN rc = SQLMoreResults(H(st));
-      if (rc == SQL_NO_DATA) break;
-      Check(rc, SQL_HANDLE_STMT, H(st), "Reading the next result");
-    }
-  } catch (...) {
-    FreeStatement(st);
-    throw;
-  }
-  FreeStatement(st);
-  return FRowsAffected;
+  while (!FDrained && ReadIntoFields()) FMoved = true;
 }
 
 }  // namespace xds::ado

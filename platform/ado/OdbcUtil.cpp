@@ -29,7 +29,12 @@ SQLHENV Environment() {
   return env.Handle;
 }
 
-std::u16string Wide(std::string_view Utf8) { return rtl::Utf8ToUtf16(Utf8); }
+std::u16string Wide(std::string_view Utf8, std::string_view What) {
+  size_t bad = 0;
+  if (!rtl::IsValidUtf8(Utf8, &bad))
+    throw EADOError(std::string(What) + " is not valid UTF-8 (byte " + std::to_string(bad) + ").");
+  return rtl::Utf8ToUtf16(Utf8);
+}
 
 std::string Narrow(const SQLWCHAR* Text, size_t Length) {
   return rtl::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(Text), Length));

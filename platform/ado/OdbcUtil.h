@@ -19,7 +19,9 @@ static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use
 // The environment handle (ODBC 3), made on first use.
 SQLHENV Environment();
 
-std::u16string Wide(std::string_view Utf8);
+// UTF-16 for the driver; throws EADOError "<What> is not valid UTF-8 (byte
+// <offset>)." for ill-formed input, which is never sent.
+std::u16string Wide(std::string_view Utf8, std::string_view What);
 std::string Narrow(const SQLWCHAR* Text, size_t Length);
 inline SQLWCHAR* W(std::u16string& S) { return reinterpret_cast<SQLWCHAR*>(S.data()); }
 

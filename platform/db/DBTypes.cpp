@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "platform/rtl/Text.h"
@@ -175,15 +176,229 @@ bool TryTextToDateTime(std::string_view Text, TDateTime& Value) {
   return true;
 }
 
+// ---------------------------------------------------------------- exact dates and times
+
+std::int64_t MicrosOfDateTime(TDateTime Value) {
+  if (!(Value > -1e8 && Value < 1e8)) throw rtl::EConvertError("Invalid date and time value");
+  std::int64_t days, ticks;
+  SplitDateTime(Value, days, ticks);
+  return days * kMicrosPerDay + ticks * 100;
+}
+
+// Day and microseconds of the day (floor division).
+static void SplitMicros(std::int64_t Micros, std::int64_t& Days, std::int64_t& Rest) {
+  Days = Micros / kMicrosPerDay;
+  Rest = Micros % kMicrosPerDay;
+  if (Rest < 0) {
+    Rest += kMicrosPerDay;
+    --Days;
+  }
+}
+
+static TDateTime DayNumberOfMicros(std::int64_t Micros) {
+  std::int64_t days, rest;
+  SplitMicros(Micros, days, rest);
+  return static_cast<double>(days) + static_cast<double>(rest) / static_cast<double>(kMicrosPerDay);
+}
+
+// Writes V in at least Width decimal digits at P and returns the end (no
+// printf: these texts are made for every row of a result).
+static char* PutDigits(char* P, std::uint64_t V, int Width) {
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + V % 10);
+    V /= 10;
+  } while (V != 0);
+  for (; n < Width; ++n) buf[n] = '0';
+  while (n > 0) *P++ = buf[--n];
+  return P;
+}
+
+// "yyyy-mm-dd" of the day; BC gets whether the year is before 1.
+static char* PutDay(char* P, std::int64_t Days, bool& BC) {
+  int y, m, d;
+  CivilFromDays(Days - kUnixToDelphi, y, m, d);
+  BC = y <= 0;
+  P = PutDigits(P, static_cast<std::uint64_t>(BC ? 1 - y : y), 4);
+  *P++ = '-';
+  P = PutDigits(P, static_cast<std::uint64_t>(m), 2);
+  *P++ = '-';
+  return PutDigits(P, static_cast<std::uint64_t>(d), 2);
+}
+
+static char* PutClock(char* P, std::int64_t Micros) {
+  bool neg = Micros < 0;
+  std::uint64_t a = neg ? 0 - static_cast<std::uint64_t>(Micros) : static_cast<std::uint64_t>(Micros);
+  std::uint64_t frac = a % 1000000, secs = a / 1000000;
+  if (neg) *P++ = '-';
+  P = PutDigits(P, secs / 3600, 2);
+  *P++ = ':';
+  P = PutDigits(P, secs / 60 % 60, 2);
+  *P++ = ':';
+  P = PutDigits(P, secs % 60, 2);
+  if (frac != 0) {
+    int width = 6;
+    while (frac % 10 == 0) {
+      frac /= 10;
+      --width;
+    }
+    *P++ = '.';
+    P = PutDigits(P, frac, width);
+  }
+  return P;
+}
+
+static char* PutEra(char* P, bool BC) {
+  if (BC) {
+    std::memcpy(P, " BC", 3);
+    P += 3;
+  }
+  return P;
+}
+
+std::string DateMicrosToText(std::int64_t Micros) {
+  std::int64_t days, rest;
+  SplitMicros(Micros, days, rest);
+  bool bc;
+  char buf[48];
+  char* e = PutDay(buf, days, bc);
+  return std::string(buf, PutEra(e, bc));
+}
+
+std::string TimeMicrosToText(std::int64_t Micros) {
+  char buf[48];
+  return std::string(buf, PutClock(buf, Micros));
+}
+
+std::string DateTimeMicrosToText(std::int64_t Micros) {
+  std::int64_t days, rest;
+  SplitMicros(Micros, days, rest);
+  bool bc;
+  char buf[64];
+  char* e = PutDay(buf, days, bc);
+  *e++ = ' ';
+  e = PutClock(e, rest);
+  return std::string(buf, PutEra(e, bc));
+}
+
+namespace {
+
+// A cursor over a text for the readers below.
+struct TextReader {
+  std::string_view S;
+  size_t I = 0;
+  bool Eat(char c) {
+    if (I < S.size() && S[I] == c) {
+      ++I;
+      return true;
+    }
+    return false;
+  }
+  bool Digits(int MinCount, int MaxCount, std::int64_t& Out, int* Count = nullptr) {
+    int n = 0;
+    Out = 0;
+    while (n < MaxCount && I < S.size() && S[I] >= '0' && S[I] <= '9') {
+      Out = Out * 10 + (S[I++] - '0');
+      ++n;
+    }
+    if (Count) *Count = n;
+    return n >= MinCount;
+  }
+  bool End() const { return I == S.size(); }
+  // " BC" at the end.
+  bool EatEra() {
+    if (S.substr(I) == " BC") {
+      I = S.size();
+      return true;
+    }
+    return false;
+  }
+};
+
+const std::int64_t kMaxYear = 270000;
+
+bool ReadDay(TextReader& R, std::int64_t& Days) {
+  std::int64_t y, m, d;
+  if (!R.Digits(4, 6, y) || !R.Eat('-') || !R.Digits(2, 2, m) || !R.Eat('-') || !R.Digits(2, 2, d)) return false;
+  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1 || y > kMaxYear) return false;
+  // The era comes at the very end (after a time when there is one).
+  size_t era = R.S.size() >= 3 ? R.S.size() - 3 : 0;
+  if (R.S.substr(era) == " BC") y = 1 - y;
+  static const int kMonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kMonthDays[m - 1] || (m == 2 && d == 29 && !leap)) return false;  // 31 of a 30-day month
+  Days = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) + kUnixToDelphi;
+  return true;
+}
+
+// [h]h:mm[:ss[.f]] with up to MaxHourDigits hour digits; Micros unsigned.
+bool ReadClock(TextReader& R, int MaxHourDigits, std::int64_t& Micros) {
+  std::int64_t h, mi, sec = 0, frac = 0;
+  if (!R.Digits(1, MaxHourDigits, h) || !R.Eat(':') || !R.Digits(2, 2, mi) || mi > 59) return false;
+  if (R.Eat(':')) {
+    if (!R.Digits(2, 2, sec) || sec > 59) return false;
+    if (R.Eat('.')) {
+      int n = 0;
+      std::int64_t digits;
+      if (!R.Digits(1, 9, digits, &n)) return false;
+      for (; n > 6; --n) {
+        if (digits % 10 != 0) return false;  // finer than a microsecond
+        digits /= 10;
+      }
+      for (; n < 6; ++n) digits *= 10;
+      frac = digits;
+    }
+  }
+  Micros = ((h * 60 + mi) * 60 + sec) * 1000000 + frac;
+  return true;
+}
+
+}  // namespace
+
+bool TextToDateMicros(std::string_view Text, std::int64_t& Micros) {
+  TextReader r{Text};
+  std::int64_t days;
+  if (!ReadDay(r, days)) return false;
+  r.EatEra();
+  if (!r.End()) return false;
+  Micros = days * kMicrosPerDay;
+  return true;
+}
+
+bool TextToTimeMicros(std::string_view Text, std::int64_t& Micros) {
+  TextReader r{Text};
+  bool neg = r.Eat('-');
+  std::int64_t t;
+  if (!ReadClock(r, 9, t) || !r.End()) return false;
+  Micros = neg ? -t : t;
+  return true;
+}
+
+bool TextToDateTimeMicros(std::string_view Text, std::int64_t& Micros) {
+  TextReader r{Text};
+  std::int64_t days, t;
+  if (!ReadDay(r, days) || !(r.Eat(' ') || r.Eat('T')) || !ReadClock(r, 2, t) || t >= kMicrosPerDay) return false;
+  r.EatEra();
+  if (!r.End()) return false;
+  Micros = days * kMicrosPerDay + t;
+  return true;
+}
+
 std::string ScaledToText(std::int64_t V, int Scale) {
   if (Scale <= 0) return rtl::IntToStr(V);
   bool neg = V < 0;
   // Magnitude as unsigned, so that the smallest 64-bit value works too.
   std::uint64_t mag = neg ? 0 - static_cast<std::uint64_t>(V) : static_cast<std::uint64_t>(V);
-  std::string digits = std::to_string(mag);
-  if (digits.size() <= static_cast<size_t>(Scale)) digits.insert(0, static_cast<size_t>(Scale) + 1 - digits.size(), '0');
-  digits.insert(digits.size() - static_cast<size_t>(Scale), ".");
-  return neg ? "-" + digits : digits;
+  std::uint64_t p = 1;
+  for (int i = 0; i < Scale; ++i) p *= 10;
+  char buf[48];
+  char* e = buf;
+  if (neg) *e++ = '-';
+  e = PutDigits(e, mag / p, 1);
+  *e++ = '.';
+  e = PutDigits(e, mag % p, Scale);
+  return std::string(buf, e);
 }
 
 std::string FloatToText(double V) {
@@ -192,6 +407,15 @@ std::string FloatToText(double V) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, V);
   return std::string(buf, r.ptr);
+}
+
+double FloatOfSingle(float V) {
+  if (!std::isfinite(V)) return static_cast<double>(V);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, V);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  return d;
 }
 
 static double Pow10(int n) {
@@ -230,18 +454,35 @@ TValue TValue::Date(TDateTime V) {
   TValue r;
   r.FKind = vkDate;
   r.FFloat = V;
+  r.FInt = MicrosOfDateTime(V);
   return r;
 }
 TValue TValue::Time(TDateTime V) {
   TValue r;
   r.FKind = vkTime;
   r.FFloat = V;
+  r.FInt = MicrosOfDateTime(V);
   return r;
 }
 TValue TValue::DateTime(TDateTime V) {
   TValue r;
   r.FKind = vkDateTime;
   r.FFloat = V;
+  r.FInt = MicrosOfDateTime(V);
+  return r;
+}
+TValue TValue::FromMicros(TValueKind Kind, std::int64_t Micros) {
+  if (Kind != vkDate && Kind != vkTime && Kind != vkDateTime)
+    throw rtl::EConvertError("FromMicros needs a date or time kind");
+  TValue r;
+  r.FKind = Kind;
+  if (Kind == vkDate) {
+    std::int64_t days, rest;
+    SplitMicros(Micros, days, rest);
+    Micros = days * kMicrosPerDay;
+  }
+  r.FInt = Micros;
+  r.FFloat = DayNumberOfMicros(Micros);
   return r;
 }
 TValue TValue::Text(std::string V) {
@@ -250,6 +491,14 @@ TValue TValue::Text(std::string V) {
   r.FText = std::move(V);
   return r;
 }
+void TValue::AssignText(std::string_view V, TValueKind Kind) {
+  FKind = Kind == vkBytes ? vkBytes : vkText;
+  FScale = 0;
+  FInt = 0;
+  FFloat = 0;
+  FText.assign(V.data(), V.size());
+}
+
 TValue TValue::Bytes(std::string V) {
   TValue r;
   r.FKind = vkBytes;
@@ -343,15 +592,16 @@ std::string TValue::AsString() const {
     case vkInteger: return rtl::IntToStr(FInt);
     case vkScaled: return ScaledToText(FInt, FScale);
     case vkFloat: return FloatToText(FFloat);
-    case vkDate: return DateToText(FFloat);
-    case vkTime: return TimeToText(FFloat);
-    case vkDateTime: return DateTimeToText(FFloat);
+    case vkDate: return DateMicrosToText(FInt);
+    case vkTime: return TimeMicrosToText(FInt);
+    case vkDateTime: return DateTimeMicrosToText(FInt);
     case vkText: case vkBytes: return FText;
   }
   return std::string();
 }
 
 bool TValue::operator==(const TValue& O) const {
+  if (FKind == vkDate || FKind == vkTime || FKind == vkDateTime) return FKind == O.FKind && FInt == O.FInt;
   return FKind == O.FKind && FScale == O.FScale && FInt == O.FInt && FText == O.FText &&
          (FFloat == O.FFloat || (std::isnan(FFloat) && std::isnan(O.FFloat)));
 }

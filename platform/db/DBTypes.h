@@ -90,6 +90,29 @@ std::string DateTimeToText(TDateTime Value);
 // false on any other text.
 bool TryTextToDateTime(std::string_view Text, TDateTime& Value);
 
+// Exact date and time values, as the date and time values of TValue hold
+// them: microseconds from day 0 (1899-12-30 00:00) for dates and date-times;
+// for times, microseconds of the time itself, which may be negative or a day
+// or more (time intervals such as MySQL TIME, PostgreSQL's 24:00:00).
+inline constexpr std::int64_t kMicrosPerDay = 86400000000LL;
+// The microseconds of a day number, rounded to 1/10000 s as the day-number
+// helpers are; throws EConvertError outside about +-270,000 years.
+std::int64_t MicrosOfDateTime(TDateTime Value);
+// Texts of exact values: "yyyy-mm-dd" (a year before 1 as "yyyy-mm-dd BC",
+// year 0 being 1 BC), "[-]hh:mm:ss[.ffffff]" (hours may pass 23) and
+// "yyyy-mm-dd hh:mm:ss[.ffffff][ BC]"; the fraction only when it is not
+// zero, trailing zeros removed.
+std::string DateMicrosToText(std::int64_t Micros);
+std::string TimeMicrosToText(std::int64_t Micros);
+std::string DateTimeMicrosToText(std::int64_t Micros);
+// Read the forms above (and those the ODBC drivers give: a "T" between date
+// and time, up to nine fraction digits of which those past the sixth are
+// zeros). False for anything else: zero dates (0000-00-00), "infinity",
+// time zones, a day the month does not have.
+bool TextToDateMicros(std::string_view Text, std::int64_t& Micros);
+bool TextToTimeMicros(std::string_view Text, std::int64_t& Micros);
+bool TextToDateTimeMicros(std::string_view Text, std::int64_t& Micros);
+
 enum TValueKind : std::uint8_t {
   vkNull = 0,
   vkBoolean = 1,
@@ -115,17 +138,27 @@ class TValue {
   // V / 10^Scale, Scale 0..18.
   static TValue Scaled(std::int64_t V, int Scale);
   static TValue Float(double V);
+  // Day numbers, held to 1/10000 s (the precision of the day-number
+  // helpers; see MicrosOfDateTime).
   static TValue Date(TDateTime V);
   static TValue Time(TDateTime V);
   static TValue DateTime(TDateTime V);
+  // Exact values: Kind is vkDate, vkTime or vkDateTime, Micros as
+  // kMicrosPerDay describes (a date keeps only its day).
+  static TValue FromMicros(TValueKind Kind, std::int64_t Micros);
   static TValue Text(std::string V);
   static TValue Bytes(std::string V);
+  // Makes this a text or byte value, reusing its buffer (a back end filling
+  // the same value row after row allocates nothing).
+  void AssignText(std::string_view V, TValueKind Kind = vkText);
 
   TValueKind Kind() const { return FKind; }
   bool IsNull() const { return FKind == vkNull; }
   // Integer part of a scaled value and its scale.
   std::int64_t ScaledValue() const { return FInt; }
   int Scale() const { return FScale; }
+  // The exact microseconds of a date, time or date-time value (0 otherwise).
+  std::int64_t Micros() const { return FKind == vkDate || FKind == vkTime || FKind == vkDateTime ? FInt : 0; }
 
   bool AsBoolean() const;
   std::int64_t AsLargeInt() const;
@@ -135,8 +168,8 @@ class TValue {
   TDateTime AsDateTime() const;
   // Text of the value: numbers in C notation ("." decimal point, the shortest
   // text that reads back exactly for floats, all Scale digits for scaled
-  // values), dates and times as DateToText etc., "True"/"False", bytes as is;
-  // null is empty.
+  // values), dates and times as DateMicrosToText etc., "True"/"False", bytes
+  // as is; null is empty.
   std::string AsString() const;
   // Content bytes: text and byte values as they are, other kinds as AsString.
   std::string AsBytes() const { return FKind == vkText || FKind == vkBytes ? FText : AsString(); }
@@ -157,5 +190,8 @@ class TValue {
 std::string ScaledToText(std::int64_t V, int Scale);
 // Text of a double that reads back exactly (C notation).
 std::string FloatToText(double V);
+// The double that a single-precision value's shortest text reads as: 0.1f
+// gives 0.1, not 0.10000000149011612.
+double FloatOfSingle(float V);
 
 }  // namespace xds::db

@@ -9,11 +9,47 @@ namespace xds::db {
 
 std::string TField::AsString() const {
   if (FValue.IsNull()) return std::string();
+  const TValueKind k = FValue.Kind();
+  const bool exact = k == vkDate || k == vkTime || k == vkDateTime;
   switch (DataType) {
-    case ftDate: return FValue.Kind() == vkText ? FValue.AsString() : DateToText(FValue.AsDateTime());
-    case ftTime: return FValue.Kind() == vkText ? FValue.AsString() : TimeToText(FValue.AsDateTime());
+    case ftDate:
+      if (k == vkText || k == vkBytes) return FValue.AsString();
+      return exact ? DateMicrosToText(FValue.Micros()) : DateToText(FValue.AsDateTime());
+    case ftTime:
+      if (k == vkText || k == vkBytes || k == vkTime) return FValue.AsString();
+      if (k == vkDateTime || k == vkDate) {
+        std::int64_t rest = FValue.Micros() % kMicrosPerDay;
+        return TimeMicrosToText(rest < 0 ? rest + kMicrosPerDay : rest);
+      }
+      return TimeToText(FValue.AsDateTime());
     default: return FValue.AsString();
   }
+}
+
+namespace {
+
+// Get (Value) with a conversion failure naming the field.
+template <class F>
+auto Convert(const std::string& FieldName, const TValue& Value, F Get) {
+  try {
+    return Get(Value);
+  } catch (const rtl::EConvertError& e) {
+    throw rtl::EConvertError("Field '" + FieldName + "': " + e.what());
+  }
+}
+
+}  // namespace
+
+std::int32_t TField::AsInteger() const {
+  return Convert(FieldName, FValue, [](const TValue& v) { return v.AsInteger(); });
+}
+std::int64_t TField::AsLargeInt() const {
+  return Convert(FieldName, FValue, [](const TValue& v) { return v.AsLargeInt(); });
+}
+double TField::AsFloat() const { return Convert(FieldName, FValue, [](const TValue& v) { return v.AsFloat(); }); }
+bool TField::AsBoolean() const { return Convert(FieldName, FValue, [](const TValue& v) { return v.AsBoolean(); }); }
+TDateTime TField::AsDateTime() const {
+  return Convert(FieldName, FValue, [](const TValue& v) { return v.AsDateTime(); });
 }
 
 double TField::AsCurrency() const {
@@ -26,7 +62,7 @@ double TField::AsCurrency() const {
       return static_cast<double>(v) / 10000.0;
     }
   }
-  return std::round(FValue.AsFloat() * 10000.0) / 10000.0;
+  return std::round(AsFloat() * 10000.0) / 10000.0;
 }
 
 void TField::SaveToStream(rtl::TStream& Stream) const {

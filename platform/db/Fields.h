@@ -28,22 +28,26 @@ class TField : public rtl::TObject {
   int FieldNo = 0;     // 1-based position in the result
 
   const TValue& Value() const { return FValue; }
-  // The back end sets the value of the current row.
+  // The back end sets the value of the current row (MutableValue: in place).
   void SetValue(TValue V) { FValue = std::move(V); }
+  TValue& MutableValue() { return FValue; }
   void Clear() { FValue = TValue(); }
 
   bool IsNull() const { return FValue.IsNull(); }
   bool IsBlob() const { return IsBlobKind(DataType); }
   // Text of the value (see TValue::AsString); dates and times by the field's
-  // kind: a date field gives "yyyy-mm-dd", a time field "hh:mm:ss".
+  // kind: a date field gives "yyyy-mm-dd", a time field "hh:mm:ss". A value
+  // the back end could only give as text (a MySQL zero date) is that text.
   std::string AsString() const;
-  std::int32_t AsInteger() const { return FValue.AsInteger(); }
-  std::int64_t AsLargeInt() const { return FValue.AsLargeInt(); }
-  double AsFloat() const { return FValue.AsFloat(); }
+  // Conversions; a value that does not convert throws rtl::EConvertError
+  // "Field '<name>': <reason>".
+  std::int32_t AsInteger() const;
+  std::int64_t AsLargeInt() const;
+  double AsFloat() const;
   // The value rounded to four decimal places (currency semantics).
   double AsCurrency() const;
-  bool AsBoolean() const { return FValue.AsBoolean(); }
-  TDateTime AsDateTime() const { return FValue.AsDateTime(); }
+  bool AsBoolean() const;
+  TDateTime AsDateTime() const;
   // Content bytes (BLOB data, raw text); empty for null.
   std::string AsBytes() const { return FValue.AsBytes(); }
   // Bytes of a BLOB value (0 for null).

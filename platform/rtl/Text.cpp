@@ -265,37 +265,106 @@ std::string Utf16ToUtf8(std::u16string_view s) {
   return out;
 }
 
+// The well-formed UTF-8 sequence at s[i]: its length and code point; 0 when
+// ill-formed, with Bad the length of the maximal ill-formed part (at least 1).
+static size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& Cp, size_t& Bad) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b = at(i);
+  if (b < 0x80) {
+    Cp = b;
+    return 1;
+  }
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    Cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    Cp = b & 0x0F;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    Cp = b & 0x07;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    Bad = 1;
+    return 0;
+  }
+  for (size_t k = 1; k < len; ++k) {
+    if (i + k >= s.size() || at(i + k) < (k == 1 ? lo : 0x80) || at(i + k) > (k == 1 ? hi : 0xBF)) {
+      Bad = k;
+      return 0;
+    }
+    Cp = (Cp << 6) | (at(i + k) & 0x3F);
+  }
+  return len;
+}
+
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
     auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    int extra;
-    if (b < 0x80) { cp = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
-    else { out += u'\xFFFD'; ++i; continue; }
-    if (i + static_cast<size_t>(extra) >= s.size()) {
+    if (b < 0x80) {
+      out += static_cast<char16_t>(b);
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    size_t bad = 0, n = DecodeUtf8At(s, i, cp, bad);
+    if (n == 0) {
       out += u'\xFFFD';
-      break;
+      i += bad;
+      continue;
     }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto cb = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cb & 0xC0) != 0x80) { ok = false; break; }
-      cp = (cp << 6) | (cb & 0x3F);
-    }
-    if (!ok) { out += u'\xFFFD'; ++i; continue; }
-    i += static_cast<size_t>(extra) + 1;
+    i += n;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
       out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
       out += static_cast<char16_t>(cp);
+    }
+  }
+  return out;
+}
+
+bool IsValidUtf8(std::string_view s, size_t* BadOffset) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    size_t bad = 0, n = DecodeUtf8At(s, i, cp, bad);
+    if (n == 0) {
+      if (BadOffset) *BadOffset = i;
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+std::string ReplaceInvalidUtf8(std::string_view s) {
+  size_t first = 0;
+  if (IsValidUtf8(s, &first)) return std::string(s);
+  std::string out(s.substr(0, first));
+  size_t i = first;
+  while (i < s.size()) {
+    char32_t cp = 0;
+    size_t bad = 0, n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : DecodeUtf8At(s, i, cp, bad);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      i += bad;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
     }
   }
   return out;

@@ -77,9 +77,19 @@ std::string ExtractFilePath(const std::string& FileName);
 std::string ExtractFileExt(const std::string& FileName);
 std::string ChangeFileExt(const std::string& FileName, const std::string& Ext);
 
-// Unicode conversions used at the control layer and by the UTF-16 decoder.
+// Unicode conversions used at the control layer, the ODBC layer and the
+// UTF-16 decoder. Ill-formed input (overlong forms, surrogates, code points
+// above U+10FFFF, truncated or stray bytes; lone UTF-16 surrogates) becomes
+// U+FFFD, one for each maximal ill-formed part, so no ill-formed sequence can
+// turn into another character (an overlong C0 A7 never becomes a quote).
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
+// True when s is well-formed UTF-8; otherwise BadOffset (when given) gets the
+// offset of the first ill-formed byte.
+bool IsValidUtf8(std::string_view s, size_t* BadOffset = nullptr);
+// s with each maximal ill-formed part replaced by U+FFFD (s itself when it is
+// well-formed).
+std::string ReplaceInvalidUtf8(std::string_view s);
 // Appends the UTF-8 form of one code point.
 void AppendUtf8(std::string& out, char32_t cp);
 

@@ -63,12 +63,19 @@ TEST(Types, QuoteLiteralPerServerKind) {
       {dbInterBase, "it's", "'it''s'"},
       {dbMSSQL, "a\\b", "'a\\b'"},
       {dbMySQL, "\\'", "'\\\\\\''"},
-      {dbMySQL, std::string("\"\0\b\t\n\r\x1a", 7), "'\\\"\\0\\b\\t\\n\\r\\z'"},
+      {dbMySQL, std::string("\"\0\b\t\n\r\x1a", 7), "'\\\"\\0\\b\\t\\n\\r\\Z'"},
       // PostgreSQL: plain literal unless an escape is needed, then the E form,
       // so the server reads back exactly the text whatever its string setting.
       {dbPostgreSQL, "it's\r\n\tok", "'it''s\r\n\tok'"},
       {dbPostgreSQL, "\\'", "E'\\\\'''"},
       {dbPostgreSQL, "C:\\dir\tx\b", "E'C:\\\\dir\\tx\\b'"},
+      // Ill-formed UTF-8 (here overlong quotes) is replaced, so no decoder
+      // can turn it into a character that ends the literal; InterBase keeps
+      // its bytes, which its client layer never decodes loosely.
+      {dbMySQL, "a\xC0\xA7", "'a\xEF\xBF\xBD\xEF\xBF\xBD'"},
+      {dbPostgreSQL, "\xE0\x80\xA7\\", "E'\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\\\\'"},
+      {dbMSSQL, "\xC0\xA7'", "'\xEF\xBF\xBD\xEF\xBF\xBD'''"},
+      {dbInterBase, "\xC0\xA7'", "'\xC0\xA7'''"},
   };
   for (const Case& c : cases) EXPECT_EQ(QuoteLiteral(c.text, c.kind), c.expected) << int(c.kind) << " " << c.text;
 }

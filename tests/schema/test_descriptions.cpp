@@ -152,8 +152,11 @@ TEST(Descriptions, OtherServerKinds) {
     db.Table->SetSchemaName("hr");
     EXPECT_EQ(db.Table->GetDescriptionSQL(), "COMMENT ON TABLE hr.\"EMP\" IS 'Staff''s table'");
     EXPECT_EQ(db.Column->GetDescriptionSQL(), "COMMENT ON COLUMN hr.\"EMP\".\"NAME\" IS 'Full name'");
-    // A function without a schema: the word, one blank, the name.
-    EXPECT_EQ(db.Proc->GetDescriptionSQL(), "COMMENT ON FUNCTION \"RAISE\" IS 'Pay rise'");
+    // A function without a schema: the word, one blank, the name, then its
+    // parameter list, which tells overloads apart.
+    db.Param->DataType = 1;
+    db.Param->ParamDirection = 1;
+    EXPECT_EQ(db.Proc->GetDescriptionSQL(), "COMMENT ON FUNCTION \"RAISE\"(IN \"PCT\" integer) IS 'Pay rise'");
     TCtrData* key = db.Add<TCtrData>("PK", "k", "EMP");
     EXPECT_EQ(key->GetDescriptionSQL(), "COMMENT ON CONSTRAINT \"PK\" ON \"EMP\" IS 'k'");
     EXPECT_EQ(db.Param->GetDescriptionSQL(), "");

@@ -386,7 +386,7 @@ TEST(DomainSteps, SectionCommentsByServerKindAndDroppedDomainBringsItsViewsBack)
   p.target.RegisterDependency(tv, old, "", -1, -1);
   DropExtraDomains(p.cmp);
   EXPECT_EQ(p.Script(), (Texts{"/* Drop domains... */", "DROP VIEW V", "/* Drop: OLDD (TDmnData) */\r\nDROP DOMAIN OLDD",
-                              "CREATE VIEW V"}));
+                              "/* Create view: V (ViwData.CreateDependDef) */", "CREATE VIEW V"}));
   EXPECT_FALSE(tv->GetRecreate());
 }
 

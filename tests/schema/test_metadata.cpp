@@ -78,16 +78,22 @@ TEST(CreationScript, InterBaseHeader) {
 }
 
 TEST(CreationScript, InterBaseProceduresSitInOneSetTermPair) {
+  // Created with empty bodies first, then given theirs: P1 calls P2, which
+  // the script creates after it.
   TObjs o;
   o.SetDatabaseType(dbInterBase);
   NoScriptOptions(o);
-  for (const char* n : {"P1", "P2"}) {
-    auto p = std::make_unique<TProc>(&o);
+  for (auto [n, body] : {std::pair{"P1", "BEGIN EXECUTE PROCEDURE P2; END"}, {"P2", "BEGIN EXIT; END"}}) {
+    auto p = std::make_unique<TPrcData>(&o);
     p->SetObjName(n);
+    p->Body = body;
     o.AddObj(std::move(p));
   }
-  const Entries expected = {"", "", "", "", "", "", "SET TERM ^ ;\r\n", "CREATE PROCEDURE P1 AS BEGIN END\r\n^", "",
-                            "CREATE PROCEDURE P2 AS BEGIN END\r\n^", "", "SET TERM ; ^\r\n", "", "", ""};
+  const Entries expected = {"", "", "", "", "", "", "SET TERM ^ ;\r\n",
+                            "CREATE PROCEDURE P1 AS\r\n BEGIN EXIT; END\r\n^", "",
+                            "CREATE PROCEDURE P2 AS\r\n BEGIN EXIT; END\r\n^", "",
+                            "ALTER PROCEDURE P1 AS\r\nBEGIN EXECUTE PROCEDURE P2; END\r\n^", "",
+                            "ALTER PROCEDURE P2 AS\r\nBEGIN EXIT; END\r\n^", "", "SET TERM ; ^\r\n", "", "", ""};
   EXPECT_EQ(Script(o), expected);
   EXPECT_EQ(o.ScriptTerminator, ";");
   EXPECT_EQ(Script(o), expected);  // building twice gives the same script

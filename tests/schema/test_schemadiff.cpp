@@ -66,6 +66,9 @@ const std::vector<Row>& DesignOrder() {
       {36, "ms", {"DropExtraDefaults", "DropExtraRules"}},
       {37, "ib|ora", {"DropExtraPackages", "AlterPackages", "CreateMissingPackages"}},
       {38, "obj", {"UpdateFieldPositions"}},
+      // Not in the design's order: what the walks neutralised comes back
+      // whatever the compare set holds.
+      {38, "*", {"RestoreNeutralisedObjects"}},
       {39, "obj", {"DropExtraPublications", "AlterPublications", "CreateMissingPublications"}},
       {40, "obj", {"CreateMissingRoles", "AlterRoles"}},
       {41, "pg", {"DropExtraOperatorClasses", "DropExtraOperators", "DropExtraConversions", "AlterRules",
@@ -119,8 +122,9 @@ TEST(CompareOrder, TheStepTableCoversEveryRowOnce) {
 TEST(CompareOrder, GatesFollowTheCompareSet) {
   const Names always = {"MatchTables",         "WriteScriptHeader",  "AlterDatabaseCharset",
                         "CreateMissingCollations", "AlterCollations", "CreateMissingSchemas",
-                        "AlterSchemas",        "CreateMissingEvents", "AlterEvents",
-                        "DropExtraEvents",     "DropExtraSchemas",   "DropExtraCollations"};
+                        "AlterSchemas",        "RestoreNeutralisedObjects", "CreateMissingEvents",
+                        "AlterEvents",         "DropExtraEvents",    "DropExtraSchemas",
+                        "DropExtraCollations"};
   struct Case {
     const char* What;
     TCmpObjSetType Set;

@@ -373,13 +373,13 @@ TEST(TableSteps, DroppedColumnTakesItsUsersFirstEachAnnounced) {
   p.target.AddDependency(v, t, "", 0, 0);  // over the table, not the column
   MatchTables(p.cmp);
   DropExtraFieldsAndTables(p.cmp);
-  // In this order; the procedure's emptying statement and the view's DROP
-  // text come with their own kinds, so only the lines of this step are pinned.
+  // In this order; the procedure's emptying statement comes with its own
+  // kind, so only the lines of this step are pinned.
   const Lines expected{
       "/* Drop table-fields... */",
       "/* Empty P for drop T(X) */",
       "/* Drop T(C) for drop T(X) */",
-      "/* Drop: V (TViwData) */",
+      "DROP VIEW V",
       "ALTER TABLE T DROP C",
       "RECONNECT",
       "/* Drop: IX_X (TIdxData) */\r\nDROP INDEX IX_X",

@@ -27,6 +27,14 @@ class TView : public TViwData {
  public:
   using TViwData::TViwData;
   std::string GetCreateSQL() const override { return "CREATE VIEW " + GetObjName(); }
+  // The base walks and texts, which these tests are about (a view's own are
+  // tested with the views).
+  std::string GetDropSQL() const override { return TDbObj::GetDropSQL(); }
+  void EmitCreate() override { TDbObj::EmitCreate(); }
+  void BeforeCreate() override { TDbObj::BeforeCreate(); }
+  void AfterCreate() override { TDbObj::AfterCreate(); }
+  void BeforeDrop() override { TDbObj::BeforeDrop(); }
+  void AfterDrop() override { TDbObj::AfterDrop(); }
 };
 class TTable : public TTblData {
  public:
@@ -44,6 +52,7 @@ class TTrig : public TTrgData {
   using TTrgData::TTrgData;
   std::string GetCreateSQL() const override { return "CREATE TRIGGER " + GetObjName(); }
   std::string GetAlterSQL() const override { return "ALTER TRIGGER " + GetObjName() + Body; }
+  std::string GetDropSQL() const override { return TDbObj::GetDropSQL(); }
 };
 class TCtr : public TCtrData {
  public:
@@ -186,7 +195,7 @@ TEST(DropWalk, UsersAreNeutralisedBeforeTheTableGoes) {
 
   t->EmitDrop();
   EXPECT_EQ(p.Script(), (Lines{"V: drop | /* Drop: V (TViwData) */", "P: empty body | ALTER PROCEDURE P EMPTY",
-                               "TR: empty body | ALTER TRIGGER TR AS Declare variable I integer;",
+                               "TR: alter | ALTER TRIGGER TR AS Declare variable I integer;",
                                "INTEG_5: drop | ALTER TABLE T DROP CONSTRAINT INTEG_5",
                                "T: drop | /* Drop: T (TTblData) */"}));
   EXPECT_FALSE(t->GetObjCreated());

@@ -61,6 +61,11 @@ TEST(ADOConnectionString, EveryServerKind) {
       {dbMSSQL, "srv", "a\"b", "\"x\"", "pw", false, 0, ptLocal,
        "Provider=SQLOLEDB;Initial Catalog=a\"b;Data Source=srv;Persist Security Info=True;User ID=\"\"\"x\"\"\";"
        "Password=pw;"},
+      // Values that would read back without their braces or blanks are quoted.
+      {dbPostgreSQL, "pg", "{otherdb}", "u", "{pw}", false, 0, ptTCP,
+       "Provider=PostgreSQL;Data Source=pg;Location=\"{otherdb}\";User ID=u;Password=\"{pw}\";"},
+      {dbPostgreSQL, "pg", "db ", "u", "p", false, 0, ptTCP,
+       "Provider=PostgreSQL;Data Source=pg;Location=\"db \";User ID=u;Password=p;"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(BuildADOConnectionString(c.Kind, c.Host, c.Db, c.User, c.Pwd, c.Win, c.Port, c.Proto), c.Expected)
@@ -76,14 +81,36 @@ TEST(ADOConnectionString, QuotedValuesSurviveTheTranslation) {
 TEST(ADOConnectionString, LoggedFormMasksEveryPasswordSpelling) {
   struct Case {
     const char* In;
+    const char* Password;
     const char* Out;
   } cases[] = {
-      {"Provider=SQLOLEDB;User ID=sa;Password=s3cret;", "Provider=SQLOLEDB;User ID=sa;Password=*******;"},
-      {"DRIVER={MariaDB Unicode};SERVER=h;UID=xds;PWD=xds", "DRIVER={MariaDB Unicode};SERVER=h;UID=xds;PWD=*******"},
-      {"uid=a;pwd={b;c}", "uid=a;pwd=*******"},
-      {"PASSWORD=\"q;r\";x=1", "PASSWORD=*******;x=1"},
+      {"Provider=SQLOLEDB;User ID=sa;Password=s3cret;", "", "Provider=SQLOLEDB;User ID=sa;Password=*******;"},
+      {"DRIVER={MariaDB Unicode};SERVER=h;UID=xds;PWD=xds", "", "DRIVER={MariaDB Unicode};SERVER=h;UID=xds;PWD=*******"},
+      {"uid=a;pwd={b;c}", "", "uid=a;pwd=*******"},
+      {"PASSWORD=\"q;r\";x=1", "", "PASSWORD=*******;x=1"},
+      // The options' password is masked wherever it stands.
+      {"DRIVER={X};PWD=se;cret99=1;UID=u", "se;cret99=1", "DRIVER={X};PWD=*******;UID=u"},
+      {"DSN=d;Extended Properties=\"a=se;cret99=1\"", "se;cret99=1", "DSN=d;Extended Properties=\"a=*******\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(MaskADOConnectionString(c.In), c.Out);
+  for (const auto& c : cases) EXPECT_EQ(MaskADOConnectionString(c.In, c.Password), c.Out) << c.In;
+}
+
+// A short password is masked only where it stands as a word of its own: the
+// message stays readable and the cuts do not spell the password.
+TEST(ADOConnectionString, MaskSecretKeepsMessagesReadable) {
+  struct Case {
+    const char* Text;
+    const char* Secret;
+    const char* Out;
+  } cases[] = {
+      {"Your user name and password are not defined", "a", "Your user name and password are not defined"},
+      {"login 'a' failed for a", "a", "login '*******' failed for *******"},
+      {"CONNECT 'db' PASSWORD 'pw1'", "pw1", "CONNECT 'db' PASSWORD '*******'"},
+      {"token:ab$", "ab$", "token:*******"},
+      {"value xTopSecret9y", "TopSecret9", "value x*******y"},  // long enough: masked anywhere
+      {"nothing to hide", "", "nothing to hide"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSecret(c.Text, c.Secret), c.Out) << c.Text;
 }
 
 namespace {
@@ -126,14 +153,14 @@ TEST(ADOBackEnd, DriverIsRegisteredOnceAsADO) {
   EXPECT_FALSE(r.Conn.CreateDatabase());  // the driver creates no databases
 }
 
-TEST(ADOBackEnd, ServerSideCursorsOnlyForASE) {
+TEST(ADOBackEnd, QueriesReadForwardOnlyWithoutTimeOut) {
   for (TDatabaseType kind : {dbSybaseASE, dbMSSQL}) {
     Recorder r;
     r.Conn.SetDatabaseType(kind);
     std::unique_ptr<TXDSQuery> q(r.Conn.CreateQuery(nullptr));
     auto* aq = dynamic_cast<TXDSADOQuery*>(q.get());
     ASSERT_NE(aq, nullptr);
-    EXPECT_EQ(aq->GetADOQuery().CursorLocation, kind == dbSybaseASE ? ado::clUseServer : ado::clUseClient);
+    EXPECT_EQ(aq->GetADOQuery().CursorLocation, ado::clUseServer);
     EXPECT_EQ(aq->GetADOQuery().CommandTimeout, 0);
   }
 }

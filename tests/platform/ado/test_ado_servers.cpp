@@ -155,6 +155,121 @@ TEST_P(AdoServer, ValuesOfEveryKindRoundTrip) {
   Exec(*c, "drop table xds_ado_values");
 }
 
+// Ill-formed UTF-8 never reaches the driver: an overlong quote in a
+// statement or a parameter value is refused, and nothing runs.
+TEST_P(AdoServer, IllFormedUtf8IsRefusedBeforeTheDriver) {
+  XDS_REQUIRE_ODBC_SERVER(GetParam(), cs);
+  auto c = Connect(cs);
+  Exec(*c, "drop table if exists xds_ado_utf8");
+  Exec(*c, "create table xds_ado_utf8 (v varchar(60))");
+  TADOQuery q;
+  q.SetConnection(c.get());
+  q.SQL().SetText("insert into xds_ado_utf8 (v) values ('a\xC0\xA7), (current_user) -- ')");
+  try {
+    q.ExecSQL();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOError& e) {
+    EXPECT_STREQ(e.what(), "The statement text is not valid UTF-8 (byte 39).");
+  }
+  q.SQL().SetText("insert into xds_ado_utf8 (v) values (:v)");
+  q.Parameters().ParamByName("v")->SetAsString("b\xE0\x80\xA7");
+  try {
+    q.ExecSQL();
+    ADD_FAILURE() << "ran";
+  } catch (const EADOError& e) {
+    EXPECT_STREQ(e.what(), "The value of parameter 'v' is not valid UTF-8 (byte 1).");
+  }
+  EXPECT_EQ(Count(*c, "xds_ado_utf8"), 0);
+  Exec(*c, "drop table xds_ado_utf8");
+}
+
+// Dates, times and floats read back as the server holds them, and go back
+// through parameters unchanged: the server's own text of what was stored is
+// compared.
+TEST_P(AdoServer, DateTimesAndFloatsReadAndWriteExactly) {
+  XDS_REQUIRE_ODBC_SERVER(GetParam(), cs);
+  auto c = Connect(cs);
+  struct Case {
+    const char* Type;
+    const char* Literal;  // as the server reads it
+    const char* Text;     // as the field gives it
+  };
+  const Case pg[] = {
+      {"time(6)", "24:00:00", "24:00:00"},
+      {"time(6)", "12:30:45.123456", "12:30:45.123456"},
+      {"timestamp(6)", "2024-01-01 23:59:59.99996", "2024-01-01 23:59:59.99996"},
+      {"timestamp(6)", "2024-02-29 08:00:00.000001", "2024-02-29 08:00:00.000001"},
+      {"timestamp(6)", "0044-03-15 10:00:00.5 BC", "0044-03-15 10:00:00.5 BC"},
+      {"date", "2024-02-29", "2024-02-29"},
+      {"real", "0.1", "0.1"},
+  };
+  const Case my[] = {
+      {"time(6)", "-12:30:00.5", "-12:30:00.5"},
+      {"time", "838:59:59", "838:59:59"},
+      {"datetime(6)", "2024-01-01 23:59:59.99996", "2024-01-01 23:59:59.99996"},
+      {"datetime(6)", "2024-02-29 08:00:00.000001", "2024-02-29 08:00:00.000001"},
+      {"date", "0000-00-00", "0000-00-00"},
+      {"datetime", "0000-00-00 00:00:00", "0000-00-00 00:00:00"},
+      {"float", "0.1", "0.1"},
+  };
+  for (const Case& k : IsPg() ? pg : my) {
+    SCOPED_TRACE(std::string(k.Type) + " " + k.Literal);
+    Exec(*c, "drop table if exists xds_ado_dt");
+    Exec(*c, std::string("create table xds_ado_dt (id int, v ") + k.Type + ")");
+    Exec(*c, std::string("insert into xds_ado_dt values (1, '") + k.Literal + "')");
+    for (TCursorLocation loc : {clUseClient, clUseServer}) {
+      TADOQuery r;
+      r.SetConnection(c.get());
+      r.CursorLocation = loc;
+      r.SQL().SetText("select v from xds_ado_dt where id = 1");
+      r.Open();
+      ASSERT_FALSE(r.GetEof());
+      EXPECT_EQ(r.FieldByName("v")->AsString(), k.Text);
+      // Written back through a parameter, the server holds the same value.
+      TADOQuery w;
+      w.SetConnection(c.get());
+      w.SQL().SetText("insert into xds_ado_dt (id, v) values (2, :v)");
+      w.Parameters().ParamByName("v")->AssignField(*r.FieldByName("v"));
+      w.ExecSQL();
+      TADOQuery back;
+      back.SetConnection(c.get());
+      back.SetParamDialect(IsPg() ? db::sdPostgreSQL : db::sdMySQL);
+      back.SQL().SetText(IsPg() ? "select count(distinct v::text) as n, count(*) as m from xds_ado_dt"
+                                : "select count(distinct cast(v as char)) as n, count(*) as m from xds_ado_dt");
+      back.Open();
+      EXPECT_EQ(back.FieldByName("n")->AsInteger(), 1);
+      EXPECT_EQ(back.FieldByName("m")->AsInteger(), 2);
+      Exec(*c, "delete from xds_ado_dt where id = 2");
+    }
+  }
+  Exec(*c, "drop table xds_ado_dt");
+  // A zero date converts to no date: the error names the column.
+  if (!IsPg()) {
+    TADOQuery z;
+    z.SetConnection(c.get());
+    z.SQL().SetText("select cast('0000-00-00' as date) as zd");
+    z.Open();
+    try {
+      z.FieldByName("zd")->AsDateTime();
+      ADD_FAILURE() << "converted";
+    } catch (const rtl::EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("Field 'zd': ", 0), 0u) << e.what();
+    }
+  } else {
+    // The driver gives no date for infinity: a clear error naming the column.
+    TADOQuery inf;
+    inf.SetConnection(c.get());
+    inf.SetParamDialect(db::sdPostgreSQL);
+    inf.SQL().SetText("select 'infinity'::date as inf_day");
+    try {
+      inf.Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EADOError& e) {
+      EXPECT_NE(std::string(e.what()).find("Column 'inf_day'"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_P(AdoServer, ClientAndServerCursorsWalkTheSameRows) {
   XDS_REQUIRE_ODBC_SERVER(GetParam(), cs);
   auto c = Connect(cs);

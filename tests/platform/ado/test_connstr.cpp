@@ -43,16 +43,36 @@ TEST(ConnectionString, MasksEverySpellingOfThePassword) {
       {"Password=;UID=u", "Password=;UID=u"},
       {"DATABASE=pwd;UID=password", "DATABASE=pwd;UID=password"},
       {"Pasword=\"\";", "Pasword=\"\";"},
+      // A password inside a quoted value that is itself a connection string.
+      {"Provider=ASAProv;Extended Properties=\"ServerName=s;PWD=inner7\";UID=u",
+       "Provider=ASAProv;Extended Properties=\"ServerName=s;PWD=*******\";UID=u"},
+      {"Extended Properties='a=1;Password=\"q;r\"'", "Extended Properties='a=1;Password=*******'"},
+      // An unbraced password holding ";" runs on into the parts without "=".
+      {"UID=u;PWD=se;cret99;DATABASE=d", "UID=u;PWD=*******;DATABASE=d"},
+      {"UID=u;PWD=se;cret99", "UID=u;PWD=*******"},
   };
   for (const auto& c : cases) EXPECT_EQ(MaskConnectionString(c.In), c.Out) << c.In;
 }
 
+// The forms the PostgreSQL driver reads back exactly (each one is run on the
+// real driver by the back end's tests): the password braced, a host,
+// database or user that cannot be plain in the libpq option string.
 TEST(ConnectionString, TranslatesThePostgreSQLProviderString) {
-  EXPECT_EQ(ToOdbcConnectionString("Provider=PostgreSQL;Data Source=db.local;Location=sales;User ID=me;Password=\"p;}q\";"),
-            "DRIVER={PostgreSQL Unicode};SERVER=db.local;DATABASE=sales;UID=me;PWD={p;}}q};");
-  EXPECT_EQ(ToOdbcConnectionString("Provider=PostgreSQL;Location=\"a;b\";Port=5433;"),
-            "DRIVER={PostgreSQL Unicode};DATABASE={a;b};Port=5433;");
-  EXPECT_EQ(ToOdbcConnectionString("Provider=PostgreSQL;"), "DRIVER={PostgreSQL Unicode};");
+  struct Case {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"Provider=PostgreSQL;Data Source=db.local;Location=sales;User ID=me;Password=\"p;}q\";",
+       "DRIVER={PostgreSQL Unicode};SERVER=db.local;DATABASE=sales;UID=me;PWD={p;}}q};"},
+      {"Provider=PostgreSQL;Location=\"a;b}c\";Port=5433;User ID=\"{u}\"",
+       "DRIVER={PostgreSQL Unicode};Port=5433;pqopt={dbname='a;b}}c' user='{u}}'};"},
+      {"Provider=PostgreSQL;Location=it's\\here;Data Source=\" h\"",
+       "DRIVER={PostgreSQL Unicode};DATABASE=it's\\here;pqopt={host=' h'};"},
+      {"Provider=PostgreSQL;Location=\"a;'b\\\";Password={x}", "DRIVER={PostgreSQL Unicode};PWD={x};pqopt={dbname='a;\\'b\\\\'};"},
+      {"Provider=PostgreSQL;Location=a}b", "DRIVER={PostgreSQL Unicode};DATABASE=a}b;"},
+      {"Provider=PostgreSQL;", "DRIVER={PostgreSQL Unicode};"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToOdbcConnectionString(c.In), c.Out) << c.In;
 }
 
 TEST(ConnectionString, OdbcStringsPassUnchanged) {

@@ -5,27 +5,6 @@
 
 using namespace xds::ado;
 
-TEST(ParamNames, ReferencesBecomeMarkersInOrder) {
-  struct Case {
-    const char* In;
-    const char* Out;
-    std::vector<std::string> Names;
-  } cases[] = {
-      {"insert into t values (:b, :a)", "insert into t values (?, ?)", {"b", "a"}},
-      {"select '12:30', \":x\", `:y` from t where a=:p", "select '12:30', \":x\", `:y` from t where a=?", {"p"}},
-      {"select 1::int, a::text from t", "select 1::int, a::text from t", {}},
-      {"select x:y, :first from t", "select x:y, ? from t", {"first"}},
-      {":start", ":start", {}},
-      {"where a = :\"odd name\" and b=:h00000001_00000002", "where a = ? and b=?", {"odd name", "h00000001_00000002"}},
-      {"values(:a,:b)", "values(?,?)", {"a", "b"}},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> names;
-    EXPECT_EQ(ParseParamNames(c.In, &names), c.Out) << c.In;
-    EXPECT_EQ(names, c.Names) << c.In;
-  }
-}
-
 TEST(ParamNames, QueryRebuildsItsParametersAndKeepsValuesByName) {
   TADOQuery q;
   q.SQL().SetText("select * from t where a = :a and b = :b");
@@ -37,4 +16,17 @@ TEST(ParamNames, QueryRebuildsItsParametersAndKeepsValuesByName) {
   q.SetParamCheck(false);
   q.SQL().SetText("select * from t where c = :c");
   EXPECT_EQ(q.Parameters().Count(), 1);  // left alone while checking is off
+}
+
+TEST(ParamNames, TheDialectDecidesWhatIsAReference) {
+  TADOQuery q;
+  q.SQL().SetText("select ':a\\', :b, :c::int");
+  EXPECT_EQ(q.Parameters().Count(), 2);  // standard: c::int is one name
+  q.Parameters().ParamByName("b")->SetAsInteger(5);
+  q.SetParamDialect(xds::db::sdMySQL);  // the backslash escapes the quote
+  ASSERT_EQ(q.Parameters().Count(), 0);
+  q.SetParamDialect(xds::db::sdPostgreSQL);
+  ASSERT_EQ(q.Parameters().Count(), 2);
+  EXPECT_EQ(q.Parameters()[0]->Name, "b");
+  EXPECT_EQ(q.Parameters()[1]->Name, "c");
 }

@@ -53,6 +53,57 @@ TEST(Value, ConversionsAndTheirFailures) {
   EXPECT_EQ(EncodeDate(2000, 1, 1), 36526.0);
 }
 
+// Exact date and time values: the drivers' texts read into microseconds and
+// written back unchanged; what is no date or time is refused.
+TEST(Value, ExactDatesAndTimesFromTheirTexts) {
+  struct Case {
+    TValueKind Kind;
+    const char* In;
+    const char* Out;  // null: refused
+  } cases[] = {
+      {vkDateTime, "2024-01-01 23:59:59.99996", "2024-01-01 23:59:59.99996"},
+      {vkDateTime, "2024-02-29T08:00:00.000001", "2024-02-29 08:00:00.000001"},
+      {vkDateTime, "2024-02-29 08:00:00.000000000", "2024-02-29 08:00:00"},
+      {vkDateTime, "0044-03-15 10:00:00.5 BC", "0044-03-15 10:00:00.5 BC"},
+      {vkDateTime, "0001-01-01 00:00:00 BC", "0001-01-01 00:00:00 BC"},
+      {vkDateTime, "1850-01-02 01:02:03", "1850-01-02 01:02:03"},
+      {vkDate, "2024-02-29", "2024-02-29"},
+      {vkDate, "0044-03-15 BC", "0044-03-15 BC"},
+      {vkTime, "24:00:00", "24:00:00"},
+      {vkTime, "-12:30:00.500000", "-12:30:00.5"},
+      {vkTime, "838:59:59", "838:59:59"},
+      {vkTime, "-00:00:00.000001", "-00:00:00.000001"},
+      {vkDate, "0000-00-00", nullptr},
+      {vkDate, "2024-00-15", nullptr},
+      {vkDate, "2023-02-29", nullptr},
+      {vkDate, "infinity", nullptr},
+      {vkDateTime, "2024-01-01 10:00:00+02", nullptr},
+      {vkDateTime, "2024-01-01 10:00:00.0000001", nullptr},
+      {vkDateTime, "2024-01-01 24:00:00", nullptr},
+      {vkTime, "12:60:00", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.In);
+    std::int64_t m = 0;
+    bool ok = c.Kind == vkDate ? TextToDateMicros(c.In, m) : c.Kind == vkTime ? TextToTimeMicros(c.In, m)
+                                                                                : TextToDateTimeMicros(c.In, m);
+    ASSERT_EQ(ok, c.Out != nullptr);
+    if (ok) EXPECT_EQ(TValue::FromMicros(c.Kind, m).AsString(), c.Out);
+  }
+  // Microseconds survive where a day number cannot hold them (year 9999).
+  std::int64_t m = 0;
+  ASSERT_TRUE(TextToDateTimeMicros("9999-12-31 23:59:59.999999", m));
+  TValue v = TValue::FromMicros(vkDateTime, m);
+  EXPECT_EQ(v.AsString(), "9999-12-31 23:59:59.999999");
+  EXPECT_EQ(v.Micros(), m);
+  EXPECT_EQ(TValue::FromMicros(vkDate, m).AsString(), "9999-12-31");
+  // Day-number values keep their 1/10000 s and text.
+  EXPECT_EQ(TValue::DateTime(EncodeDate(2024, 3, 5) + EncodeTime(8, 0, 0, 5)).AsString(), "2024-03-05 08:00:00.0005");
+  EXPECT_EQ(TValue::DateTime(EncodeDate(2024, 3, 5)), TValue::FromMicros(vkDateTime, MicrosOfDateTime(EncodeDate(2024, 3, 5))));
+  EXPECT_DOUBLE_EQ(FloatOfSingle(0.1f), 0.1);
+  EXPECT_DOUBLE_EQ(FloatOfSingle(3.4e38f), 3.4e38);
+}
+
 TEST(Fields, LookupIgnoresCaseAndNamesTheMissingField) {
   TFields f;
   f.Add(std::make_unique<TField>("RDB$FIELD_NAME", ftString, 31));

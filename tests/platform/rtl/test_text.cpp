@@ -95,4 +95,31 @@ TEST(Text, Utf16RoundTrip) {
   EXPECT_EQ(Utf8ToUtf16("\xC3").size(), 1u);  // truncated sequence -> one replacement
 }
 
+// Ill-formed UTF-8 never decodes to another character: each maximal
+// ill-formed part becomes one U+FFFD.
+TEST(Text, IllFormedUtf8BecomesReplacementCharacters) {
+  const std::string R = "\xEF\xBF\xBD";
+  struct Case {
+    std::string In, Out;
+  } cases[] = {
+      {"a\xC0\xA7" "b", "a" + R + R + "b"},             // overlong quote
+      {"\xE0\x80\xA7", R + R + R},                   // overlong in three bytes
+      {"\xF0\x80\x80\xA7", R + R + R + R},           // and in four
+      {"\xED\xA0\x80", R + R + R},                   // UTF-16 surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},           // above U+10FFFF
+      {"\xE2\x82", R},                               // truncated at the end
+      {"\xE2\x82x", R + "x"},                        // truncated before ASCII
+      {"\x80\xFF", R + R},                           // stray bytes
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // well-formed stays
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplaceInvalidUtf8(c.In), c.Out) << c.In;
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(c.In)), c.Out) << c.In;
+    EXPECT_EQ(IsValidUtf8(c.In), c.In == c.Out) << c.In;
+  }
+  size_t bad = 0;
+  EXPECT_FALSE(IsValidUtf8("ok\xC0\xA7", &bad));
+  EXPECT_EQ(bad, 2u);
+}
+
 }  // namespace

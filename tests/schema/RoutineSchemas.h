@@ -1,0 +1,327 @@
+// Test support for procedures, triggers and views: a builder that files the
+// objects as the readers do (names as the server spells them, bodies as the
+// catalogue stores them, only the links a reader or its body parser makes),
+// the collections of the comparison cases kept as DDL fixtures in
+// tests/fixtures/ddl/routines, and the column pass of a type change.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "schema/xdsComp_Tbl.h"
+
+namespace xds::test {
+
+class RoutineBuilder {
+ public:
+  explicit RoutineBuilder(TObjs& O) : O_(O) {}
+
+  TTblData* Table(const std::string& Name, const std::string& Schema = "") {
+    auto t = std::make_unique<TTblData>(&O_);
+    t->SetObjName(Name);
+    t->SetSchemaName(Schema);
+    TTblData* r = t.get();
+    O_.AddObj(std::move(t));
+    return r;
+  }
+  TFldData* Column(TTblData* T, const std::string& Name, std::uint8_t Type, std::int32_t Length = 0,
+                   bool Nullable = true) {
+    auto f = std::make_unique<TFldData>(&O_);
+    f->SetObjName(Name);
+    f->DataType = Type;
+    f->Length = Length;
+    f->Nullable = Nullable;
+    return T->AddField(std::move(f));
+  }
+  TViwData* View(const std::string& Name, const std::string& Body, std::vector<std::string> Columns = {},
+                 const std::string& Schema = "") {
+    auto v = std::make_unique<TViwData>(&O_);
+    v->SetObjName(Name);
+    v->SetSchemaName(Schema);
+    v->Body = Body;
+    for (const std::string& c : Columns) {
+      auto f = std::make_unique<TFldData>(&O_);
+      f->SetObjName(c);
+      v->AddColumn(std::move(f));
+    }
+    TViwData* r = v.get();
+    O_.AddObj(std::move(v));
+    return r;
+  }
+  // A routine; Params are added with Param before it is filed (a
+  // PostgreSQL key holds the parameter types), so File files it.
+  std::unique_ptr<TPrcData> Routine(const std::string& Name, const std::string& Body, bool Function = false,
+                                    const std::string& Schema = "") {
+    auto p = std::make_unique<TPrcData>(&O_);
+    p->SetObjName(Name);
+    p->SetSchemaName(Schema);
+    p->Body = Body;
+    p->IsFunction = Function;
+    return p;
+  }
+  TFldData* Param(TPrcData* P, const std::string& Name, std::uint8_t Type, bool Output, std::uint8_t Direction = 0,
+                  std::int32_t Length = 0) {
+    auto f = std::make_unique<TFldData>(&O_);
+    f->SetObjName(Name);
+    f->SetObjType(dboParam);
+    f->DataType = Type;
+    f->Length = Length;
+    f->ParamDirection = Direction;
+    return P->AddParam(std::move(f), Output);
+  }
+  TPrcData* File(std::unique_ptr<TPrcData> P) {
+    TPrcData* r = P.get();
+    O_.AddObj(std::move(P));
+    return r;
+  }
+  TTrgData* Trigger(const std::string& Name, const std::string& Table, const std::string& Body) {
+    auto t = std::make_unique<TTrgData>(&O_);
+    t->SetObjName(Name);
+    t->SetTableName(Table);
+    t->Body = Body;
+    t->SourceBody = Body;
+    TTrgData* r = t.get();
+    O_.AddObj(std::move(t));
+    return r;
+  }
+  // A link as the reader records it; with a column name the used table's
+  // or view's column.
+  void Uses(TDbObj* User, TDbObj* Used, const std::string& Column = "") {
+    O_.RegisterDependency(User, Used, Column, -1, -1);
+  }
+
+ private:
+  TObjs& O_;
+};
+
+// The case of tests/fixtures/ddl/routines/fb_changed_column.sql as the
+// Firebird reader fills it. Master: QTY BIGINT and P_CALL calling P_TOTAL;
+// target: QTY INTEGER and P_CALL with a body of its own.
+inline void BuildFbChangedColumn(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  TTblData* items = b.Table("ITEMS");
+  b.Column(items, "ID", 1, 0, false);
+  b.Column(items, "QTY", Master ? 2 : 1);
+  b.Column(items, "NAME", 14, 20);
+  TViwData* vItems = b.View("V_ITEMS", "select ID, QTY from ITEMS", {"ID", "QTY"});
+  TViwData* vBig = b.View("V_BIG", "select ID from V_ITEMS where QTY > 10", {"ID"});
+  auto total = b.Routine("P_TOTAL", "BEGIN\r\n  SELECT SUM(QTY) FROM ITEMS INTO :T;\r\n  SUSPEND;\r\nEND");
+  b.Param(total.get(), "T", 2, true);
+  TPrcData* pTotal = b.File(std::move(total));
+  auto call = b.Routine("P_CALL", Master ? "BEGIN\r\n\t/* the total of every item */   \r\n\r\n"
+                                           "  EXECUTE PROCEDURE P_TOTAL RETURNING_VALUES :X;\r\n  SUSPEND;\r\nEND"
+                                         : "BEGIN\r\n  X = 0;\r\n  SUSPEND;\r\nEND");
+  b.Param(call.get(), "X", 2, true);
+  TPrcData* pCall = b.File(std::move(call));
+  TTrgData* trg = b.Trigger("TR_ITEMS", "ITEMS", "AS\r\nBEGIN\r\n  NEW.QTY = COALESCE(NEW.QTY, 0);\r\nEND");
+  trg->TypeCode = 1;
+  // The view columns' sources, then the bodies.
+  b.Uses(vItems, items, "ID");
+  b.Uses(vItems, items, "QTY");
+  b.Uses(vBig, items, "ID");
+  b.Uses(vItems, items);
+  b.Uses(vBig, vItems);
+  b.Uses(vBig, vItems, "ID");
+  b.Uses(vBig, vItems, "QTY");
+  b.Uses(pTotal, items);
+  b.Uses(pTotal, items, "QTY");
+  if (Master) b.Uses(pCall, pTotal);
+  b.Uses(trg, items, "QTY");
+}
+
+// The case of tests/fixtures/ddl/routines/fb_missing_and_extra.sql.
+inline void BuildFbMissingAndExtra(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  TTblData* items = b.Table("ITEMS");
+  b.Column(items, "ID", 1, 0, false);
+  b.Column(items, "QTY", 1);
+  // Two procedures calling each other.
+  auto cycle = [&b](const char* A, const char* B) {
+    auto a = b.Routine(A, std::string("BEGIN\r\n  IF (N > 0) THEN EXECUTE PROCEDURE ") + B + " (N - 1);\r\nEND");
+    b.Param(a.get(), "N", 1, false);
+    auto c = b.Routine(B, std::string("BEGIN\r\n  IF (N > 0) THEN EXECUTE PROCEDURE ") + A + " (N - 1);\r\nEND");
+    b.Param(c.get(), "N", 1, false);
+    TPrcData* pa = b.File(std::move(a));
+    TPrcData* pb = b.File(std::move(c));
+    b.Uses(pa, pb);
+    b.Uses(pb, pa);
+  };
+  if (Master) {
+    TTblData* orders = b.Table("ORDERS");
+    b.Column(orders, "ID", 1, 0, false);
+    b.Column(orders, "ITEM_ID", 1);
+    TViwData* v = b.View("V_ORDERS", "select ID, ITEM_ID from ORDERS", {"ID", "ITEM_ID"});
+    b.Uses(v, orders, "ID");
+    b.Uses(v, orders, "ITEM_ID");
+    b.Uses(v, orders);
+    auto count = b.Routine("P_COUNT", "BEGIN\r\n  SELECT COUNT(*) FROM V_ORDERS INTO :N;\r\n  SUSPEND;\r\nEND");
+    b.Param(count.get(), "N", 1, true);
+    b.Uses(b.File(std::move(count)), v);
+    cycle("P_A", "P_B");
+    TTrgData* t = b.Trigger("TR_V_ORDERS", "V_ORDERS",
+                            "AS\r\nBEGIN\r\n  INSERT INTO ORDERS (ID, ITEM_ID) VALUES (NEW.ID, NEW.ITEM_ID);\r\nEND");
+    t->TypeCode = 1;
+    b.Uses(t, orders);
+    b.Uses(t, orders, "ID");
+    b.Uses(t, orders, "ITEM_ID");
+    b.Uses(t, v, "ID");
+    b.Uses(t, v, "ITEM_ID");
+  } else {
+    TViwData* v = b.View("V_OLD", "select ID from ITEMS", {"ID"});
+    b.Uses(v, items, "ID");
+    b.Uses(v, items);
+    cycle("Q_A", "Q_B");
+    TTrgData* t = b.Trigger("TR_V_OLD", "V_OLD", "AS\r\nBEGIN\r\n  INSERT INTO ITEMS (ID) VALUES (NEW.ID);\r\nEND");
+    t->TypeCode = 1;
+    b.Uses(t, items);
+    b.Uses(t, items, "ID");
+    b.Uses(t, v, "ID");
+    TTrgData* u = b.Trigger("TR_ITEMS_OLD", "ITEMS", "AS\r\nBEGIN\r\n  NEW.QTY = 0;\r\nEND");
+    u->TypeCode = 3;
+    u->Position = 3;
+    b.Uses(u, items, "QTY");
+  }
+}
+
+// The case of tests/fixtures/ddl/routines/mysql_changed_column.sql as the
+// MySQL reader fills it from the server's CREATE texts (views as the server
+// stores them, without a column list).
+inline void BuildMySQLChangedColumn(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  TTblData* items = b.Table("items");
+  b.Column(items, "id", 1, 0, false);
+  b.Column(items, "qty", Master ? 2 : 1);
+  b.Column(items, "name", 14, 20);
+  for (TViwData* v : {b.View("v_items", "select `items`.`id` AS `id`,`items`.`qty` AS `qty` from `items`"),
+                      b.View("v_big", "select `v_items`.`id` AS `id` from `v_items` where `v_items`.`qty` > 10")}) {
+    v->Algorithm = "UNDEFINED";
+    v->SqlSecurity = "DEFINER";
+    v->Definer = "`xds`@`%`";
+  }
+  TViwData* vItems = O.FindView("v_items");
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(O.FindView("v_big"), vItems);
+  auto total = b.Routine("p_total", "BEGIN\r\n  SELECT SUM(qty) INTO t FROM items;\r\nEND");
+  b.Param(total.get(), "t", 2, false, 2);
+  TPrcData* pTotal = b.File(std::move(total));
+  b.Uses(pTotal, items);
+  b.Uses(pTotal, items, "qty");
+  auto call = b.Routine("p_call", Master ? "BEGIN\r\n\t-- the total of every item   \r\n\r\n  CALL p_total(x);\r\nEND"
+                                         : "BEGIN\r\n  SET x = 0;\r\nEND");
+  b.Param(call.get(), "x", 2, false, 2);
+  TPrcData* pCall = b.File(std::move(call));
+  if (Master) b.Uses(pCall, pTotal);
+  auto max = b.Routine("f_max", "BEGIN\r\n  RETURN (SELECT MAX(qty) FROM items) + a;\r\nEND", true);
+  b.Param(max.get(), "a", 2, false);
+  b.Param(max.get(), "", 2, true);
+  max->Characteristics.Include(mcReadsSQLData);
+  TPrcData* fMax = b.File(std::move(max));
+  b.Uses(fMax, items);
+  b.Uses(fMax, items, "qty");
+  if (Master) {
+    auto twice = b.Routine("f_twice", "BEGIN\r\n  RETURN a * 2;\r\nEND", true);
+    b.Param(twice.get(), "a", 2, false);
+    b.Param(twice.get(), "", 2, true);
+    twice->Characteristics.Include(mcDeterministic);
+    b.File(std::move(twice));
+  }
+  TTrgData* trg = b.Trigger("tr_items", "items", "BEGIN\r\n  SET NEW.qty = COALESCE(NEW.qty, 0);\r\nEND");
+  trg->Timing = 1;
+  trg->Events = teInsert;
+  trg->ForEachRow = true;
+  b.Uses(trg, items, "qty");
+}
+
+// The case of tests/fixtures/ddl/routines/pg_changed_column.sql: every object
+// in schema public, function bodies as the catalogue stores them (prosrc).
+inline void BuildPGChangedColumn(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  const std::string s = "public";
+  TTblData* items = b.Table("items", s);
+  b.Column(items, "id", 1, 0, false);
+  b.Column(items, "qty", Master ? 2 : 1);
+  b.Column(items, "name", 14, 20);
+  TViwData* vItems = b.View("v_items", "SELECT items.id,\r\n    items.qty\r\n   FROM items", {"id", "qty"}, s);
+  TViwData* vBig = b.View("v_big", "SELECT v_items.id\r\n   FROM v_items\r\n  WHERE v_items.qty > 10", {"id"}, s);
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(vBig, vItems);
+  b.Uses(vBig, vItems, "id");
+  b.Uses(vBig, vItems, "qty");
+  auto function = [&b, &s](const std::string& Name, const std::string& Body, const char* Returns, const char* Language,
+                           std::vector<std::pair<std::string, std::uint8_t>> Params = {}) {
+    auto p = b.Routine(Name, Body, true, s);
+    for (const auto& [n, t] : Params) b.Param(p.get(), n, t, false, 1);
+    p->ReturnTypeText = Returns;
+    p->Language = Language;
+    return b.File(std::move(p));
+  };
+  TPrcData* total =
+      function("f_total", "\r\nBEGIN\r\n  RETURN (SELECT sum(qty) FROM items);\r\nEND", "bigint", "plpgsql");
+  b.Uses(total, items);
+  b.Uses(total, items, "qty");
+  TPrcData* call = function(
+      "f_call", Master ? "\r\n\t-- twice the total   \r\n\r\n  SELECT f_total() * 2" : "\r\n  SELECT 0::bigint",
+      "bigint", "sql");
+  if (Master) b.Uses(call, total);
+  b.Uses(function("f_scale", " SELECT a * f_total() ", "bigint", "sql", {{"a", 1}}), total);
+  if (Master) {
+    b.Uses(function("f_scale", " SELECT a * f_total() + 1 ", "bigint", "sql", {{"a", 2}}), total);
+    function("f_tag", " BEGIN RETURN '$$'; END ", "text", "plpgsql");
+  }
+  TPrcData* trgFn = function("f_items_trg", "\r\nBEGIN\r\n  NEW.qty := COALESCE(NEW.qty, 0);\r\n  RETURN NEW;\r\nEND",
+                             "trigger", "plpgsql");
+  b.Uses(trgFn, items, "qty");
+  auto t = std::make_unique<TTrgData>(&O);
+  t->SetObjName("tr_items");
+  t->SetSchemaName(s);
+  t->SetTableName("items");
+  t->Body = "EXECUTE FUNCTION f_items_trg()";
+  t->Timing = 1;
+  t->Events = teInsert;
+  t->ForEachRow = true;
+  TTrgData* trg = t.get();
+  O.AddObj(std::move(t));
+  b.Uses(trg, trgFn);
+}
+
+// Stands in for the column comparison of the column-alteration work while
+// a test runs: a column whose type text differs from its counterpart's is
+// altered after its users were neutralised, the way that work does it (the
+// target column's drop handling, the views over the table marked).
+class TypeChangePass {
+ public:
+  TypeChangePass() { SetAlterTableColumnsRoutine(&Run); }
+  ~TypeChangePass() { SetAlterTableColumnsRoutine({}); }
+  TypeChangePass(const TypeChangePass&) = delete;
+  TypeChangePass& operator=(const TypeChangePass&) = delete;
+
+ private:
+  static void Run(TCompareStepContext& Cmp) {
+    if (Cmp.MObj == nullptr) return;
+    for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
+      auto* m = static_cast<TTblData*>(Cmp.MObj->Tbl.Objects(i));
+      auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
+      if (t == nullptr) continue;
+      for (int j = 0; j < m->Fields.Count(); ++j) {
+        TFldData* mf = m->Field(j);
+        auto* tf = dynamic_cast<TFldData*>(mf->GetRefObj());
+        if (tf == nullptr || mf->DataTypeText() == tf->DataTypeText()) continue;
+        tf->BeforeDrop();
+        const std::string table = m->GetQualifiedName();
+        const std::string col = mf->QuoteName(mf->GetObjName());
+        std::string text = Cmp.DatabaseType == dbMySQL
+                               ? "ALTER TABLE " + table + " MODIFY " + col + " " + mf->ColumnDefinitionText()
+                               : "ALTER TABLE " + table + " ALTER COLUMN " + col + " TYPE " + mf->DataTypeText();
+        Cmp.SQLExec->Add(text, stStatement, mf->GetObjName(), dboField, odbAlter, m->GetObjName());
+        m->MarkDependentViewsRecreate();
+      }
+    }
+  }
+};
+
+}  // namespace xds::test
