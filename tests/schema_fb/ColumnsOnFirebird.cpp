@@ -23,8 +23,8 @@ using test::Texts;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
-// The columns, keys, checks and indexes as the catalogue holds them (an
-// implicit field source shows as RDB$; sources without their blanks).
+// The columns, keys, checks, indexes, views and procedures as the catalogue
+// holds them (an implicit field source shows as RDB$).
 Texts Signature(const std::string& Path) {
   const char* const queries[] = {
       "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
@@ -45,6 +45,10 @@ Texts Signature(const std::string& Path) {
       "GROUP BY 1, 2 ORDER BY 1",
       "SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_TYPE, RDB$FIELD_PRECISION, RDB$FIELD_SCALE FROM RDB$FIELDS "
       "WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(2000)) FROM RDB$RELATIONS "
+      "WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+      "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(2000)) FROM RDB$PROCEDURES "
+      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
   };
   Texts r;
   for (const char* q : queries)
@@ -59,7 +63,7 @@ Texts Signature(const std::string& Path) {
 class ColumnsOnFirebird : public ::testing::Test {
  protected:
   void Make(const std::string& Fixture, const std::string& Suffix = "") {
-    const test::DdlCase ddl = test::LoadDdlCase(Fixture);
+    const test::DdlCase ddl = test::LoadDdlFixture(Fixture);
     Master = Dir.CreateDatabase("master" + Suffix + ".fdb");
     Target = Dir.CreateDatabase("target" + Suffix + ".fdb");
     test::FirebirdDir::Execute(Master, ddl.Master);
@@ -110,13 +114,16 @@ TEST_F(ColumnsOnFirebird, EveryAlterableChangeConvergesAndKeepsTheRows) {
       << Run.Script;
   EXPECT_EQ(test::FirebirdQuery(Target, "SELECT ID || '>' || ITEM_ID FROM LINES ORDER BY ID"),
             (Rows{{"10>1"}, {"11>2"}}));
+  EXPECT_EQ(test::FirebirdQuery(Target, "SELECT Q || '|' || V FROM P_STOCK"), (Rows{{"5|6172839.4500"}}));
+  EXPECT_EQ(test::FirebirdQuery(Target, "SELECT COUNT(*) FROM V_ITEMS"), (Rows{{"2"}}));
   EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
   // The script altered the columns in place: nothing was dropped but the
-  // computed column, the keys and the index that stand on changed columns.
+  // computed column, the keys, the index and the view that stand on
+  // changed columns; the procedure was emptied and restored.
   for (const std::string& s : statements)
-    if (s.find(" DROP ") != std::string::npos)
+    if (s.find("DROP ") != std::string::npos)
       EXPECT_TRUE(s.find("DROP TOTAL") != std::string::npos || s.find("DROP CONSTRAINT") != std::string::npos ||
-                  s.find("DROP INDEX") != std::string::npos)
+                  s.find("DROP INDEX") != std::string::npos || s.find("DROP VIEW") != std::string::npos)
           << s;
 }
 

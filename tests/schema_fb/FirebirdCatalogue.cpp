@@ -344,23 +344,73 @@ void ReadViews(const std::string& Path, TObjs& O) {
   }
 }
 
-// What the body parser links from the stored sources of views and computed
-// columns: the tables they read and each column they name.
+void ReadProcedures(const std::string& Path, TObjs& O) {
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)), "
+                                            "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$PROCEDURES "
+                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 AND RDB$PACKAGE_NAME IS NULL "
+                                            "ORDER BY RDB$PROCEDURE_NAME")) {
+    auto p = std::make_unique<TPrcData>(&O);
+    p->SetObjName(r[0]);
+    p->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[1]));
+    p->Description = r[2];
+    for (const Texts& a : FirebirdQuery(
+             Path, std::string("SELECT TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, TRIM(P.RDB$FIELD_SOURCE), "
+                               "CAST(P.RDB$DESCRIPTION AS VARCHAR(500)), COALESCE(P.RDB$NULL_FLAG, 0), "
+                               "COALESCE(P.RDB$PARAMETER_MECHANISM, 0), COALESCE(TRIM(P.RDB$RELATION_NAME), ''), "
+                               "COALESCE(TRIM(P.RDB$FIELD_NAME), ''), CAST(COALESCE(P.RDB$DEFAULT_SOURCE, "
+                               "F.RDB$DEFAULT_SOURCE) AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), ") +
+                 TypeColumns + " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE" +
+                 TypeJoins + " WHERE P.RDB$PROCEDURE_NAME = " + rtl::QuotedStr(r[0]) +
+                 " ORDER BY P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER")) {
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjName(a[0]);
+      f->SetObjType(dboParam);
+      f->Description = a[3];
+      ReadType(*f, a, 10);
+      f->SegmentSize = Int(a[9]);
+      f->DefaultValue = DefaultText(a[8]);
+      if (a[2].rfind("RDB$", 0) != 0) {
+        f->DataType = dtDomainType;
+        f->DomainName = a[2];
+      }
+      if (a[5] != "0") {
+        f->TypeOf = true;
+        f->DataType = dtDomainType;
+        if (!a[6].empty() && !a[7].empty()) {
+          f->TypeOfTable = a[6];
+          f->TypeOfColumn = a[7];
+        }
+      }
+      if (a[4] != "0") f->Nullable = false;
+      f->Collation.clear();
+      f->CollationId = 0;
+      p->AddParam(std::move(f), a[1] == "1");
+    }
+    File(O, std::move(p));
+  }
+}
+
+// What the body parser links from the stored sources of views, procedures
+// and computed columns: the tables and routines they use and each column
+// they name.
 void LinkSources(const std::string& Path, TObjs& O) {
   for (const Texts& d : FirebirdQuery(
            Path, "SELECT TRIM(D.RDB$DEPENDENT_NAME), D.RDB$DEPENDENT_TYPE, TRIM(D.RDB$DEPENDED_ON_NAME), "
                  "COALESCE(TRIM(D.RDB$FIELD_NAME), ''), "
                  "(SELECT FIRST 1 TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
                  "WHERE RF.RDB$FIELD_SOURCE = D.RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES D "
-                 "WHERE D.RDB$DEPENDENT_TYPE IN (1, 3) AND D.RDB$DEPENDED_ON_TYPE IN (0, 1)")) {
+                 "WHERE D.RDB$DEPENDENT_TYPE IN (1, 3, 5) AND D.RDB$DEPENDED_ON_TYPE IN (0, 1, 5)")) {
     TDbObj* user = nullptr;
     if (d[1] == "1") {
       user = O.FindView(d[0]);
+    } else if (d[1] == "5") {
+      user = O.FindProcedure(d[0]);
     } else if (const size_t dot = d[4].find('.'); dot != std::string::npos) {
       if (TDbObj* t = O.FindTable(d[4].substr(0, dot))) user = t->FindField(d[4].substr(dot + 1));
     }
     TDbObj* used = O.FindTable(d[2]);
     if (used == nullptr) used = O.FindView(d[2]);
+    if (used == nullptr) used = O.FindProcedure(d[2]);
     if (user == nullptr || used == nullptr) continue;
     O.RegisterDependency(user, used, "", -1, -1);
     if (!d[3].empty()) O.RegisterDependency(user, used, d[3], -1, -1);
@@ -386,6 +436,7 @@ void ReadFirebirdTables(const std::string& Path, TObjs& O) {
     File(O, std::move(t));
   }
   ReadViews(Path, O);
+  ReadProcedures(Path, O);
   ReadKeys(Path, O);
   LinkSources(Path, O);
   LinkKeysAsTheParserDoes(O);

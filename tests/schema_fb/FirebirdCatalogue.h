@@ -1,7 +1,7 @@
 // Test support for the Firebird 3 server tests: queries on an embedded
 // database, and the catalogue read into a collection the way the live reader
-// fills it (the field types, tables with their columns, domains, views with
-// the columns they read, keys, checks and indexes), with the links the
+// fills it (the field types, tables with their columns, domains, views,
+// procedures, keys, checks and indexes), with the links the
 // reader and its parser make.
 #pragma once
 
@@ -37,9 +37,10 @@ extern const char* const TypeJoins;
 // Domains, tables and their columns (types, nullability, defaults, computed
 // expressions, character sets and collations, domains, array bounds,
 // identity), views with their columns and the table columns they read,
-// primary, unique, foreign and check constraints and indexes of the
-// database Path. Links: views to the columns and tables their sources
-// read, computed columns to the columns they read, keys and indexes to their
+// procedures with their parameters, primary, unique, foreign and check
+// constraints and indexes of the database Path. Links: views, procedures
+// and computed columns to the tables, columns and routines their sources
+// use, keys and indexes to their
 // table and columns, foreign keys to their referenced table and columns and
 // to the key they reference.
 void ReadFirebirdTables(const std::string& Path, TObjs& O);

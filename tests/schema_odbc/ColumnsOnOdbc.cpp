@@ -2,7 +2,8 @@
 // and a target database are made from a DDL fixture, both catalogues are
 // read as a reader fills them, the update script runs whole on the target
 // (which holds rows), and then the target's columns match the master's, the
-// rows are there with their values converted, and a second comparison
+// rows are there with their values converted, the view and the routine
+// that use changed columns are back and work, and a second comparison
 // writes no statement.
 #include <gtest/gtest.h>
 
@@ -73,7 +74,11 @@ TEST_F(ColumnsOnOdbc, MariaDBColumnsConvergeAndKeepTheirRows) {
                      "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) "
                      "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2",
                      "SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
-                     "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2"});
+                     "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
+                     "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, CONCAT('`', DATABASE(), '`.'), '') "
+                     "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1",
+                     "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                     "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1"});
   };
   EXPECT_EQ(Joined(signature(t)), Joined(signature(m))) << Run.Script;
   EXPECT_EQ(t.Query("SELECT CONCAT_WS('|', id, name, price, qty, status, total, seq, COALESCE(note, '-')) FROM items "
@@ -81,6 +86,9 @@ TEST_F(ColumnsOnOdbc, MariaDBColumnsConvergeAndKeepTheirRows) {
             (Rows{{"1|first|1234567.8900|5|old|2469135.7800|1|n1"}, {"2|Ærø|0.5000|0|done|1.0000|2|-"}}))
       << Run.Script;
   EXPECT_EQ(t.Query("SELECT CONCAT(id, '>', item_id) FROM order_lines ORDER BY id"), (Rows{{"10>1"}, {"11>2"}}));
+  t.Run("CALL p_stock(@q)");
+  EXPECT_EQ(t.Query("SELECT @q"), (Rows{{"6172839"}}));
+  EXPECT_EQ(t.Query("SELECT COUNT(*) FROM v_items"), (Rows{{"2"}}));
   EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
 }
 
@@ -101,7 +109,10 @@ TEST_F(ColumnsOnOdbc, PostgreSQLColumnsConvergeAndKeepTheirRows) {
                      "select t.relname, c.conname, c.contype::text, pg_get_constraintdef(c.oid) from pg_constraint c "
                      "join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
                      "where n.nspname = 'public' order by 1, 2",
-                     "select tablename, indexname, indexdef from pg_indexes where schemaname = 'public' order by 1, 2"});
+                     "select tablename, indexname, indexdef from pg_indexes where schemaname = 'public' order by 1, 2",
+                     "select viewname, definition from pg_views where schemaname = 'public' order by 1",
+                     "select p.proname, p.prosrc from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+                     "where n.nspname = 'public' order by 1"});
   };
   EXPECT_EQ(Joined(signature(t)), Joined(signature(m))) << Run.Script;
   EXPECT_EQ(t.Query("select concat_ws('|', id, name, price, qty, status, total, coalesce(amount::text, '-'), seq) "
@@ -109,6 +120,8 @@ TEST_F(ColumnsOnOdbc, PostgreSQLColumnsConvergeAndKeepTheirRows) {
             (Rows{{"1|first|1234567.8900|5|old|2469135.7800|10.25|1"}, {"2|Ærø|0.5000|0|done|1.0000|-|2"}}))
       << Run.Script;
   EXPECT_EQ(t.Query("select id || '>' || item_id from order_lines order by id"), (Rows{{"10>1"}, {"11>2"}}));
+  EXPECT_EQ(t.Query("select f_stock()"), (Rows{{"6172839.4500"}}));
+  EXPECT_EQ(t.Query("select count(*) from v_items"), (Rows{{"2"}}));
   EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
 }
 

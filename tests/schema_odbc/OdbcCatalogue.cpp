@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 
 #include "tests/fixtures/DdlFixture.h"
@@ -56,7 +57,7 @@ Rows TOdbcDatabase::Query(const std::string& Sql) {
 
 TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std::string& Name,
                             const std::string& Fixture) {
-  const DdlCase ddl = LoadDdlCase(Fixture);
+  const DdlCase ddl = LoadDdlFixture(Fixture);
   TOdbcDatabase admin(Kind, Cs);
   TDatabasePair r;
   for (const char* side : {"_m", "_t"}) {
@@ -132,6 +133,43 @@ void EnumMembers(TFldData& F, const std::string& Type) {
   }
 }
 
+
+bool IsWordChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '_' || C == '$'; }
+
+// Text names Word (letter case aside), standing alone or between backquotes.
+bool Names(const std::string& Text, const std::string& Word) {
+  const std::string t = rtl::LowerCase(Text), w = rtl::LowerCase(Word);
+  for (size_t at = t.find(w); at != std::string::npos; at = t.find(w, at + 1)) {
+    const bool before = at == 0 || !IsWordChar(t[at - 1]);
+    const bool after = at + w.size() >= t.size() || !IsWordChar(t[at + w.size()]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+// What the dialect parser links from a view's or routine's text: each table
+// it names, each column of that table it names, each routine it calls.
+void LinkNamed(TObjs& O, TDbObj* User, const std::string& Text) {
+  for (int i = 0; i < O.Tbl.Count(); ++i) {
+    auto* t = static_cast<TTblData*>(O.Tbl.Objects(i));
+    if (!Names(Text, t->GetObjName())) continue;
+    O.RegisterDependency(User, t, "", 0, 0);
+    for (int j = 0; j < t->Fields.Count(); ++j)
+      if (Names(Text, t->Field(j)->GetObjName())) O.RegisterDependency(User, t, t->Field(j)->GetObjName(), 0, 0);
+  }
+  for (int i = 0; i < O.Prc.Count(); ++i) {
+    auto* p = static_cast<TDbObj*>(O.Prc.Objects(i));
+    if (p != User && Names(Text, p->GetObjName())) O.RegisterDependency(User, p, "", 0, 0);
+  }
+  for (int i = 0; i < O.Viw.Count(); ++i) {
+    auto* v = static_cast<TDbObj*>(O.Viw.Objects(i));
+    if (v != User && Names(Text, v->GetObjName())) O.RegisterDependency(User, v, "", 0, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
 }  // namespace
 
 void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
@@ -226,6 +264,82 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     i->FullText = x[4] == "FULLTEXT";
     for (const std::string& col : Split(x[3], ',')) i->Fields.Add(col);
     File(O, std::move(i));
+  }
+  // Views and routines from their CREATE texts.
+  for (const Texts& v : D.Query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
+                                "AND TABLE_NAME" + like + " ORDER BY 1")) {
+    const std::string text = D.Query("SHOW CREATE VIEW `" + v[0] + "`")[0][1];
+    auto view = std::make_unique<TViwData>(&O);
+    view->SetObjName(v[0]);
+    auto word = [&text](const std::string& Key) {
+      const size_t at = text.find(Key);
+      if (at == std::string::npos) return std::string();
+      const size_t from = at + Key.size();
+      return text.substr(from, text.find(' ', from) - from);
+    };
+    view->Algorithm = word("ALGORITHM=");
+    view->Definer = word("DEFINER=");
+    view->SqlSecurity = word("SQL SECURITY ");
+    view->Body = text.substr(text.find("` AS ") + 5);
+    TViwData* filed = view.get();
+    File(O, std::move(view));
+    LinkNamed(O, filed, filed->Body);
+  }
+  for (const Texts& r : D.Query("SELECT ROUTINE_NAME, ROUTINE_TYPE, IS_DETERMINISTIC, SQL_DATA_ACCESS, SECURITY_TYPE, "
+                                "ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
+                                "AND ROUTINE_NAME" + like + " ORDER BY 1")) {
+    const bool function = r[1] == "FUNCTION";
+    const std::string text = D.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION" : "PROCEDURE") + " `" + r[0] +
+                                     "`")[0][2];
+    auto p = std::make_unique<TPrcData>(&O);
+    p->SetObjName(r[0]);
+    p->IsFunction = function;
+    p->Body = rtl::NormalizeLineBreaks(r[5]);
+    if (r[2] == "YES") p->Characteristics.Include(mcDeterministic);
+    if (r[3] == "READS SQL DATA") p->Characteristics.Include(mcReadsSQLData);
+    if (r[3] == "MODIFIES SQL DATA") p->Characteristics.Include(mcModifiesSQLData);
+    if (r[3] == "NO SQL") p->Characteristics.Include(mcNoSQL);
+    if (r[4] == "INVOKER") p->Characteristics.Include(mcSecurityInvoker);
+    // The parameters as the CREATE text declares them: [IN|OUT|INOUT] name type.
+    const size_t open = text.find('(', text.find(r[0]));
+    std::string list = text.substr(open + 1);
+    int depth = 0;
+    size_t end = 0;
+    for (; end < list.size(); ++end) {
+      if (list[end] == '(') ++depth;
+      if (list[end] == ')' && depth-- == 0) break;
+    }
+    list.resize(end);
+    for (std::string param : Split(list, ',')) {
+      param = rtl::Trim(param);
+      if (param.empty() || std::isdigit(static_cast<unsigned char>(param[0])) != 0) continue;  // "(18,4)" parts
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjType(dboParam);
+      Texts words = Split(param, ' ');
+      size_t w = 0;
+      const std::string mode = rtl::UpperCase(words[0]);
+      if (mode == "IN" || mode == "OUT" || mode == "INOUT") {
+        f->ParamDirection = mode == "IN" ? 1 : mode == "OUT" ? 2 : 3;
+        ++w;
+      }
+      std::string name = words[w++];
+      if (name.size() > 1 && name.front() == '`') name = name.substr(1, name.size() - 2);
+      f->SetObjName(name);
+      std::string type = rtl::LowerCase(words[w]);
+      f->DataType = MySQLCode(type.substr(0, type.find('(')));
+      p->AddParam(std::move(f), false);
+    }
+    if (function) {
+      auto result = std::make_unique<TFldData>(&O);
+      result->SetObjType(dboParam);
+      const size_t at = text.find(" RETURNS ");
+      std::string type = rtl::LowerCase(text.substr(at + 9, text.find_first_of(" \r\n(", at + 9) - at - 9));
+      result->DataType = MySQLCode(type);
+      p->AddParam(std::move(result), true);
+    }
+    TPrcData* filed = p.get();
+    File(O, std::move(p));
+    LinkNamed(O, filed, filed->Body);
   }
   LinkKeysAsTheParserDoes(O);
 }
@@ -373,6 +487,56 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     i->Unique = x[2] == "1";
     for (const std::string& n : names(x[5], x[3])) i->Fields.Add(n);
     File(O, std::move(i));
+  }
+  for (const Texts& v : D.Query("select schemaname, viewname, definition from pg_views where schemaname " + user +
+                                " and viewname like '" + Like + "' order by 1, 2")) {
+    auto view = std::make_unique<TViwData>(&O);
+    view->SetObjName(v[1]);
+    view->SetSchemaName(v[0]);
+    std::string body = rtl::Trim(rtl::NormalizeLineBreaks(v[2]));
+    if (!body.empty() && body.back() == ';') body.pop_back();
+    view->Body = body;
+    for (const Texts& c : D.Query("select column_name from information_schema.columns where table_schema = '" + v[0] +
+                                  "' and table_name = '" + v[1] + "' order by ordinal_position")) {
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjName(c[0]);
+      view->AddColumn(std::move(f));
+    }
+    TViwData* filed = view.get();
+    File(O, std::move(view));
+    for (const Texts& u : D.Query("select table_schema, table_name, column_name from information_schema.view_column_usage "
+                                  "where view_schema = '" + v[0] + "' and view_name = '" + v[1] + "'")) {
+      TDbObj* t = O.FindTable(u[0] + "." + u[1]);
+      if (t == nullptr) t = O.FindView(u[0] + "." + u[1]);
+      O.RegisterDependency(filed, t, "", 0, 0);
+      O.RegisterDependency(filed, t, u[2], 0, 0);
+    }
+  }
+  for (const Texts& r : D.Query("select n.nspname, p.proname, p.prosrc, l.lanname, pg_get_function_result(p.oid), "
+                                "coalesce(array_to_string(p.proargnames, ','), ''), "
+                                "coalesce((select string_agg(format_type(t, null), ',' order by i) from "
+                                "unnest(p.proargtypes) with ordinality a(t, i)), '') from pg_proc p "
+                                "join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang "
+                                "where n.nspname " + user + " and p.proname like '" + Like + "' order by 1, 2")) {
+    auto p = std::make_unique<TPrcData>(&O);
+    p->SetObjName(r[1]);
+    p->SetSchemaName(r[0]);
+    p->IsFunction = true;
+    p->Body = rtl::NormalizeLineBreaks(r[2]);
+    p->Language = r[3];
+    p->ReturnTypeText = r[4];
+    const Texts argNames = Split(r[5], ','), argTypes = Split(r[6], ',');
+    for (size_t i = 0; i < argTypes.size(); ++i) {
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjName(i < argNames.size() ? argNames[i] : "");
+      f->SetObjType(dboParam);
+      f->ParamDirection = 1;
+      ReadPGType(*f, argTypes[i]);
+      p->AddParam(std::move(f), false);
+    }
+    TPrcData* filed = p.get();
+    File(O, std::move(p));
+    LinkNamed(O, filed, filed->Body);
   }
   LinkKeysAsTheParserDoes(O);
 }
