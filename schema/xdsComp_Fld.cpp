@@ -445,8 +445,10 @@ namespace {
 // a foreign key uses, so what uses it goes first (and comes back with the
 // later steps).
 bool MySQLTypeChanges(const TFldData& M, const TFldData& T) {
+  // The precision of an integer is its display width only.
+  const bool sizes = FamilyOf(M) != tfInteger && (M.Precision != T.Precision || M.Scale != T.Scale);
   return M.DataTypeText() != T.DataTypeText() || M.Unsigned != T.Unsigned || M.CharSet != T.CharSet ||
-         M.Collation != T.Collation || M.Precision != T.Precision || M.Scale != T.Scale;
+         M.Collation != T.Collation || sizes;
 }
 
 std::string MySQLModify(const TColumnAlter& A, const std::string& Definition) {

@@ -1,8 +1,9 @@
 // Column comparison and alteration: the statements, comments and warnings
-// each server kind writes for a pair of columns that differ in one way.
+// each server kind writes for a pair of columns that differ in one way; the
+// changes that may lose data; the MySQL column order; what uses a changed
+// column; tables made again and descriptions.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -28,13 +29,18 @@ struct Case {
   const char* Column = "C";
 };
 
+// The lines as the C++ literals of a case, for a failure's message.
 std::string Literal(const std::string& S) {
   std::string r = "\"";
   for (char c : S) {
-    if (c == '\r') r += "\\r";
-    else if (c == '\n') r += "\\n";
-    else if (c == '"' || c == '\\') { r += '\\'; r += c; }
-    else r += c;
+    if (c == '\r') {
+      r += "\\r";
+    } else if (c == '\n') {
+      r += "\\n";
+    } else {
+      if (c == '"' || c == '\\') r += '\\';
+      r += c;
+    }
   }
   return r + "\"";
 }
@@ -44,10 +50,18 @@ std::string Dump(const Lines& L) {
   return r + "}";
 }
 
-void Varchar(TFldData* F, int Length) {
+void Varchar(TFldData* F, int Length, const std::string& CharSet = "") {
   F->DataType = 14;
   F->Length = Length;
   F->ByteLength = Length * 4;
+  F->CharSet = CharSet;
+}
+
+void Numeric(TFldData* F, int Precision, int Scale, std::uint8_t StorageType = 0) {
+  F->DataType = 43;
+  F->Precision = Precision;
+  F->Scale = Scale;
+  F->StorageType = StorageType;
 }
 
 // A domain of that name and type in both collections.
@@ -81,7 +95,11 @@ const Case Cases[] = {
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 20); },
      {
          "/* Alter Field: T.C: (VARCHAR(20) -> VARCHAR(10)) */",
-         "UPDATE RDB$FIELDS SET\r\n RDB$FIELD_LENGTH=40, RDB$CHARACTER_LENGTH=10,\r\n RDB$FIELD_TYPE=37\r\n  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
+         "UPDATE RDB$FIELDS SET\r\n"
+         " RDB$FIELD_LENGTH=40, RDB$CHARACTER_LENGTH=10,\r\n"
+         " RDB$FIELD_TYPE=37\r\n"
+         "  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
+         "  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
      },
      {
          "Alter Field: T.C: (VARCHAR(20) -> VARCHAR(10)) @UPDATE RDB$FIELDS SET",
@@ -89,10 +107,13 @@ const Case Cases[] = {
     {"fb30 varchar shortened allowed", dbInterBase, st_Firebird_30, true, false,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 20); },
      {
-         "/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and this server's system tables are read-only */",
+         "/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this "
+         "change and this server's system tables are read-only */",
      },
      {
-         "DataType conversion: VARCHAR(20) -> VARCHAR(10) /T(C)/ not made @/* Column T.C not altered: type VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and this server's system tables are read-only */",
+         "DataType conversion: VARCHAR(20) -> VARCHAR(10) /T(C)/ not made @/* Column T.C not altered: type "
+         "VARCHAR(20) -> VARCHAR(10); only a system-table update makes this change and this server's system "
+         "tables are read-only */",
      }},
     {"fb25 integer to smallint", dbInterBase, st_Firebird_25, false, false,
      [](ColumnPair& p) { p.M->DataType = 51; },
@@ -106,7 +127,10 @@ const Case Cases[] = {
      [](ColumnPair& p) { p.M->DataType = 51; },
      {
          "/* Alter Field: T.C: (INTEGER -> SMALLINT) */",
-         "UPDATE RDB$FIELDS SET\r\n RDB$FIELD_LENGTH=2, RDB$FIELD_TYPE=7\r\n  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
+         "UPDATE RDB$FIELDS SET\r\n"
+         " RDB$FIELD_LENGTH=2, RDB$FIELD_TYPE=7\r\n"
+         "  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
+         "  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
      },
      {
          "Alter Field: T.C: (INTEGER -> SMALLINT) @UPDATE RDB$FIELDS SET",
@@ -120,7 +144,10 @@ const Case Cases[] = {
          "DataType conversion: INTEGER -> BIGINT /T(C)/ @ALTER TABLE T ALTER COLUMN C TYPE BIGINT",
      }},
     {"fb30 numeric fewer decimals", dbInterBase, st_Firebird_30, false, false,
-     [](ColumnPair& p) { for (TFldData* f : {p.M, p.T}) { f->DataType = 43; f->Precision = 18; } p.M->Scale = 1; p.T->Scale = 2; p.M->StorageType = 2; p.T->StorageType = 2; },
+     [](ColumnPair& p) {
+       Numeric(p.M, 18, 1, 2);
+       Numeric(p.T, 18, 2, 2);
+     },
      {
          "/* WARNING:\r\nCannot perform safe conversion of T.C datatype from NUMERIC(18,2) to NUMERIC(18,1) */",
      },
@@ -128,7 +155,10 @@ const Case Cases[] = {
          "DataType conversion: NUMERIC(18,2) -> NUMERIC(18,1) /T(C)/ not made @/* WARNING:",
      }},
     {"fb30 numeric wider", dbInterBase, st_Firebird_30, false, false,
-     [](ColumnPair& p) { for (TFldData* f : {p.M, p.T}) { f->DataType = 43; f->Scale = 2; } p.M->Precision = 18; p.T->Precision = 9; p.M->StorageType = 2; p.T->StorageType = 1; },
+     [](ColumnPair& p) {
+       Numeric(p.M, 18, 2, 2);
+       Numeric(p.T, 9, 2, 1);
+     },
      {
          "ALTER TABLE T ALTER COLUMN C TYPE NUMERIC(18,2)",
      },
@@ -153,15 +183,23 @@ const Case Cases[] = {
          "",
      },
      {
-         "DataType conversion: Nullable difference /T(C)/ @UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
+         "DataType conversion: Nullable difference /T(C)/ @UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1 "
+         "WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
      }},
     {"fb20 default patched", dbInterBase, st_Firebird_20, true, false,
      [](ColumnPair& p) { p.M->DefaultValue = "'it''s'"; Varchar(p.M, 5); Varchar(p.T, 5); },
      {
          "CREATE DOMAIN QZTXXX VARCHAR(5) DEFAULT 'it''s'",
-         "UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=\r\n(SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS where RDB$FIELD_NAME='QZTXXX'),\r\nRDB$DEFAULT_VALUE=\r\n(SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS where RDB$FIELD_NAME='QZTXXX')\r\nWHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
+         "UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=\r\n"
+         "(SELECT RDB$DEFAULT_SOURCE FROM RDB$FIELDS where RDB$FIELD_NAME='QZTXXX'),\r\n"
+         "RDB$DEFAULT_VALUE=\r\n"
+         "(SELECT RDB$DEFAULT_VALUE FROM RDB$FIELDS where RDB$FIELD_NAME='QZTXXX')\r\n"
+         "WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
          "DROP DOMAIN QZTXXX",
-         "UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,\r\nRDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =\r\n(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\nWHERE RDB$FIELD_NAME = 'C' AND RDB$RELATION_NAME = 'T')",
+         "UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,\r\n"
+         "RDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =\r\n"
+         "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
+         "WHERE RDB$FIELD_NAME = 'C' AND RDB$RELATION_NAME = 'T')",
      },
      {
          "DataType conversion: DEFAULT difference /T(C)/ @UPDATE RDB$RELATION_FIELDS SET RDB$DEFAULT_SOURCE=",
@@ -190,42 +228,69 @@ const Case Cases[] = {
     {"fb30 stored made computed", dbInterBase, st_Firebird_30, false, false,
      [](ColumnPair& p) { p.M->Body = "(1 + 2)"; },
      {
-         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\nALTER TABLE T DROP C\r\nALTER TABLE T ADD C COMPUTED BY (1 + 2) */",
+         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\n"
+         "ALTER TABLE T DROP C\r\n"
+         "ALTER TABLE T ADD C COMPUTED BY (1 + 2) */",
      },
      {
-         "DataType conversion: INTEGER -> COMPUTED BY (1 + 2) /T(C)/ not made @/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):",
+         "DataType conversion: INTEGER -> COMPUTED BY (1 + 2) /T(C)/ not made @/* Datatype conversion may "
+         "lose data, not made (AllowDataTypeConversion is off):",
      }},
     {"fb30 charset", dbInterBase, st_Firebird_30, true, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.T->CharSet = "WIN1252"; },
      {
-         "/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and this server's system tables are read-only */",
+         "/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this "
+         "change and this server's system tables are read-only */",
      },
      {
-         "DataType conversion: Charset difference /T(C)/ not made @/* Column T.C not altered: character set WIN1252 -> UTF8; only a system-table update makes this change and this server's system tables are read-only */",
+         "DataType conversion: Charset difference /T(C)/ not made @/* Column T.C not altered: character set "
+         "WIN1252 -> UTF8; only a system-table update makes this change and this server's system tables are "
+         "read-only */",
      }},
     {"fb25 charset patched", dbInterBase, st_Firebird_25, true, true,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; },
      {
-         "UPDATE RDB$FIELDS SET RDB$Character_Set_ID =\r\n(Select C.Rdb$Character_Set_ID from Rdb$Character_Sets C\r\nwhere C.Rdb$Character_Set_Name='WIN1252')\r\n  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
+         "UPDATE RDB$FIELDS SET RDB$Character_Set_ID =\r\n"
+         "(Select C.Rdb$Character_Set_ID from Rdb$Character_Sets C\r\n"
+         "where C.Rdb$Character_Set_Name='WIN1252')\r\n"
+         "  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
+         "  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T')",
      },
      {
          "DataType conversion: Charset difference /T(C)/ @UPDATE RDB$FIELDS SET RDB$Character_Set_ID =",
      }},
     {"fb30 collation", dbInterBase, st_Firebird_30, false, true,
-     [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; p.T->CharSet = "WIN1252"; p.M->Collation = "PXW_INTL"; },
-     {
-         "/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and this server's system tables are read-only */",
+     [](ColumnPair& p) {
+       Varchar(p.M, 10, "WIN1252");
+       Varchar(p.T, 10, "WIN1252");
+       p.M->Collation = "PXW_INTL";
      },
      {
-         "DataType conversion: Collation difference (replace) /T(C)/ not made @/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this change and this server's system tables are read-only */",
+         "/* Column T.C not altered: collation (default) -> PXW_INTL; only a system-table update makes this "
+         "change and this server's system tables are read-only */",
+     },
+     {
+         "DataType conversion: Collation difference (replace) /T(C)/ not made @/* Column T.C not altered: "
+         "collation (default) -> PXW_INTL; only a system-table update makes this change and this server's "
+         "system tables are read-only */",
      }},
     {"fb25 collation patched", dbInterBase, st_Firebird_25, true, true,
-     [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->CharSet = "WIN1252"; p.T->CharSet = "WIN1252"; p.M->Collation = "PXW_INTL"; },
-     {
-         "UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID =\r\n(Select C.Rdb$Collation_ID from Rdb$Collations C\r\nwhere C.Rdb$Collation_Name='PXW_INTL'\r\n and C.Rdb$Character_Set_ID = (select Rdb$Character_Set_ID from Rdb$character_Sets where Rdb$character_set_name = 'WIN1252'))\r\n  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
+     [](ColumnPair& p) {
+       Varchar(p.M, 10, "WIN1252");
+       Varchar(p.T, 10, "WIN1252");
+       p.M->Collation = "PXW_INTL";
      },
      {
-         "DataType conversion: Collation difference (replace) /T(C)/ @UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID =",
+         "UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID =\r\n"
+         "(Select C.Rdb$Collation_ID from Rdb$Collations C\r\n"
+         "where C.Rdb$Collation_Name='PXW_INTL'\r\n"
+         " and C.Rdb$Character_Set_ID = (select Rdb$Character_Set_ID from Rdb$character_Sets where "
+         "Rdb$character_set_name = 'WIN1252'))\r\n"
+         "  WHERE RDB$FIELD_NAME='C' AND RDB$RELATION_NAME='T'",
+     },
+     {
+         "DataType conversion: Collation difference (replace) /T(C)/ @UPDATE RDB$RELATION_FIELDS SET "
+         "RDB$Collation_ID =",
      }},
     {"fb30 identity added", dbInterBase, st_Firebird_30, true, false,
      [](ColumnPair& p) { p.M->Identity = true; p.M->Nullable = false; p.T->Nullable = false; },
@@ -233,7 +298,8 @@ const Case Cases[] = {
          "/* Column T.C not altered: identity added; the server has no ALTER form for it */",
      },
      {
-         "DataType conversion: identity difference /T(C)/ not made @/* Column T.C not altered: identity added; the server has no ALTER form for it */",
+         "DataType conversion: identity difference /T(C)/ not made @/* Column T.C not altered: identity "
+         "added; the server has no ALTER form for it */",
      }},
     {"fb30 integer to varchar", dbInterBase, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 20); },
@@ -241,17 +307,20 @@ const Case Cases[] = {
          "ALTER TABLE T ALTER COLUMN C TYPE VARCHAR(20) CHARACTER SET UTF8",
      },
      {
-         "DataType conversion: INTEGER -> VARCHAR(20) /T(C)/ @ALTER TABLE T ALTER COLUMN C TYPE VARCHAR(20) CHARACTER SET UTF8",
+         "DataType conversion: INTEGER -> VARCHAR(20) /T(C)/ @ALTER TABLE T ALTER COLUMN C TYPE VARCHAR(20) "
+         "CHARACTER SET UTF8",
      }},
     {"fb30 blob subtype", dbInterBase, st_Firebird_30, false, false,
      [](ColumnPair& p) { p.M->DataType = 38; p.T->DataType = 38; p.M->SubType = 1; },
      {
          "/* BLOB-datatype conversion not supported:\r\nALTER TABLE T ALTER COLUMN C TYPE BLOB SUB_TYPE 1 */",
-         "/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and this server's system tables are read-only */",
+         "/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and "
+         "this server's system tables are read-only */",
      },
      {
          "DataType conversion: BLOB -> BLOB SUB_TYPE 1 /T(C)/ @/* BLOB-datatype conversion not supported:",
-         "DataType conversion: Blob SUB_TYPE /T(C)/ not made @/* Column T.C not altered: BLOB sub-type 0 -> 1; only a system-table update makes this change and this server's system tables are read-only */",
+         "DataType conversion: Blob SUB_TYPE /T(C)/ not made @/* Column T.C not altered: BLOB sub-type 0 -> "
+         "1; only a system-table update makes this change and this server's system tables are read-only */",
      }},
     {"mysql widened", dbMySQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 40); Varchar(p.T, 10); },
@@ -264,10 +333,12 @@ const Case Cases[] = {
     {"mysql shortened", dbMySQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 40); },
      {
-         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\nALTER TABLE T MODIFY COLUMN C VARCHAR(10) */",
+         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\n"
+         "ALTER TABLE T MODIFY COLUMN C VARCHAR(10) */",
      },
      {
-         "DataType conversion: VARCHAR(40) -> VARCHAR(10) /T(C)/ not made @/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):",
+         "DataType conversion: VARCHAR(40) -> VARCHAR(10) /T(C)/ not made @/* Datatype conversion may lose "
+         "data, not made (AllowDataTypeConversion is off):",
      }},
     {"mysql not null with default", dbMySQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 10); Varchar(p.T, 10); p.M->Nullable = false; p.M->DefaultValue = "'a\\b'"; },
@@ -302,12 +373,17 @@ const Case Cases[] = {
      },
      {}},
     {"pg numeric fewer decimals", dbPostgreSQL, st_Firebird_30, false, false,
-     [](ColumnPair& p) { for (TFldData* f : {p.M, p.T}) { f->DataType = 43; f->Precision = 18; } p.M->Scale = 1; p.T->Scale = 2; },
-     {
-         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\nALTER TABLE \"T\" ALTER COLUMN \"C\" TYPE numeric(18,1) */",
+     [](ColumnPair& p) {
+       Numeric(p.M, 18, 1);
+       Numeric(p.T, 18, 2);
      },
      {
-         "DataType conversion: numeric(18,2) -> numeric(18,1) /T(C)/ not made @/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):",
+         "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\n"
+         "ALTER TABLE \"T\" ALTER COLUMN \"C\" TYPE numeric(18,1) */",
+     },
+     {
+         "DataType conversion: numeric(18,2) -> numeric(18,1) /T(C)/ not made @/* Datatype conversion may "
+         "lose data, not made (AllowDataTypeConversion is off):",
      }},
     {"mssql int to varchar", dbMSSQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { Varchar(p.M, 20); },
@@ -324,7 +400,10 @@ const Case Cases[] = {
     {"mssql default dropped", dbMSSQL, st_Firebird_30, false, false,
      [](ColumnPair& p) { p.T->DefaultValue = "(0)"; },
      {
-         "DECLARE @xds_default sysname\r\nSELECT @xds_default = d.name FROM sys.default_constraints d WHERE d.parent_object_id = OBJECT_ID('T') AND d.parent_column_id = COLUMNPROPERTY(OBJECT_ID('T'), 'C', 'ColumnId')\r\nIF @xds_default IS NOT NULL EXEC('ALTER TABLE T DROP CONSTRAINT ' + QUOTENAME(@xds_default))",
+         "DECLARE @xds_default sysname\r\n"
+         "SELECT @xds_default = d.name FROM sys.default_constraints d WHERE d.parent_object_id = "
+         "OBJECT_ID('T') AND d.parent_column_id = COLUMNPROPERTY(OBJECT_ID('T'), 'C', 'ColumnId')\r\n"
+         "IF @xds_default IS NOT NULL EXEC('ALTER TABLE T DROP CONSTRAINT ' + QUOTENAME(@xds_default))",
      },
      {}},
     {"oracle default dropped", dbOracle, st_Firebird_30, false, false,
@@ -363,10 +442,17 @@ const Case Cases[] = {
          "",
      },
      {
-         "DataType conversion: Nullable difference /O'T(C'X)/ @UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = 1 WHERE RDB$FIELD_NAME='C''X' AND RDB$RELATION_NAME='O''T'",
+         "DataType conversion: Nullable difference /O'T(C'X)/ @UPDATE RDB$RELATION_FIELDS SET RDB$NULL_FLAG = "
+         "1 WHERE RDB$FIELD_NAME='C''X' AND RDB$RELATION_NAME='O''T'",
      }, "O'T", "C'X"},
     {"fb30 domain replaced", dbInterBase, st_Firebird_30, false, false,
-     [](ColumnPair& p) { Domain(p, "D_OLD", 1); Domain(p, "D_NEW", 2); p.M->DataType = 95; p.M->DomainName = "D_NEW"; p.T->DataType = 95; p.T->DomainName = "D_OLD"; },
+     [](ColumnPair& p) {
+       Domain(p, "D_OLD", 1);
+       Domain(p, "D_NEW", 2);
+       p.M->DataType = p.T->DataType = 95;
+       p.M->DomainName = "D_NEW";
+       p.T->DomainName = "D_OLD";
+     },
      {
          "ALTER TABLE T ALTER COLUMN C TYPE D_NEW",
      },
@@ -551,7 +637,7 @@ TEST(ColumnAlteration, TablesMadeAgainAndDescriptions) {
   p.M->DataType = 2;
   p.MTable->GlobalTemporary = true;
   Lines script = p.Run();
-  EXPECT_EQ(std::count_if(script.begin(), script.end(), [](const std::string& s) { return s.find("ALTER COLUMN") != std::string::npos; }), 0);
+  for (const std::string& s : script) EXPECT_EQ(s.find("ALTER COLUMN"), std::string::npos) << s;
   // A changed column description is written after the column's alteration.
   test::ColumnPair d(dbInterBase, st_Firebird_30);
   d.P.master.CompareObjects = AllCmpObjTypes;
