@@ -34,9 +34,7 @@ bool OldServer(const TCompareStepContext& Cmp) {
   return v == st_InterBase_4x || v == st_InterBase_5x;
 }
 
-bool FldCharsetCompare(const TCompareStepContext& Cmp) {
-  return Options(Cmp).GetIBCompareOptions()->FldCharsetCompare;
-}
+bool FldCharsetCompare(const TCompareStepContext& Cmp) { return Options(Cmp).GetIBCompareOptions()->FldCharsetCompare; }
 
 bool IsIBKind(TDatabaseType K) {
   return !(K == dbSybaseASA || K == dbMySQL || K == dbOracle || K == dbMSSQL || K == dbPostgreSQL || K == dbDB2 ||
@@ -64,7 +62,7 @@ std::string RelationFieldOf(const TColumnAlter& A) {
 // written: the comment naming the column and the change, and its warning.
 void NotPatched(const TColumnAlter& A, const std::string& Change, const std::string& WarningPrefix) {
   const std::string why = steps::SystemTablesWritable(A.Cmp) ? "AllowDataTypeConversion is off"
-                                                               : "this server's system tables are read-only";
+                                                             : "this server's system tables are read-only";
   TStatement* c = A.Comment(A.M, "Column " + A.QTable() + "." + A.QColumn() + " not altered: " + Change +
                                      "; only a system-table update makes this change and " + why);
   A.Warn(A.Where(WarningPrefix) + " not made", c);
@@ -121,9 +119,10 @@ void PatchDefault(const TColumnAlter& A) {
       RelationFieldOf(A));
   A.Alter("DROP DOMAIN QZTXXX");
   if (M.DomainName.empty())
-    A.Alter("UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,\r\nRDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =\r\n"
-            "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\nWHERE RDB$FIELD_NAME = " +
-            Lit(A.Column()) + " AND RDB$RELATION_NAME = " + Lit(A.TableName()) + ")");
+    A.Alter(
+        "UPDATE RDB$FIELDS SET RDB$DEFAULT_VALUE = NULL,\r\nRDB$DEFAULT_SOURCE = '' WHERE RDB$FIELD_NAME =\r\n"
+        "(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\nWHERE RDB$FIELD_NAME = " +
+        Lit(A.Column()) + " AND RDB$RELATION_NAME = " + Lit(A.TableName()) + ")");
   A.Warn(A.Where("DataType conversion: DEFAULT difference /"), s);
 }
 
@@ -160,7 +159,8 @@ int IBTypeConversionSafety(const TFldData& MCol, const TFldData& TCol) {
   int r;
   if (mc == tc && M.StorageType == T.StorageType) {
     r = 0;
-    if (In(M.DataType, {14, 15}) && M.DataType == T.DataType) r = M.Length > T.Length ? 1 : M.Length < T.Length ? -1 : 0;
+    if (In(M.DataType, {14, 15}) && M.DataType == T.DataType)
+      r = M.Length > T.Length ? 1 : M.Length < T.Length ? -1 : 0;
   } else {
     bool allowed;
     switch (tc) {
@@ -207,9 +207,9 @@ void AlterIBColumnType(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, T
     }
     // What ALTER COLUMN ... TYPE refuses is not written as a statement.
     if (const std::string refusal = IBDomainTypeRefusal(TypeOf(M), TypeOf(T)); !refusal.empty()) {
-      TStatement* c = a.Comment(M, "Column " + a.QTable() + "." + a.QColumn() +
-                                       " not altered: the type cannot be changed from " + tt + " to " + mt + " (" +
-                                       refusal + ")");
+      TStatement* c =
+          a.Comment(M, "Column " + a.QTable() + "." + a.QColumn() + " not altered: the type cannot be changed from " +
+                           tt + " to " + mt + " (" + refusal + ")");
       a.Warn(a.Where("DataType conversion: " + tt + " -> " + mt + " /") + " not made", c);
       return;
     }
@@ -237,8 +237,8 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
   }
   const std::string tbl = Lit(a.TableName()), col = Lit(a.Column());
   if (!M.DomainName.empty() && T.DomainName.empty()) {
-    TStatement* s = a.Alter("Update rdb$Relation_Fields set Rdb$Field_Source = " + Lit(M.DomainName) + "\r\n" +
-                            RelationFieldOf(a));
+    TStatement* s =
+        a.Alter("Update rdb$Relation_Fields set Rdb$Field_Source = " + Lit(M.DomainName) + "\r\n" + RelationFieldOf(a));
     a.Warn(a.Where("SimpleType > Domain conversion"), s);
     a.MarkViews();
     return;
@@ -261,8 +261,8 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
   }
   if (!M.DomainName.empty() || mt == tt || M.IsComputed()) return;
 
-  const std::string line =
-      "Alter Field: " + a.QTable() + "." + a.QColumn() + ": (" + T.ColumnDefinitionText() + " -> " + M.ColumnDefinitionText() + ")";
+  const std::string line = "Alter Field: " + a.QTable() + "." + a.QColumn() + ": (" + T.ColumnDefinitionText() +
+                           " -> " + M.ColumnDefinitionText() + ")";
   TStatement* last = a.Comment(M, line);
   bool views = false;
   auto update = [&](const std::string& Text, bool MarksViews) {
@@ -279,9 +279,9 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
     case 14:
     case 15:
       if (M.ByteLength != 0)
-        update(head + " RDB$FIELD_LENGTH=" + IntToStr(M.ByteLength) + "," + " RDB$CHARACTER_LENGTH=" +
-                   IntToStr(M.Length) + ",\r\n RDB$FIELD_TYPE=" + (M.DataType == 14 ? "37" : "14") +
-                   FieldSourceOf(a) + "\r\n",
+        update(head + " RDB$FIELD_LENGTH=" + IntToStr(M.ByteLength) + "," +
+                   " RDB$CHARACTER_LENGTH=" + IntToStr(M.Length) +
+                   ",\r\n RDB$FIELD_TYPE=" + (M.DataType == 14 ? "37" : "14") + FieldSourceOf(a) + "\r\n",
                true);
       break;
     case 38:
@@ -296,8 +296,8 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
       if (Options(Cmp).SQLDialect == 1 && code == 18) code = 20;
       const int type = code == 18 ? 12 : code == 19 ? 13 : 35;
       const int length = code == 20 ? 8 : 4;
-      update("UPDATE RDB$FIELDS\r\n SET RDB$FIELD_LENGTH=" + IntToStr(length) + ",\r\n  RDB$FIELD_TYPE = " +
-                 IntToStr(type) + FieldSourceSpaced(a),
+      update("UPDATE RDB$FIELDS\r\n SET RDB$FIELD_LENGTH=" + IntToStr(length) +
+                 ",\r\n  RDB$FIELD_TYPE = " + IntToStr(type) + FieldSourceSpaced(a),
              true);
       break;
     }
@@ -305,9 +305,8 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
     case 44: {
       const TIBStorage s = NumericStorage(Cmp, M);
       update("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=" + IntToStr(s.Length) + ", RDB$FIELD_TYPE=" + IntToStr(s.Type) +
-                 ",\r\nRDB$CHARACTER_LENGTH=0, RDB$FIELD_PRECISION=" + IntToStr(M.Precision) +
-                 ", RDB$FIELD_SCALE=" + IntToStr(-M.Scale) + ", RDB$FIELD_SUB_TYPE=" + (M.DataType == 43 ? "1" : "2") +
-                 FieldSourceOf(a),
+                 ",\r\nRDB$CHARACTER_LENGTH=0, RDB$FIELD_PRECISION=" + IntToStr(M.Precision) + ", RDB$FIELD_SCALE=" +
+                 IntToStr(-M.Scale) + ", RDB$FIELD_SUB_TYPE=" + (M.DataType == 43 ? "1" : "2") + FieldSourceOf(a),
              false);
       break;
     }
@@ -326,8 +325,8 @@ void PatchIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldD
         update("update rdb$field_dimensions set rdb$lower_bound = " + IntToStr(M.ArrayBounds[i].Lower) +
                    ", rdb$upper_bound = " + IntToStr(M.ArrayBounds[i].Upper) +
                    "\r\nwhere rdb$field_name = (select rdb$field_source from rdb$relation_fields\r\n"
-                   "where rdb$relation_name = " + tbl + " and rdb$field_name = " + col + ")\r\nand rdb$dimension = " +
-                   IntToStr(static_cast<int>(i)),
+                   "where rdb$relation_name = " +
+                   tbl + " and rdb$field_name = " + col + ")\r\nand rdb$dimension = " + IntToStr(static_cast<int>(i)),
                false);
       }
     } else {
@@ -400,7 +399,8 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
       TStatement* s = a.Alter("UPDATE RDB$FIELDS SET RDB$FIELD_LENGTH=" + IntToStr(M.ByteLength) + ", " +
                               "RDB$CHARACTER_LENGTH=" + IntToStr(M.Length) +
                               "\r\n  WHERE RDB$FIELD_NAME=(SELECT RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n"
-                              "  WHERE RDB$RELATION_NAME=" + tbl + " AND  RDB$FIELD_NAME=" + col + ")\r\n");
+                              "  WHERE RDB$RELATION_NAME=" +
+                              tbl + " AND  RDB$FIELD_NAME=" + col + ")\r\n");
       a.Warn(a.Where("DataType conversion: field LENGTH change /") + " from " + IntToStr(T.Length) + " to " +
                  IntToStr(M.Length),
              s);
@@ -412,20 +412,23 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
   } else if (charsets && M.GetCharset() != T.GetCharset() && In(M.DataType, {14, 15, 38, 53})) {
     const std::string ms = M.GetCharset(), ts = T.GetCharset();
     if (!patch) {
-      NotPatched(a, "character set " + (ts.empty() ? std::string("NONE") : ts) + " -> " +
-                        (ms.empty() ? std::string("NONE") : ms),
-                 "DataType conversion: Charset difference /");
+      NotPatched(
+          a,
+          "character set " + (ts.empty() ? std::string("NONE") : ts) + " -> " + (ms.empty() ? std::string("NONE") : ms),
+          "DataType conversion: Charset difference /");
     } else {
       T.BeforeDrop();
       TStatement* s = nullptr;
       if ((ms.empty() || ms == "NONE") && ts != "NONE")
-        s = a.Alter("UPDATE RDB$FIELDS SET RDB$Character_Set_ID = NULL\r\n  WHERE RDB$FIELD_NAME=(SELECT "
-                    "RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$RELATION_NAME=" +
-                    tbl + " and RDB$FIELD_NAME=" + col + ")\r\n");
+        s = a.Alter(
+            "UPDATE RDB$FIELDS SET RDB$Character_Set_ID = NULL\r\n  WHERE RDB$FIELD_NAME=(SELECT "
+            "RDB$FIELD_SOURCE FROM RDB$RELATION_FIELDS\r\n  WHERE RDB$RELATION_NAME=" +
+            tbl + " and RDB$FIELD_NAME=" + col + ")\r\n");
       else if (!ms.empty() && ms != "NONE")
-        s = a.Alter("UPDATE RDB$FIELDS SET RDB$Character_Set_ID =\r\n(Select C.Rdb$Character_Set_ID from "
-                    "Rdb$Character_Sets C\r\nwhere C.Rdb$Character_Set_Name=" +
-                    Lit(ms) + ")" + FieldSourceOf(a) + "\r\n");
+        s = a.Alter(
+            "UPDATE RDB$FIELDS SET RDB$Character_Set_ID =\r\n(Select C.Rdb$Character_Set_ID from "
+            "Rdb$Character_Sets C\r\nwhere C.Rdb$Character_Set_Name=" +
+            Lit(ms) + ")" + FieldSourceOf(a) + "\r\n");
       a.Warn(a.Where("DataType conversion: Charset difference /"), s);
     }
     a.MarkViews();
@@ -434,8 +437,9 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
   // 3. Collation.
   if (charsets && M.Collation != T.Collation && !M.IsComputed() && M.HasCharset()) {
     if (!patch) {
-      NotPatched(a, "collation " + (T.Collation.empty() ? std::string("(default)") : T.Collation) + " -> " +
-                        (M.Collation.empty() ? std::string("(default)") : M.Collation),
+      NotPatched(a,
+                 "collation " + (T.Collation.empty() ? std::string("(default)") : T.Collation) + " -> " +
+                     (M.Collation.empty() ? std::string("(default)") : M.Collation),
                  M.Collation.empty() ? "DataType conversion: Collation difference (clear) /"
                                      : "DataType conversion: Collation difference (replace) /");
     } else if (!M.Collation.empty()) {
@@ -448,8 +452,9 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
           Lit(M.GetCharset()) + "))\r\n  WHERE RDB$FIELD_NAME=" + col + " AND RDB$RELATION_NAME=" + tbl + "\r\n");
       a.Warn(a.Where("DataType conversion: Collation difference (replace) /"), s);
     } else {
-      TStatement* s = a.Alter("UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID = Null\r\n  WHERE RDB$FIELD_NAME=" +
-                              col + " AND RDB$RELATION_NAME=" + tbl + "\r\n");
+      TStatement* s =
+          a.Alter("UPDATE RDB$RELATION_FIELDS SET RDB$Collation_ID = Null\r\n  WHERE RDB$FIELD_NAME=" + col +
+                  " AND RDB$RELATION_NAME=" + tbl + "\r\n");
       a.Warn(a.Where("DataType conversion: Collation difference (clear) /"), s);
     }
     a.MarkViews();
@@ -459,8 +464,9 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
   if (M.DataType == 38 && T.DataType == 38) {
     if (M.SubType != T.SubType) {
       if (patch)
-        a.Warn(a.Where("DataType conversion: Blob SUB_TYPE /"),
-               a.Alter("UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = " + IntToStr(M.SubType) + FieldSourceOf(a) + "\r\n"));
+        a.Warn(
+            a.Where("DataType conversion: Blob SUB_TYPE /"),
+            a.Alter("UPDATE RDB$FIELDS SET RDB$FIELD_SUB_TYPE = " + IntToStr(M.SubType) + FieldSourceOf(a) + "\r\n"));
       else
         NotPatched(a, "BLOB sub-type " + IntToStr(T.SubType) + " -> " + IntToStr(M.SubType),
                    "DataType conversion: Blob SUB_TYPE /");
@@ -493,8 +499,8 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
     if (v >= st_Firebird_30) {
       Changed = true;
       a.FillNulls(a.QTable());
-      a.Alter("ALTER TABLE " + a.QTable() + " ALTER " + a.QColumn() + (M.Nullable ? " DROP NOT NULL" : " SET NOT NULL") +
-              "\r\n");
+      a.Alter("ALTER TABLE " + a.QTable() + " ALTER " + a.QColumn() +
+              (M.Nullable ? " DROP NOT NULL" : " SET NOT NULL") + "\r\n");
     } else if (patch) {
       Changed = true;
       a.FillNulls(a.QTable());
@@ -516,8 +522,9 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
     } else if (patch) {
       PatchDefault(a);
     } else {
-      NotPatched(a, "default " + (T.GetDefaultText().empty() ? std::string("(none)") : T.GetDefaultText()) + " -> " +
-                        (def.empty() ? std::string("(none)") : def),
+      NotPatched(a,
+                 "default " + (T.GetDefaultText().empty() ? std::string("(none)") : T.GetDefaultText()) + " -> " +
+                     (def.empty() ? std::string("(none)") : def),
                  "DataType conversion: DEFAULT difference /");
     }
   }

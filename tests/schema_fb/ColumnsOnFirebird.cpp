@@ -107,9 +107,10 @@ TEST_F(ColumnsOnFirebird, EveryAlterableChangeConvergesAndKeepsTheRows) {
   Make("column/fb_changed_columns.sql");
   const Texts statements = Run.CompareAndRun();
   EXPECT_EQ(Joined(Signature(Target)), Joined(Signature(Master))) << Run.Script;
-  EXPECT_EQ(test::FirebirdQuery(Target, "SELECT ID || '|' || NAME || '|' || PRICE || '|' || QTY || '|' || "
-                                        "COALESCE(STATUS, '-') || '|' || TOTAL || '|' || COALESCE(AMOUNT, '-') || '|' "
-                                        "|| COALESCE(SOURCE, '-') FROM ITEMS ORDER BY ID"),
+  EXPECT_EQ(test::FirebirdQuery(Target,
+                                "SELECT ID || '|' || NAME || '|' || PRICE || '|' || QTY || '|' || "
+                                "COALESCE(STATUS, '-') || '|' || TOTAL || '|' || COALESCE(AMOUNT, '-') || '|' "
+                                "|| COALESCE(SOURCE, '-') FROM ITEMS ORDER BY ID"),
             (Rows{{"1|first|1234567.8900|5|old|2469135.7800|10.25|web"}, {"2|second|0.5000|0|done|1.0000|-|-"}}))
       << Run.Script;
   EXPECT_EQ(test::FirebirdQuery(Target, "SELECT ID || '>' || ITEM_ID FROM LINES ORDER BY ID"),

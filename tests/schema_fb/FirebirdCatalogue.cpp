@@ -214,8 +214,7 @@ void ReadColumns(const std::string& Path, TObjs& O, TTblData& Table) {
     if (f->CheckText.size() > 5) f->CheckText = rtl::Trim(f->CheckText.substr(5));
     if (c[9].rfind("RDB$", 0) != 0) {
       f->DomainName = c[9];
-      if (TDmnData* d = O.FindDomain(c[9]); d != nullptr && d->TypeField != nullptr &&
-                                            !f->GetDefaultText().empty() &&
+      if (TDmnData* d = O.FindDomain(c[9]); d != nullptr && d->TypeField != nullptr && !f->GetDefaultText().empty() &&
                                             f->GetDefaultText() == d->TypeField->GetDefaultText())
         f->DefaultValue.clear();
       f->DataType = dtDomainType;
@@ -224,9 +223,10 @@ void ReadColumns(const std::string& Path, TObjs& O, TTblData& Table) {
     TFldData* added = Table.AddField(std::move(f));
     if (c[5] == "1") added->SetCharsetCollation(Int(c[6]), c[23], c[22], Int(c[7]));
     if (Int(c[20]) > 0)
-      for (const Texts& b : FirebirdQuery(Path, "SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS "
-                                                "WHERE RDB$FIELD_NAME = " +
-                                                    rtl::QuotedStr(c[9]) + " ORDER BY RDB$DIMENSION"))
+      for (const Texts& b : FirebirdQuery(Path,
+                                          "SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS "
+                                          "WHERE RDB$FIELD_NAME = " +
+                                              rtl::QuotedStr(c[9]) + " ORDER BY RDB$DIMENSION"))
         added->ArrayBounds.push_back({Int(b[0]), Int(b[1])});
     added->Identity = c[21] == "1";
   }
@@ -242,23 +242,25 @@ void Name(TCtrData& C, const std::string& Name) {
 
 Texts Segments(const std::string& Path, const std::string& Index) {
   Texts r;
-  for (const Texts& s : FirebirdQuery(Path, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " +
-                                                rtl::QuotedStr(Index) + " ORDER BY RDB$FIELD_POSITION"))
+  for (const Texts& s : FirebirdQuery(
+           Path, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " + rtl::QuotedStr(Index) +
+                     " ORDER BY RDB$FIELD_POSITION"))
     r.push_back(s[0]);
   return r;
 }
 
 void ReadKeys(const std::string& Path, TObjs& O) {
   for (const Texts& r : FirebirdQuery(
-           Path, "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME), "
-                 "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(I2.RDB$RELATION_NAME), "
-                 "TRIM(I.RDB$FOREIGN_KEY), TRIM(RC.RDB$UPDATE_RULE), TRIM(RC.RDB$DELETE_RULE) "
-                 "FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS TR ON TR.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-                 "AND COALESCE(TR.RDB$SYSTEM_FLAG, 0) = 0 LEFT JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                 "LEFT JOIN RDB$INDICES I2 ON I2.RDB$INDEX_NAME = I.RDB$FOREIGN_KEY "
-                 "LEFT JOIN RDB$REF_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-                 "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
-                 "ORDER BY C.RDB$RELATION_NAME, C.RDB$CONSTRAINT_NAME")) {
+           Path,
+           "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME), "
+           "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(I2.RDB$RELATION_NAME), "
+           "TRIM(I.RDB$FOREIGN_KEY), TRIM(RC.RDB$UPDATE_RULE), TRIM(RC.RDB$DELETE_RULE) "
+           "FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$RELATIONS TR ON TR.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
+           "AND COALESCE(TR.RDB$SYSTEM_FLAG, 0) = 0 LEFT JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+           "LEFT JOIN RDB$INDICES I2 ON I2.RDB$INDEX_NAME = I.RDB$FOREIGN_KEY "
+           "LEFT JOIN RDB$REF_CONSTRAINTS RC ON RC.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
+           "WHERE C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
+           "ORDER BY C.RDB$RELATION_NAME, C.RDB$CONSTRAINT_NAME")) {
     auto c = std::make_unique<TCtrData>(&O);
     c->SetConstraintType(r[4] == "PRIMARY KEY" ? ctPrimaryKey : r[4] == "UNIQUE" ? ctUnique : ctForeignKey);
     c->SetTableName(r[1]);
@@ -280,10 +282,11 @@ void ReadKeys(const std::string& Path, TObjs& O) {
     File(O, std::move(c));
   }
   for (const Texts& r : FirebirdQuery(
-           Path, "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(T.RDB$RELATION_NAME), "
-                 "CAST(T.RDB$TRIGGER_SOURCE AS VARCHAR(2000)) FROM RDB$CHECK_CONSTRAINTS C "
-                 "JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME "
-                 "WHERE T.RDB$TRIGGER_TYPE = 1 AND T.RDB$TRIGGER_NAME LIKE 'CHECK_%' ORDER BY C.RDB$CONSTRAINT_NAME")) {
+           Path,
+           "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(T.RDB$RELATION_NAME), "
+           "CAST(T.RDB$TRIGGER_SOURCE AS VARCHAR(2000)) FROM RDB$CHECK_CONSTRAINTS C "
+           "JOIN RDB$TRIGGERS T ON T.RDB$TRIGGER_NAME = C.RDB$TRIGGER_NAME "
+           "WHERE T.RDB$TRIGGER_TYPE = 1 AND T.RDB$TRIGGER_NAME LIKE 'CHECK_%' ORDER BY C.RDB$CONSTRAINT_NAME")) {
     auto c = std::make_unique<TCtrData>(&O);
     c->SetConstraintType(ctCheck);
     c->SetTableName(r[1]);
@@ -292,13 +295,14 @@ void ReadKeys(const std::string& Path, TObjs& O) {
     File(O, std::move(c));
   }
   for (const Texts& r : FirebirdQuery(
-           Path, "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
-                 "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
-                 "CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(2000)), CAST(I.RDB$DESCRIPTION AS VARCHAR(500)) "
-                 "FROM RDB$INDICES I JOIN RDB$RELATIONS TR ON TR.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
-                 "AND COALESCE(TR.RDB$SYSTEM_FLAG, 0) = 0 WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS RC "
-                 "WHERE RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME) AND I.RDB$INDEX_NAME NOT LIKE 'RDB$%' "
-                 "ORDER BY I.RDB$INDEX_NAME")) {
+           Path,
+           "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
+           "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
+           "CAST(I.RDB$EXPRESSION_SOURCE AS VARCHAR(2000)), CAST(I.RDB$DESCRIPTION AS VARCHAR(500)) "
+           "FROM RDB$INDICES I JOIN RDB$RELATIONS TR ON TR.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
+           "AND COALESCE(TR.RDB$SYSTEM_FLAG, 0) = 0 WHERE NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS RC "
+           "WHERE RC.RDB$INDEX_NAME = I.RDB$INDEX_NAME) AND I.RDB$INDEX_NAME NOT LIKE 'RDB$%' "
+           "ORDER BY I.RDB$INDEX_NAME")) {
     auto x = std::make_unique<TIdxData>(&O);
     x->SetObjName(r[0]);
     x->TableName = r[1];
@@ -313,10 +317,11 @@ void ReadKeys(const std::string& Path, TObjs& O) {
 }
 
 void ReadViews(const std::string& Path, TObjs& O) {
-  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(8000)), "
-                                            "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$RELATIONS "
-                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL "
-                                            "ORDER BY RDB$RELATION_NAME")) {
+  for (const Texts& r : FirebirdQuery(Path,
+                                      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(8000)), "
+                                      "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$RELATIONS "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL "
+                                      "ORDER BY RDB$RELATION_NAME")) {
     auto v = std::make_unique<TViwData>(&O);
     v->SetObjName(r[0]);
     v->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[1]));
@@ -324,11 +329,12 @@ void ReadViews(const std::string& Path, TObjs& O) {
     TViwData* view = v.get();
     File(O, std::move(v));
     for (const Texts& c : FirebirdQuery(
-             Path, "SELECT TRIM(R.RDB$FIELD_NAME), TRIM(R.RDB$FIELD_SOURCE), CAST(R.RDB$DESCRIPTION AS VARCHAR(500)), "
-                   "(SELECT FIRST 1 TRIM(S.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS S "
-                   "WHERE S.RDB$FIELD_SOURCE = R.RDB$FIELD_SOURCE AND S.RDB$RELATION_NAME <> R.RDB$RELATION_NAME) "
-                   "FROM RDB$RELATION_FIELDS R WHERE R.RDB$RELATION_NAME = " +
-                       rtl::QuotedStr(r[0]) + " ORDER BY R.RDB$FIELD_POSITION, R.RDB$FIELD_NAME")) {
+             Path,
+             "SELECT TRIM(R.RDB$FIELD_NAME), TRIM(R.RDB$FIELD_SOURCE), CAST(R.RDB$DESCRIPTION AS VARCHAR(500)), "
+             "(SELECT FIRST 1 TRIM(S.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS S "
+             "WHERE S.RDB$FIELD_SOURCE = R.RDB$FIELD_SOURCE AND S.RDB$RELATION_NAME <> R.RDB$RELATION_NAME) "
+             "FROM RDB$RELATION_FIELDS R WHERE R.RDB$RELATION_NAME = " +
+                 rtl::QuotedStr(r[0]) + " ORDER BY R.RDB$FIELD_POSITION, R.RDB$FIELD_NAME")) {
       auto f = std::make_unique<TFldData>(&O);
       f->SetObjName(c[0]);
       f->Description = c[2];
@@ -345,10 +351,11 @@ void ReadViews(const std::string& Path, TObjs& O) {
 }
 
 void ReadProcedures(const std::string& Path, TObjs& O) {
-  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)), "
-                                            "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$PROCEDURES "
-                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 AND RDB$PACKAGE_NAME IS NULL "
-                                            "ORDER BY RDB$PROCEDURE_NAME")) {
+  for (const Texts& r : FirebirdQuery(Path,
+                                      "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)), "
+                                      "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$PROCEDURES "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 AND RDB$PACKAGE_NAME IS NULL "
+                                      "ORDER BY RDB$PROCEDURE_NAME")) {
     auto p = std::make_unique<TPrcData>(&O);
     p->SetObjName(r[0]);
     p->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[1]));
@@ -359,9 +366,10 @@ void ReadProcedures(const std::string& Path, TObjs& O) {
                                "COALESCE(P.RDB$PARAMETER_MECHANISM, 0), COALESCE(TRIM(P.RDB$RELATION_NAME), ''), "
                                "COALESCE(TRIM(P.RDB$FIELD_NAME), ''), CAST(COALESCE(P.RDB$DEFAULT_SOURCE, "
                                "F.RDB$DEFAULT_SOURCE) AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), ") +
-                 TypeColumns + " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE" +
-                 TypeJoins + " WHERE P.RDB$PROCEDURE_NAME = " + rtl::QuotedStr(r[0]) +
-                 " ORDER BY P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER")) {
+                       TypeColumns +
+                       " FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE" +
+                       TypeJoins + " WHERE P.RDB$PROCEDURE_NAME = " + rtl::QuotedStr(r[0]) +
+                       " ORDER BY P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER")) {
       auto f = std::make_unique<TFldData>(&O);
       f->SetObjName(a[0]);
       f->SetObjType(dboParam);
@@ -395,11 +403,12 @@ void ReadProcedures(const std::string& Path, TObjs& O) {
 // they name.
 void LinkSources(const std::string& Path, TObjs& O) {
   for (const Texts& d : FirebirdQuery(
-           Path, "SELECT TRIM(D.RDB$DEPENDENT_NAME), D.RDB$DEPENDENT_TYPE, TRIM(D.RDB$DEPENDED_ON_NAME), "
-                 "COALESCE(TRIM(D.RDB$FIELD_NAME), ''), "
-                 "(SELECT FIRST 1 TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
-                 "WHERE RF.RDB$FIELD_SOURCE = D.RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES D "
-                 "WHERE D.RDB$DEPENDENT_TYPE IN (1, 3, 5) AND D.RDB$DEPENDED_ON_TYPE IN (0, 1, 5)")) {
+           Path,
+           "SELECT TRIM(D.RDB$DEPENDENT_NAME), D.RDB$DEPENDENT_TYPE, TRIM(D.RDB$DEPENDED_ON_NAME), "
+           "COALESCE(TRIM(D.RDB$FIELD_NAME), ''), "
+           "(SELECT FIRST 1 TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+           "WHERE RF.RDB$FIELD_SOURCE = D.RDB$DEPENDENT_NAME) FROM RDB$DEPENDENCIES D "
+           "WHERE D.RDB$DEPENDENT_TYPE IN (1, 3, 5) AND D.RDB$DEPENDED_ON_TYPE IN (0, 1, 5)")) {
     TDbObj* user = nullptr;
     if (d[1] == "1") {
       user = O.FindView(d[0]);
@@ -425,9 +434,10 @@ void ReadFirebirdTables(const std::string& Path, TObjs& O) {
   O.IBServerOptions.SQLDialect = 3;
   O.IBServerOptions.SetDBCharSet("UTF8");
   ReadDomains(Path, O);
-  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(500)) "
-                                            "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                            "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME")) {
+  for (const Texts& r : FirebirdQuery(Path,
+                                      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(500)) "
+                                      "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                      "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME")) {
     auto t = std::make_unique<TTblData>(&O);
     t->SetObjName(r[0]);
     t->Description = r[1];

@@ -18,8 +18,8 @@ namespace {
 
 using test::OdbcServer;
 using test::Rows;
-using test::TOdbcDatabase;
 using test::Texts;
+using test::TOdbcDatabase;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
@@ -67,18 +67,19 @@ TEST_F(ColumnsOnOdbc, MariaDBColumnsConvergeAndKeepTheirRows) {
   Run.CompareAndRun();
   TOdbcDatabase m(dbMySQL, Dbs.MasterCs), t(dbMySQL, Dbs.TargetCs);
   auto signature = [](TOdbcDatabase& D) {
-    return Lines(D, {"SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, COALESCE(CHARACTER_SET_NAME, ''), "
-                     "COALESCE(COLLATION_NAME, ''), IS_NULLABLE, COALESCE(COLUMN_DEFAULT, ''), EXTRA, "
-                     "COALESCE(GENERATION_EXPRESSION, '') FROM information_schema.COLUMNS "
-                     "WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1, 2",
-                     "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) "
-                     "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2",
-                     "SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
-                     "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
-                     "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, CONCAT('`', DATABASE(), '`.'), '') "
-                     "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1",
-                     "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
-                     "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1"});
+    return Lines(D,
+                 {"SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, COALESCE(CHARACTER_SET_NAME, ''), "
+                  "COALESCE(COLLATION_NAME, ''), IS_NULLABLE, COALESCE(COLUMN_DEFAULT, ''), EXTRA, "
+                  "COALESCE(GENERATION_EXPRESSION, '') FROM information_schema.COLUMNS "
+                  "WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1, 2",
+                  "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) "
+                  "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2",
+                  "SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
+                  "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
+                  "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, CONCAT('`', DATABASE(), '`.'), '') "
+                  "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1",
+                  "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                  "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1"});
   };
   EXPECT_EQ(Joined(signature(t)), Joined(signature(m))) << Run.Script;
   EXPECT_EQ(t.Query("SELECT CONCAT_WS('|', id, name, price, qty, status, total, seq, COALESCE(note, '-')) FROM items "

@@ -102,11 +102,11 @@ void Sizes(const std::string& Type, std::int32_t& A, std::int32_t& B) {
 
 std::uint8_t MySQLCode(const std::string& DataType) {
   static const std::pair<const char*, std::uint8_t> codes[] = {
-      {"tinyint", 8},   {"smallint", 51},  {"mediumint", 58}, {"int", 1},         {"bigint", 2},      {"float", 3},
-      {"double", 10},   {"decimal", 44},   {"char", 15},      {"varchar", 14},    {"date", 18},       {"time", 19},
-      {"datetime", 60}, {"timestamp", 20}, {"year", 59},      {"tinyblob", 61},   {"blob", 38},       {"mediumblob", 62},
-      {"longblob", 63}, {"tinytext", 64},  {"text", 45},      {"mediumtext", 65}, {"longtext", 66},   {"binary", 41},
-      {"varbinary", 74}, {"enum", 67},     {"set", 68},       {"bit", 69}};
+      {"tinyint", 8},    {"smallint", 51},  {"mediumint", 58}, {"int", 1},         {"bigint", 2},    {"float", 3},
+      {"double", 10},    {"decimal", 44},   {"char", 15},      {"varchar", 14},    {"date", 18},     {"time", 19},
+      {"datetime", 60},  {"timestamp", 20}, {"year", 59},      {"tinyblob", 61},   {"blob", 38},     {"mediumblob", 62},
+      {"longblob", 63},  {"tinytext", 64},  {"text", 45},      {"mediumtext", 65}, {"longtext", 66}, {"binary", 41},
+      {"varbinary", 74}, {"enum", 67},      {"set", 68},       {"bit", 69}};
   for (const auto& [name, code] : codes)
     if (DataType == name) return code;
   ADD_FAILURE() << "type not read: " << DataType;
@@ -132,7 +132,6 @@ void EnumMembers(TFldData& F, const std::string& Type) {
     i = close + 1;
   }
 }
-
 
 bool IsWordChar(char C) { return std::isalnum(static_cast<unsigned char>(C)) != 0 || C == '_' || C == '$'; }
 
@@ -169,15 +168,16 @@ void LinkNamed(TObjs& O, TDbObj* User, const std::string& Text) {
 
 }  // namespace
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   const std::string like = " LIKE '" + Like + "'";
-  for (const Texts& t : D.Query("SELECT T.TABLE_NAME, T.ENGINE, C.CHARACTER_SET_NAME, T.TABLE_COLLATION, T.TABLE_COMMENT "
-                                "FROM information_schema.TABLES T JOIN information_schema.COLLATIONS C "
-                                "ON C.COLLATION_NAME = T.TABLE_COLLATION WHERE T.TABLE_SCHEMA = DATABASE() "
-                                "AND T.TABLE_TYPE = 'BASE TABLE' AND T.TABLE_NAME" + like + " ORDER BY T.TABLE_NAME")) {
+  for (const Texts& t :
+       D.Query("SELECT T.TABLE_NAME, T.ENGINE, C.CHARACTER_SET_NAME, T.TABLE_COLLATION, T.TABLE_COMMENT "
+               "FROM information_schema.TABLES T JOIN information_schema.COLLATIONS C "
+               "ON C.COLLATION_NAME = T.TABLE_COLLATION WHERE T.TABLE_SCHEMA = DATABASE() "
+               "AND T.TABLE_TYPE = 'BASE TABLE' AND T.TABLE_NAME" +
+               like + " ORDER BY T.TABLE_NAME")) {
     auto tbl = std::make_unique<TTblData>(&O);
     tbl->SetObjName(t[0]);
     tbl->MySQLOptions.Engine = t[1];
@@ -215,13 +215,15 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
       table->AddField(std::move(f));
     }
   }
-  for (const Texts& k : D.Query("SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, C.CONSTRAINT_TYPE, "
-                                "COALESCE(R.REFERENCED_TABLE_NAME, ''), COALESCE(R.UPDATE_RULE, ''), "
-                                "COALESCE(R.DELETE_RULE, '') FROM information_schema.TABLE_CONSTRAINTS C "
-                                "LEFT JOIN information_schema.REFERENTIAL_CONSTRAINTS R "
-                                "ON R.CONSTRAINT_SCHEMA = C.CONSTRAINT_SCHEMA AND R.CONSTRAINT_NAME = C.CONSTRAINT_NAME "
-                                "AND R.TABLE_NAME = C.TABLE_NAME WHERE C.CONSTRAINT_SCHEMA = DATABASE() "
-                                "AND C.CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY') AND C.TABLE_NAME" + like + " ORDER BY 2, 1")) {
+  for (const Texts& k :
+       D.Query("SELECT C.CONSTRAINT_NAME, C.TABLE_NAME, C.CONSTRAINT_TYPE, "
+               "COALESCE(R.REFERENCED_TABLE_NAME, ''), COALESCE(R.UPDATE_RULE, ''), "
+               "COALESCE(R.DELETE_RULE, '') FROM information_schema.TABLE_CONSTRAINTS C "
+               "LEFT JOIN information_schema.REFERENTIAL_CONSTRAINTS R "
+               "ON R.CONSTRAINT_SCHEMA = C.CONSTRAINT_SCHEMA AND R.CONSTRAINT_NAME = C.CONSTRAINT_NAME "
+               "AND R.TABLE_NAME = C.TABLE_NAME WHERE C.CONSTRAINT_SCHEMA = DATABASE() "
+               "AND C.CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY') AND C.TABLE_NAME" +
+               like + " ORDER BY 2, 1")) {
     auto c = std::make_unique<TCtrData>(&O);
     const bool primary = k[2] == "PRIMARY KEY";
     c->SetConstraintType(primary ? ctPrimaryKey : ctForeignKey);
@@ -229,8 +231,8 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     if (!primary) c->SetObjName(k[0]);
     for (const Texts& u : D.Query("SELECT COLUMN_NAME, COALESCE(REFERENCED_COLUMN_NAME, '') FROM "
                                   "information_schema.KEY_COLUMN_USAGE WHERE CONSTRAINT_SCHEMA = DATABASE() AND "
-                                  "TABLE_NAME = '" + k[1] + "' AND CONSTRAINT_NAME = '" + k[0] +
-                                  "' ORDER BY ORDINAL_POSITION")) {
+                                  "TABLE_NAME = '" +
+                                  k[1] + "' AND CONSTRAINT_NAME = '" + k[0] + "' ORDER BY ORDINAL_POSITION")) {
       c->Fields.Add(u[0]);
       if (!primary) c->RefFields.Add(u[1]);
     }
@@ -244,8 +246,10 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     }
     File(O, std::move(c));
   }
-  for (const Texts& k : D.Query("SELECT CONSTRAINT_NAME, TABLE_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
-                                "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Table' AND TABLE_NAME" + like + " ORDER BY 2, 1")) {
+  for (const Texts& k :
+       D.Query("SELECT CONSTRAINT_NAME, TABLE_NAME, CHECK_CLAUSE FROM information_schema.CHECK_CONSTRAINTS "
+               "WHERE CONSTRAINT_SCHEMA = DATABASE() AND LEVEL = 'Table' AND TABLE_NAME" +
+               like + " ORDER BY 2, 1")) {
     auto c = std::make_unique<TCtrData>(&O);
     c->SetConstraintType(ctCheck);
     c->SetTableName(k[1]);
@@ -256,7 +260,8 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   for (const Texts& x : D.Query("SELECT INDEX_NAME, TABLE_NAME, MIN(NON_UNIQUE), "
                                 "GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX SEPARATOR ','), MAX(INDEX_TYPE) "
                                 "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                "AND INDEX_NAME <> 'PRIMARY' AND TABLE_NAME" + like + " GROUP BY TABLE_NAME, INDEX_NAME ORDER BY 2, 1")) {
+                                "AND INDEX_NAME <> 'PRIMARY' AND TABLE_NAME" +
+                                like + " GROUP BY TABLE_NAME, INDEX_NAME ORDER BY 2, 1")) {
     auto i = std::make_unique<TIdxData>(&O);
     i->SetObjName(x[0]);
     i->TableName = x[1];
@@ -267,7 +272,8 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   }
   // Views and routines from their CREATE texts.
   for (const Texts& v : D.Query("SELECT TABLE_NAME FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() "
-                                "AND TABLE_NAME" + like + " ORDER BY 1")) {
+                                "AND TABLE_NAME" +
+                                like + " ORDER BY 1")) {
     const std::string text = D.Query("SHOW CREATE VIEW `" + v[0] + "`")[0][1];
     auto view = std::make_unique<TViwData>(&O);
     view->SetObjName(v[0]);
@@ -287,10 +293,11 @@ void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   }
   for (const Texts& r : D.Query("SELECT ROUTINE_NAME, ROUTINE_TYPE, IS_DETERMINISTIC, SQL_DATA_ACCESS, SECURITY_TYPE, "
                                 "ROUTINE_DEFINITION FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() "
-                                "AND ROUTINE_NAME" + like + " ORDER BY 1")) {
+                                "AND ROUTINE_NAME" +
+                                like + " ORDER BY 1")) {
     const bool function = r[1] == "FUNCTION";
-    const std::string text = D.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION" : "PROCEDURE") + " `" + r[0] +
-                                     "`")[0][2];
+    const std::string text =
+        D.Query(std::string("SHOW CREATE ") + (function ? "FUNCTION" : "PROCEDURE") + " `" + r[0] + "`")[0][2];
     auto p = std::make_unique<TPrcData>(&O);
     p->SetObjName(r[0]);
     p->IsFunction = function;
@@ -349,20 +356,33 @@ namespace {
 void ReadPGType(TFldData& F, const std::string& Type) {
   std::int32_t unused = 0;
   auto starts = [&Type](const char* Prefix) { return Type.rfind(Prefix, 0) == 0; };
-  if (starts("integer")) F.DataType = 1;
-  else if (starts("smallint")) F.DataType = 51;
-  else if (starts("bigint")) F.DataType = 2;
-  else if (starts("numeric")) F.DataType = 43, Sizes(Type, F.Precision, F.Scale);
-  else if (starts("character varying")) F.DataType = 14, Sizes(Type, F.Length, unused);
-  else if (starts("character")) F.DataType = 15, Sizes(Type, F.Length, unused);
-  else if (starts("text")) F.DataType = 45;
-  else if (starts("boolean")) F.DataType = 94;
-  else if (starts("date")) F.DataType = 18;
-  else if (starts("double precision")) F.DataType = 4;
-  else if (starts("real")) F.DataType = 9;
-  else if (starts("bytea")) F.DataType = 88;
+  if (starts("integer"))
+    F.DataType = 1;
+  else if (starts("smallint"))
+    F.DataType = 51;
+  else if (starts("bigint"))
+    F.DataType = 2;
+  else if (starts("numeric"))
+    F.DataType = 43, Sizes(Type, F.Precision, F.Scale);
+  else if (starts("character varying"))
+    F.DataType = 14, Sizes(Type, F.Length, unused);
+  else if (starts("character"))
+    F.DataType = 15, Sizes(Type, F.Length, unused);
+  else if (starts("text"))
+    F.DataType = 45;
+  else if (starts("boolean"))
+    F.DataType = 94;
+  else if (starts("date"))
+    F.DataType = 18;
+  else if (starts("double precision"))
+    F.DataType = 4;
+  else if (starts("real"))
+    F.DataType = 9;
+  else if (starts("bytea"))
+    F.DataType = 88;
   else if (starts("timestamp")) {
-    F.DataType = Type.find("with time zone") != std::string::npos && Type.find("without") == std::string::npos ? 22 : 20;
+    F.DataType =
+        Type.find("with time zone") != std::string::npos && Type.find("without") == std::string::npos ? 22 : 20;
     Sizes(Type, F.Precision, unused);
   } else {
     ADD_FAILURE() << "type not read: " << Type;
@@ -373,13 +393,14 @@ void ReadPGType(TFldData& F, const std::string& Type) {
 
 void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   const std::string user = "not in ('pg_catalog', 'information_schema', 'pg_toast')";
-  for (const Texts& r : D.Query(
-           "select t.typname, format_type(t.typbasetype, t.typtypmod), case when t.typnotnull then 1 else 0 end, "
-           "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
-           "coalesce((select c.conname from pg_constraint c where c.contypid = t.oid and c.contype = 'c'), ''), "
-           "coalesce((select pg_get_constraintdef(c.oid) from pg_constraint c where c.contypid = t.oid "
-           "and c.contype = 'c'), ''), n.nspname from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-           "where t.typtype = 'd' and n.nspname " + user + " and t.typname like '" + Like + "' order by 8, 1")) {
+  for (const Texts& r :
+       D.Query("select t.typname, format_type(t.typbasetype, t.typtypmod), case when t.typnotnull then 1 else 0 end, "
+               "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
+               "coalesce((select c.conname from pg_constraint c where c.contypid = t.oid and c.contype = 'c'), ''), "
+               "coalesce((select pg_get_constraintdef(c.oid) from pg_constraint c where c.contypid = t.oid "
+               "and c.contype = 'c'), ''), n.nspname from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+               "where t.typtype = 'd' and n.nspname " +
+               user + " and t.typname like '" + Like + "' order by 8, 1")) {
     auto d = std::make_unique<TDmnData>(&O);
     d->SetObjName(r[0]);
     d->SetSchemaName(r[7]);
@@ -391,9 +412,9 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     if (r[6].rfind("CHECK", 0) == 0) d->TypeField->CheckText = r[6].substr(5);
     File(O, std::move(d));
   }
-  for (const Texts& t : D.Query("select table_schema, table_name from information_schema.tables where table_schema " +
-                                user + " and table_type = 'BASE TABLE' and table_name like '" + Like +
-                                "' order by 1, 2")) {
+  for (const Texts& t :
+       D.Query("select table_schema, table_name from information_schema.tables where table_schema " + user +
+               " and table_type = 'BASE TABLE' and table_name like '" + Like + "' order by 1, 2")) {
     auto tbl = std::make_unique<TTblData>(&O);
     tbl->SetObjName(t[1]);
     tbl->SetSchemaName(t[0]);
@@ -428,8 +449,8 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   }
   // Generated columns are linked to the columns their expressions read.
   for (const Texts& u : D.Query("select table_schema, table_name, column_name, dependent_column from "
-                                "information_schema.column_column_usage where table_schema " + user +
-                                " and table_name like '" + Like + "'")) {
+                                "information_schema.column_column_usage where table_schema " +
+                                user + " and table_name like '" + Like + "'")) {
     TTblData* t = O.FindTable(u[0] + "." + u[1]);
     if (t == nullptr) continue;
     O.RegisterDependency(t->FindField(u[3]), t, "", 0, 0);
@@ -450,8 +471,8 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
            "from pg_constraint c join pg_class t on t.oid = c.conrelid "
            "join pg_namespace n on n.oid = t.relnamespace left join pg_class f on f.oid = c.confrelid "
            "left join pg_namespace fn on fn.oid = f.relnamespace "
-           "where n.nspname " + user + " and c.contype in ('p', 'u', 'f', 'c') and t.relname like '" + Like +
-           "' order by 2, 1")) {
+           "where n.nspname " +
+           user + " and c.contype in ('p', 'u', 'f', 'c') and t.relname like '" + Like + "' order by 2, 1")) {
     auto c = std::make_unique<TCtrData>(&O);
     c->SetConstraintType(k[2] == "p" ? ctPrimaryKey : k[2] == "u" ? ctUnique : k[2] == "f" ? ctForeignKey : ctCheck);
     c->SetSchemaName(k[9]);
@@ -477,8 +498,9 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
   for (const Texts& x : D.Query("select i.relname, t.relname, case when ix.indisunique then 1 else 0 end, "
                                 "array_to_string(ix.indkey::int2[], ','), n.nspname, t.oid from pg_index ix "
                                 "join pg_class i on i.oid = ix.indexrelid join pg_class t on t.oid = ix.indrelid "
-                                "join pg_namespace n on n.oid = t.relnamespace where n.nspname " + user +
-                                " and t.relname like '" + Like + "' and not exists (select 1 from pg_constraint c "
+                                "join pg_namespace n on n.oid = t.relnamespace where n.nspname " +
+                                user + " and t.relname like '" + Like +
+                                "' and not exists (select 1 from pg_constraint c "
                                 "where c.conindid = ix.indexrelid) order by 2, 1")) {
     auto i = std::make_unique<TIdxData>(&O);
     i->SetObjName(x[0]);
@@ -504,8 +526,10 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
     }
     TViwData* filed = view.get();
     File(O, std::move(view));
-    for (const Texts& u : D.Query("select table_schema, table_name, column_name from information_schema.view_column_usage "
-                                  "where view_schema = '" + v[0] + "' and view_name = '" + v[1] + "'")) {
+    for (const Texts& u :
+         D.Query("select table_schema, table_name, column_name from information_schema.view_column_usage "
+                 "where view_schema = '" +
+                 v[0] + "' and view_name = '" + v[1] + "'")) {
       TDbObj* t = O.FindTable(u[0] + "." + u[1]);
       if (t == nullptr) t = O.FindView(u[0] + "." + u[1]);
       O.RegisterDependency(filed, t, "", 0, 0);
@@ -517,7 +541,8 @@ void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
                                 "coalesce((select string_agg(format_type(t, null), ',' order by i) from "
                                 "unnest(p.proargtypes) with ordinality a(t, i)), '') from pg_proc p "
                                 "join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang "
-                                "where n.nspname " + user + " and p.proname like '" + Like + "' order by 1, 2")) {
+                                "where n.nspname " +
+                                user + " and p.proname like '" + Like + "' order by 1, 2")) {
     auto p = std::make_unique<TPrcData>(&O);
     p->SetObjName(r[1]);
     p->SetSchemaName(r[0]);
