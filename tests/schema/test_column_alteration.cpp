@@ -430,6 +430,34 @@ const Case Cases[] = {
          "ALTER TABLE T REPLACE C DEFAULT NULL",
      },
      {}},
+    {"fb30 charset not compared", dbInterBase, st_Firebird_30, true, false,
+     [](ColumnPair& p) {
+       Varchar(p.M, 10, "WIN1252");
+       Varchar(p.T, 10);
+     },
+     {}, {}},
+    {"asa default changed", dbSybaseASA, st_Firebird_30, false, false,
+     [](ColumnPair& p) { p.M->DefaultValue = "2"; p.T->DefaultValue = "1"; },
+     {"ALTER TABLE T MODIFY C DEFAULT 2"},
+     {}},
+    {"asa default removed", dbSybaseASA, st_Firebird_30, false, false,
+     [](ColumnPair& p) { p.T->DefaultValue = "1"; },
+     {"ALTER TABLE T ALTER C DROP DEFAULT"},
+     {}},
+    {"mssql computed changed", dbMSSQL, st_Firebird_30, false, false,
+     [](ColumnPair& p) { p.M->Body = "(1 + 2)"; p.T->Body = "(1 + 1)"; },
+     {"ALTER TABLE T DROP COLUMN C", "ALTER TABLE T ADD C AS (1 + 2)"},
+     {}},
+    {"mssql default changed", dbMSSQL, st_Firebird_30, false, false,
+     [](ColumnPair& p) { p.M->DefaultValue = "(2)"; p.T->DefaultValue = "(1)"; },
+     {
+         "DECLARE @xds_default sysname\r\n"
+         "SELECT @xds_default = d.name FROM sys.default_constraints d WHERE d.parent_object_id = OBJECT_ID('T') "
+         "AND d.parent_column_id = COLUMNPROPERTY(OBJECT_ID('T'), 'C', 'ColumnId')\r\n"
+         "IF @xds_default IS NOT NULL EXEC('ALTER TABLE T DROP CONSTRAINT ' + QUOTENAME(@xds_default))",
+         "ALTER TABLE T ADD DEFAULT (2) FOR C",
+     },
+     {}},
     {"db2 nothing", dbDB2, st_Firebird_30, false, false,
      [](ColumnPair& p) { p.M->DataType = 2; },
      {},
