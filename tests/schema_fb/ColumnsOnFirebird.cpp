@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixtures/DdlFixture.h"
-#include "tests/fixtures/Firebird.h"
-#include "tests/schema/ConvergeRig.h"
 #include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
@@ -25,66 +22,44 @@ std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
 // The columns, keys, checks, indexes, views and procedures as the catalogue
 // holds them (an implicit field source shows as RDB$).
-Texts Signature(const std::string& Path) {
-  const char* const queries[] = {
-      "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
-      "IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', 'RDB$', TRIM(RF.RDB$FIELD_SOURCE)), F.RDB$FIELD_TYPE, "
-      "F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID, "
-      "RF.RDB$COLLATION_ID, RF.RDB$NULL_FLAG, RF.RDB$IDENTITY_TYPE, "
-      "REPLACE(CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(200)), ' ', ''), "
-      "REPLACE(CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(200)), ' ', '') "
-      "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-      "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-      "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 3",
-      "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
-      "LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$RELATION_CONSTRAINTS C "
-      "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-      "WHERE C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' GROUP BY 1, 2, 3 ORDER BY 1",
-      "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDICES I "
-      "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME NOT LIKE 'RDB$%' "
-      "GROUP BY 1, 2 ORDER BY 1",
-      "SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_TYPE, RDB$FIELD_PRECISION, RDB$FIELD_SCALE FROM RDB$FIELDS "
-      "WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
-      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(2000)) FROM RDB$RELATIONS "
-      "WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
-      "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(2000)) FROM RDB$PROCEDURES "
-      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
-  };
-  Texts r;
-  for (const char* q : queries)
-    for (const Texts& row : test::FirebirdQuery(Path, q)) {
-      std::string line;
-      for (const std::string& v : row) line += v + "|";
-      r.push_back(line);
-    }
-  return r;
-}
+const std::vector<std::string> SignatureQueries = {
+    "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), RF.RDB$FIELD_POSITION, "
+    "IIF(RF.RDB$FIELD_SOURCE STARTING WITH 'RDB$', 'RDB$', TRIM(RF.RDB$FIELD_SOURCE)), F.RDB$FIELD_TYPE, "
+    "F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID, "
+    "RF.RDB$COLLATION_ID, RF.RDB$NULL_FLAG, RF.RDB$IDENTITY_TYPE, "
+    "REPLACE(CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(200)), ' ', ''), "
+    "REPLACE(CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(200)), ' ', '') "
+    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1, 3",
+    "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
+    "LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$RELATION_CONSTRAINTS C "
+    "LEFT JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+    "WHERE C.RDB$CONSTRAINT_TYPE <> 'NOT NULL' GROUP BY 1, 2, 3 ORDER BY 1",
+    "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), LIST(TRIM(S.RDB$FIELD_NAME)) FROM RDB$INDICES I "
+    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME NOT LIKE 'RDB$%' "
+    "GROUP BY 1, 2 ORDER BY 1",
+    "SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_TYPE, RDB$FIELD_PRECISION, RDB$FIELD_SCALE FROM RDB$FIELDS "
+    "WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+    "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(2000)) FROM RDB$RELATIONS "
+    "WHERE RDB$VIEW_BLR IS NOT NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+    "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(2000)) FROM RDB$PROCEDURES "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+};
 
-class ColumnsOnFirebird : public ::testing::Test {
+Texts Signature(const std::string& Path) { return test::FirebirdSignature(Path, SignatureQueries); }
+
+class ColumnsOnFirebird : public test::FirebirdConverge {
  protected:
-  void Make(const std::string& Fixture, const std::string& Suffix = "") {
-    const test::DdlCase ddl = test::LoadDdlFixture(Fixture);
-    Master = Dir.CreateDatabase("master" + Suffix + ".fdb");
-    Target = Dir.CreateDatabase("target" + Suffix + ".fdb");
-    test::FirebirdDir::Execute(Master, ddl.Master);
-    test::FirebirdDir::Execute(Target, ddl.Target);
-    Run.Kind = dbInterBase;
-    Run.Configure = [this](test::CompareRig& Rig) {
+  // The fixture's databases, compared with character sets and collations
+  // and with or without AllowDataTypeConversion.
+  void Make(const std::string& Fixture, bool Allow = false) {
+    FirebirdConverge::Make(Fixture, test::ReadFirebirdTables, true);
+    Run.Configure = [Allow](test::CompareRig& Rig) {
+      TIBCompareOptions* o = Rig.diff.GetIBServerOptions()->GetIBCompareOptions();
       Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
-      Rig.diff.GetIBServerOptions()->GetIBCompareOptions()->FldCharsetCompare = true;
-      Rig.diff.GetIBServerOptions()->GetIBCompareOptions()->AllowDataTypeConversion = Allow;
-    };
-    Run.ReadMaster = [this](TObjs& O) { test::ReadFirebirdTables(Master, O); };
-    Run.ReadTarget = [this](TObjs& O) {
-      TConnectionOptions o = test::FirebirdOptions(Target);
-      O.ConnectionOptions.Assign(&o);
-      test::ReadFirebirdTables(Target, O);
-    };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = test::FirebirdOptions(Target);
-      C.SetConnectionOptions(&o);
+      o->FldCharsetCompare = true;
+      o->AllowDataTypeConversion = Allow;
     };
   }
 
@@ -97,10 +72,24 @@ class ColumnsOnFirebird : public ::testing::Test {
     return r;
   }
 
-  test::FirebirdDir Dir;
-  std::string Master, Target;
-  test::ConvergeRun Run;
-  bool Allow = false;
+  // The run of the changes Firebird 3 cannot make: comments and warnings
+  // only, the target and its rows as they were.
+  void ExpectNothingMade() {
+    const Texts before = Signature(Target);
+    EXPECT_EQ(WarningLines(), (Texts{"DataType conversion: identity difference /NOTES(ID)/ not made",
+                                     "DataType conversion: Charset difference /NOTES(TITLE)/ not made",
+                                     "DataType conversion: Collation difference (replace) /NOTES(TITLE)/ not made",
+                                     "DataType conversion: Collation difference (replace) /NOTES(TAG)/ not made",
+                                     "DataType conversion: VARCHAR(10) -> VARCHAR(5) /NOTES(CODE)/ not made",
+                                     "DataType conversion: NUMERIC(9,2) -> NUMERIC(9,1) /NOTES(RATE)/ not made"}));
+    EXPECT_EQ(Joined(Run.CompareAndRun()), "") << Run.Script;
+    EXPECT_EQ(Joined(Signature(Target)), Joined(before)) << Run.Script;
+    EXPECT_EQ(test::FirebirdQuery(Target, "SELECT ID || '|' || TITLE || '|' || CODE || '|' || RATE FROM NOTES"),
+              (Rows{{"1|Ærø|abcdefgh|1.25"}}));
+    for (const char* column : {"NOTES.ID", "NOTES.TITLE", "NOTES.TAG", "NOTES.CODE", "NOTES.RATE"})
+      EXPECT_NE(Run.Script.find(column), std::string::npos) << column << "\n" << Run.Script;
+    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
+  }
 };
 
 TEST_F(ColumnsOnFirebird, EveryAlterableChangeConvergesAndKeepsTheRows) {
@@ -129,25 +118,13 @@ TEST_F(ColumnsOnFirebird, EveryAlterableChangeConvergesAndKeepsTheRows) {
 }
 
 TEST_F(ColumnsOnFirebird, ChangesFirebird3CannotMakeAreCommentsAndWarnings) {
-  for (bool allow : {false, true}) {
-    SCOPED_TRACE(allow ? "AllowDataTypeConversion" : "no conversions");
-    Allow = allow;
-    Make("column/fb_unalterable_columns.sql", allow ? "2" : "1");
-    const Texts before = Signature(Target);
-    EXPECT_EQ(WarningLines(), (Texts{"DataType conversion: identity difference /NOTES(ID)/ not made",
-                                     "DataType conversion: Charset difference /NOTES(TITLE)/ not made",
-                                     "DataType conversion: Collation difference (replace) /NOTES(TITLE)/ not made",
-                                     "DataType conversion: Collation difference (replace) /NOTES(TAG)/ not made",
-                                     "DataType conversion: VARCHAR(10) -> VARCHAR(5) /NOTES(CODE)/ not made",
-                                     "DataType conversion: NUMERIC(9,2) -> NUMERIC(9,1) /NOTES(RATE)/ not made"}));
-    EXPECT_EQ(Joined(Run.CompareAndRun()), "") << Run.Script;
-    EXPECT_EQ(Joined(Signature(Target)), Joined(before)) << Run.Script;
-    EXPECT_EQ(test::FirebirdQuery(Target, "SELECT ID || '|' || TITLE || '|' || CODE || '|' || RATE FROM NOTES"),
-              (Rows{{"1|Ærø|abcdefgh|1.25"}}));
-    for (const char* column : {"NOTES.ID", "NOTES.TITLE", "NOTES.TAG", "NOTES.CODE", "NOTES.RATE"})
-      EXPECT_NE(Run.Script.find(column), std::string::npos) << column << "\n" << Run.Script;
-    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
-  }
+  Make("column/fb_unalterable_columns.sql");
+  ExpectNothingMade();
+}
+
+TEST_F(ColumnsOnFirebird, AllowingConversionsWritesNoSystemTableOnFirebird3) {
+  Make("column/fb_unalterable_columns.sql", true);
+  ExpectNothingMade();
 }
 
 }  // namespace

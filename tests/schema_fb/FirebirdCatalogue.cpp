@@ -10,14 +10,6 @@
 
 namespace xds::test {
 
-TConnectionOptions FirebirdOptions(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
-
 namespace {
 
 // One connection per database while a catalogue is read: the reader asks
@@ -31,8 +23,30 @@ TOpenDatabase& Open() {
   return open;
 }
 
-Rows Fetch(TXDSConnection& C, const std::string& Sql) {
-  std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
+// Keeps Path connected for ReaderQuery until it goes.
+class TKeepOpen {
+ public:
+  explicit TKeepOpen(const std::string& Path) {
+    FConnection.SetDatabaseType(dbInterBase);
+    FConnection.SetConnectionType(cnIBX);
+    TConnectionOptions o = FirebirdOptions(Path);
+    FConnection.SetConnectionOptions(&o);
+    FConnection.SetConnected(true);
+    EXPECT_TRUE(FConnection.GetConnected());
+    Open() = {Path, &FConnection};
+  }
+  ~TKeepOpen() { Open() = {}; }
+  TKeepOpen(const TKeepOpen&) = delete;
+  TKeepOpen& operator=(const TKeepOpen&) = delete;
+
+ private:
+  TXDSConnection FConnection;
+};
+
+// FirebirdQuery over the connection kept open for Path, when there is one.
+Rows ReaderQuery(const std::string& Path, const std::string& Sql) {
+  if (Open().Connection == nullptr || Open().Path != Path) return FirebirdQuery(Path, Sql);
+  std::unique_ptr<TXDSQuery> q(Open().Connection->CreateQuery(nullptr));
   q->GetSQL()->SetText(Sql);
   q->Open();
   Rows r;
@@ -45,38 +59,7 @@ Rows Fetch(TXDSConnection& C, const std::string& Sql) {
   return r;
 }
 
-void Connect(TXDSConnection& C, const std::string& Path) {
-  C.SetDatabaseType(dbInterBase);
-  C.SetConnectionType(cnIBX);
-  TConnectionOptions o = FirebirdOptions(Path);
-  C.SetConnectionOptions(&o);
-  C.SetConnected(true);
-  EXPECT_TRUE(C.GetConnected());
-}
-
-// Keeps Path connected for FirebirdQuery until it goes.
-class TKeepOpen {
- public:
-  explicit TKeepOpen(const std::string& Path) {
-    Connect(FConnection, Path);
-    Open() = {Path, &FConnection};
-  }
-  ~TKeepOpen() { Open() = {}; }
-  TKeepOpen(const TKeepOpen&) = delete;
-  TKeepOpen& operator=(const TKeepOpen&) = delete;
-
- private:
-  TXDSConnection FConnection;
-};
-
 }  // namespace
-
-Rows FirebirdQuery(const std::string& Path, const std::string& Sql) {
-  if (Open().Connection != nullptr && Open().Path == Path) return Fetch(*Open().Connection, Sql);
-  TXDSConnection c;
-  Connect(c, Path);
-  return Fetch(c, Sql);
-}
 
 int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
 
@@ -143,14 +126,14 @@ void File(TObjs& O, std::unique_ptr<TDbObj> Obj) { EXPECT_TRUE(O.AddObj(std::mov
 
 void ReadDomains(const std::string& Path, TObjs& O) {
   for (const Texts& r :
-       FirebirdQuery(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
-                               ", COALESCE(F.RDB$NULL_FLAG, 0), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(500)), "
-                               "CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), "
-                               "CAST(F.RDB$DESCRIPTION AS VARCHAR(500)), CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(500)) "
-                               "FROM RDB$FIELDS F" +
-                               TypeJoins +
-                               " WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) <> 1 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%' "
-                               "ORDER BY F.RDB$FIELD_NAME")) {
+       ReaderQuery(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
+                             ", COALESCE(F.RDB$NULL_FLAG, 0), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(500)), "
+                             "CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), "
+                             "CAST(F.RDB$DESCRIPTION AS VARCHAR(500)), CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(500)) "
+                             "FROM RDB$FIELDS F" +
+                             TypeJoins +
+                             " WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) <> 1 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%' "
+                             "ORDER BY F.RDB$FIELD_NAME")) {
     auto d = std::make_unique<TDmnData>(&O);
     d->SetObjName(r[0]);
     TFldData& f = *d->TypeField;
@@ -172,7 +155,7 @@ void ReadDomains(const std::string& Path, TObjs& O) {
 
 void ReadColumns(const std::string& Path, TObjs& O, TTblData& Table) {
   int position = 0;
-  for (const Texts& c : FirebirdQuery(
+  for (const Texts& c : ReaderQuery(
            Path,
            "SELECT TRIM(R.RDB$FIELD_NAME), R.RDB$FIELD_POSITION, IIF(R.RDB$DEFAULT_VALUE IS NULL, 1, 0), "
            "CAST(R.RDB$DEFAULT_SOURCE AS VARCHAR(500)), COALESCE(R.RDB$NULL_FLAG, 0), "
@@ -223,10 +206,10 @@ void ReadColumns(const std::string& Path, TObjs& O, TTblData& Table) {
     TFldData* added = Table.AddField(std::move(f));
     if (c[5] == "1") added->SetCharsetCollation(Int(c[6]), c[23], c[22], Int(c[7]));
     if (Int(c[20]) > 0)
-      for (const Texts& b : FirebirdQuery(Path,
-                                          "SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS "
-                                          "WHERE RDB$FIELD_NAME = " +
-                                              rtl::QuotedStr(c[9]) + " ORDER BY RDB$DIMENSION"))
+      for (const Texts& b : ReaderQuery(Path,
+                                        "SELECT RDB$LOWER_BOUND, RDB$UPPER_BOUND FROM RDB$FIELD_DIMENSIONS "
+                                        "WHERE RDB$FIELD_NAME = " +
+                                            rtl::QuotedStr(c[9]) + " ORDER BY RDB$DIMENSION"))
         added->ArrayBounds.push_back({Int(b[0]), Int(b[1])});
     added->Identity = c[21] == "1";
   }
@@ -242,7 +225,7 @@ void Name(TCtrData& C, const std::string& Name) {
 
 Texts Segments(const std::string& Path, const std::string& Index) {
   Texts r;
-  for (const Texts& s : FirebirdQuery(
+  for (const Texts& s : ReaderQuery(
            Path, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " + rtl::QuotedStr(Index) +
                      " ORDER BY RDB$FIELD_POSITION"))
     r.push_back(s[0]);
@@ -250,7 +233,7 @@ Texts Segments(const std::string& Path, const std::string& Index) {
 }
 
 void ReadKeys(const std::string& Path, TObjs& O) {
-  for (const Texts& r : FirebirdQuery(
+  for (const Texts& r : ReaderQuery(
            Path,
            "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(C.RDB$INDEX_NAME), "
            "COALESCE(I.RDB$INDEX_TYPE, 0), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(I2.RDB$RELATION_NAME), "
@@ -281,7 +264,7 @@ void ReadKeys(const std::string& Path, TObjs& O) {
     }
     File(O, std::move(c));
   }
-  for (const Texts& r : FirebirdQuery(
+  for (const Texts& r : ReaderQuery(
            Path,
            "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(T.RDB$RELATION_NAME), "
            "CAST(T.RDB$TRIGGER_SOURCE AS VARCHAR(2000)) FROM RDB$CHECK_CONSTRAINTS C "
@@ -294,7 +277,7 @@ void ReadKeys(const std::string& Path, TObjs& O) {
     c->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[2].substr(5)));
     File(O, std::move(c));
   }
-  for (const Texts& r : FirebirdQuery(
+  for (const Texts& r : ReaderQuery(
            Path,
            "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), COALESCE(I.RDB$UNIQUE_FLAG, 0), "
            "COALESCE(I.RDB$INDEX_INACTIVE, 0), COALESCE(I.RDB$INDEX_TYPE, 0), "
@@ -317,18 +300,18 @@ void ReadKeys(const std::string& Path, TObjs& O) {
 }
 
 void ReadViews(const std::string& Path, TObjs& O) {
-  for (const Texts& r : FirebirdQuery(Path,
-                                      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(8000)), "
-                                      "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$RELATIONS "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL "
-                                      "ORDER BY RDB$RELATION_NAME")) {
+  for (const Texts& r : ReaderQuery(Path,
+                                    "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$VIEW_SOURCE AS VARCHAR(8000)), "
+                                    "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$RELATIONS "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NOT NULL "
+                                    "ORDER BY RDB$RELATION_NAME")) {
     auto v = std::make_unique<TViwData>(&O);
     v->SetObjName(r[0]);
     v->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[1]));
     v->Description = r[2];
     TViwData* view = v.get();
     File(O, std::move(v));
-    for (const Texts& c : FirebirdQuery(
+    for (const Texts& c : ReaderQuery(
              Path,
              "SELECT TRIM(R.RDB$FIELD_NAME), TRIM(R.RDB$FIELD_SOURCE), CAST(R.RDB$DESCRIPTION AS VARCHAR(500)), "
              "(SELECT FIRST 1 TRIM(S.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS S "
@@ -351,16 +334,16 @@ void ReadViews(const std::string& Path, TObjs& O) {
 }
 
 void ReadProcedures(const std::string& Path, TObjs& O) {
-  for (const Texts& r : FirebirdQuery(Path,
-                                      "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)), "
-                                      "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$PROCEDURES "
-                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 AND RDB$PACKAGE_NAME IS NULL "
-                                      "ORDER BY RDB$PROCEDURE_NAME")) {
+  for (const Texts& r : ReaderQuery(Path,
+                                    "SELECT TRIM(RDB$PROCEDURE_NAME), CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000)), "
+                                    "CAST(RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$PROCEDURES "
+                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 AND RDB$PACKAGE_NAME IS NULL "
+                                    "ORDER BY RDB$PROCEDURE_NAME")) {
     auto p = std::make_unique<TPrcData>(&O);
     p->SetObjName(r[0]);
     p->Body = rtl::Trim(rtl::NormalizeLineBreaks(r[1]));
     p->Description = r[2];
-    for (const Texts& a : FirebirdQuery(
+    for (const Texts& a : ReaderQuery(
              Path, std::string("SELECT TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE, TRIM(P.RDB$FIELD_SOURCE), "
                                "CAST(P.RDB$DESCRIPTION AS VARCHAR(500)), COALESCE(P.RDB$NULL_FLAG, 0), "
                                "COALESCE(P.RDB$PARAMETER_MECHANISM, 0), COALESCE(TRIM(P.RDB$RELATION_NAME), ''), "
@@ -402,7 +385,7 @@ void ReadProcedures(const std::string& Path, TObjs& O) {
 // and computed columns: the tables and routines they use and each column
 // they name.
 void LinkSources(const std::string& Path, TObjs& O) {
-  for (const Texts& d : FirebirdQuery(
+  for (const Texts& d : ReaderQuery(
            Path,
            "SELECT TRIM(D.RDB$DEPENDENT_NAME), D.RDB$DEPENDENT_TYPE, TRIM(D.RDB$DEPENDED_ON_NAME), "
            "COALESCE(TRIM(D.RDB$FIELD_NAME), ''), "
@@ -434,10 +417,10 @@ void ReadFirebirdTables(const std::string& Path, TObjs& O) {
   O.IBServerOptions.SQLDialect = 3;
   O.IBServerOptions.SetDBCharSet("UTF8");
   ReadDomains(Path, O);
-  for (const Texts& r : FirebirdQuery(Path,
-                                      "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(500)) "
-                                      "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                      "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME")) {
+  for (const Texts& r : ReaderQuery(Path,
+                                    "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(500)) "
+                                    "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                    "AND RDB$VIEW_BLR IS NULL ORDER BY RDB$RELATION_NAME")) {
     auto t = std::make_unique<TTblData>(&O);
     t->SetObjName(r[0]);
     t->Description = r[1];

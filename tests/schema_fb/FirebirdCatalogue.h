@@ -1,6 +1,5 @@
-// Test support for the Firebird 3 server tests: queries on an embedded
-// database, and the catalogue read into a collection the way the live reader
-// fills it (the field types, tables with their columns, domains, views,
+// Test support for the Firebird 3 server tests: the catalogue read into a
+// collection the way the live reader fills it (the field types, tables with their columns, domains, views,
 // procedures, keys, checks and indexes), with the links the
 // reader and its parser make.
 #pragma once
@@ -8,18 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_IBX.h"
 #include "schema/xdsCompObj.h"
+#include "tests/schema_fb/FirebirdConverge.h"
 
 namespace xds::test {
 
-using Texts = std::vector<std::string>;
-using Rows = std::vector<Texts>;
-
-// SYSDBA on the embedded database Path.
-TConnectionOptions FirebirdOptions(const std::string& Path);
-// Every row of the query, each column as trimmed text (NULL as "").
-Rows FirebirdQuery(const std::string& Path, const std::string& Sql);
 int Int(const std::string& S);
 
 // The reader's default text: without comments and the leading DEFAULT or "=".

@@ -16,37 +16,25 @@
 namespace xds {
 namespace {
 
+using test::OdbcDatabase;
 using test::OdbcServer;
 using test::Rows;
 using test::Texts;
-using test::TOdbcDatabase;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
-
-// Every row of each query as one line.
-Texts Lines(TOdbcDatabase& D, std::initializer_list<const char*> Queries) {
-  Texts r;
-  for (const char* q : Queries)
-    for (const Texts& row : D.Query(q)) {
-      std::string line;
-      for (const std::string& v : row) line += v + "|";
-      r.push_back(line);
-    }
-  return r;
-}
 
 class ColumnsOnOdbc : public ::testing::Test {
  protected:
   void Make(TDatabaseType Kind, const std::string& Cs, const std::string& Name, const std::string& Fixture,
-            void (*Read)(TOdbcDatabase&, TObjs&, const std::string&)) {
+            void (*Read)(OdbcDatabase&, TObjs&, const std::string&)) {
     Dbs = test::MakeDatabases(Kind, Cs, Name, Fixture);
     Run.Kind = Kind;
     Run.ReadMaster = [this, Kind, Read](TObjs& O) {
-      TOdbcDatabase d(Kind, Dbs.MasterCs);
+      OdbcDatabase d(Kind, Dbs.MasterCs);
       Read(d, O, "%");
     };
     Run.ReadTarget = [this, Kind, Read](TObjs& O) {
-      TOdbcDatabase d(Kind, Dbs.TargetCs);
+      OdbcDatabase d(Kind, Dbs.TargetCs);
       Read(d, O, "%");
     };
     Run.ConnectTarget = [this, Kind](TXDSConnection& C) {
@@ -65,21 +53,21 @@ TEST_F(ColumnsOnOdbc, MariaDBColumnsConvergeAndKeepTheirRows) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   Make(dbMySQL, cs, "xds_cols", "column/mysql_changed_columns.sql", test::ReadMySQLTables);
   Run.CompareAndRun();
-  TOdbcDatabase m(dbMySQL, Dbs.MasterCs), t(dbMySQL, Dbs.TargetCs);
-  auto signature = [](TOdbcDatabase& D) {
-    return Lines(D,
-                 {"SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, COALESCE(CHARACTER_SET_NAME, ''), "
-                  "COALESCE(COLLATION_NAME, ''), IS_NULLABLE, COALESCE(COLUMN_DEFAULT, ''), EXTRA, "
-                  "COALESCE(GENERATION_EXPRESSION, '') FROM information_schema.COLUMNS "
-                  "WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1, 2",
-                  "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) "
-                  "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2",
-                  "SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
-                  "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
-                  "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, CONCAT('`', DATABASE(), '`.'), '') "
-                  "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1",
-                  "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
-                  "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1"});
+  OdbcDatabase m(dbMySQL, Dbs.MasterCs), t(dbMySQL, Dbs.TargetCs);
+  auto signature = [](OdbcDatabase& D) {
+    return D.Signature(
+        {"SELECT TABLE_NAME, ORDINAL_POSITION, COLUMN_NAME, COLUMN_TYPE, COALESCE(CHARACTER_SET_NAME, ''), "
+         "COALESCE(COLLATION_NAME, ''), IS_NULLABLE, COALESCE(COLUMN_DEFAULT, ''), EXTRA, "
+         "COALESCE(GENERATION_EXPRESSION, '') FROM information_schema.COLUMNS "
+         "WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1, 2",
+         "SELECT TABLE_NAME, INDEX_NAME, NON_UNIQUE, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) "
+         "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() GROUP BY 1, 2, 3 ORDER BY 1, 2",
+         "SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM information_schema.TABLE_CONSTRAINTS "
+         "WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
+         "SELECT TABLE_NAME, REPLACE(VIEW_DEFINITION, CONCAT('`', DATABASE(), '`.'), '') "
+         "FROM information_schema.VIEWS WHERE TABLE_SCHEMA = DATABASE() ORDER BY 1",
+         "SELECT ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+         "WHERE ROUTINE_SCHEMA = DATABASE() ORDER BY 1"});
   };
   EXPECT_EQ(Joined(signature(t)), Joined(signature(m))) << Run.Script;
   EXPECT_EQ(t.Query("SELECT CONCAT_WS('|', id, name, price, qty, status, total, seq, COALESCE(note, '-')) FROM items "
@@ -97,23 +85,24 @@ TEST_F(ColumnsOnOdbc, PostgreSQLColumnsConvergeAndKeepTheirRows) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
   Make(dbPostgreSQL, cs, "xds_cols", "column/pg_changed_columns.sql", test::ReadPGTables);
   Run.CompareAndRun();
-  TOdbcDatabase m(dbPostgreSQL, Dbs.MasterCs), t(dbPostgreSQL, Dbs.TargetCs);
+  OdbcDatabase m(dbPostgreSQL, Dbs.MasterCs), t(dbPostgreSQL, Dbs.TargetCs);
   // A generated column that had to go for the column it reads comes back
   // last: PostgreSQL has no column positions to set.
-  auto signature = [](TOdbcDatabase& D) {
-    return Lines(D, {"select c.table_name, c.column_name, format_type(a.atttypid, a.atttypmod), "
-                     "coalesce(c.domain_name, ''), coalesce(c.collation_name, ''), a.attnotnull::text, "
-                     "coalesce(c.column_default, ''), c.is_identity, coalesce(c.generation_expression, '') "
-                     "from information_schema.columns c join pg_attribute a on a.attrelid = "
-                     "('public.' || c.table_name)::regclass and a.attname = c.column_name "
-                     "where c.table_schema = 'public' order by 1, 2",
-                     "select t.relname, c.conname, c.contype::text, pg_get_constraintdef(c.oid) from pg_constraint c "
-                     "join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
-                     "where n.nspname = 'public' order by 1, 2",
-                     "select tablename, indexname, indexdef from pg_indexes where schemaname = 'public' order by 1, 2",
-                     "select viewname, definition from pg_views where schemaname = 'public' order by 1",
-                     "select p.proname, p.prosrc from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
-                     "where n.nspname = 'public' order by 1"});
+  auto signature = [](OdbcDatabase& D) {
+    return D.Signature(
+        {"select c.table_name, c.column_name, format_type(a.atttypid, a.atttypmod), "
+         "coalesce(c.domain_name, ''), coalesce(c.collation_name, ''), a.attnotnull::text, "
+         "coalesce(c.column_default, ''), c.is_identity, coalesce(c.generation_expression, '') "
+         "from information_schema.columns c join pg_attribute a on a.attrelid = "
+         "('public.' || c.table_name)::regclass and a.attname = c.column_name "
+         "where c.table_schema = 'public' order by 1, 2",
+         "select t.relname, c.conname, c.contype::text, pg_get_constraintdef(c.oid) from pg_constraint c "
+         "join pg_class t on t.oid = c.conrelid join pg_namespace n on n.oid = t.relnamespace "
+         "where n.nspname = 'public' order by 1, 2",
+         "select tablename, indexname, indexdef from pg_indexes where schemaname = 'public' order by 1, 2",
+         "select viewname, definition from pg_views where schemaname = 'public' order by 1",
+         "select p.proname, p.prosrc from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
+         "where n.nspname = 'public' order by 1"});
   };
   EXPECT_EQ(Joined(signature(t)), Joined(signature(m))) << Run.Script;
   EXPECT_EQ(t.Query("select concat_ws('|', id, name, price, qty, status, total, coalesce(amount::text, '-'), seq) "

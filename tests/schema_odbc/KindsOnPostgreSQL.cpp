@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/ConvergeRig.h"
@@ -20,13 +19,14 @@ namespace xds {
 namespace {
 
 using test::OdbcServer;
-using test::Rows;
-using test::Texts;
+using Texts = std::vector<std::string>;
+using Rows = std::vector<Texts>;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
-struct Database : test::TOdbcDatabase {
-  explicit Database(const std::string& ConnectionString) : TOdbcDatabase(dbPostgreSQL, ConnectionString) {}
+// A database of the PostgreSQL server.
+struct Database : test::OdbcDatabase {
+  explicit Database(const std::string& Cs) : OdbcDatabase(dbPostgreSQL, Cs) {}
 };
 
 // Domains, tables with their columns and sequences of the public schema.
@@ -55,21 +55,14 @@ void ReadCatalogue(Database& D, TObjs& O) {
 
 // What the master and the target must agree on once the script has run.
 Texts Signature(Database& D) {
-  Texts r;
-  for (const char* q :
-       {"select 'domain', t.typname, format_type(t.typbasetype, t.typtypmod), t.typnotnull::text, "
-        "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
-        "coalesce((select string_agg(c.conname || ' ' || pg_get_constraintdef(c.oid), ', ') from pg_constraint c "
-        "where c.contypid = t.oid), '') from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-        "where t.typtype = 'd' and n.nspname = 'public' order by 2",
-        "select 'sequence', sequencename, increment_by::text, min_value::text, max_value::text, cache_size::text, "
-        "cycle::text from pg_sequences where schemaname = 'public' order by 2"})
-    for (const Texts& row : D.Query(q)) {
-      std::string line;
-      for (const std::string& v : row) line += v + "|";
-      r.push_back(line);
-    }
-  return r;
+  return D.Signature(
+      {"select 'domain', t.typname, format_type(t.typbasetype, t.typtypmod), t.typnotnull::text, "
+       "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
+       "coalesce((select string_agg(c.conname || ' ' || pg_get_constraintdef(c.oid), ', ') from pg_constraint c "
+       "where c.contypid = t.oid), '') from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+       "where t.typtype = 'd' and n.nspname = 'public' order by 2",
+       "select 'sequence', sequencename, increment_by::text, min_value::text, max_value::text, cache_size::text, "
+       "cycle::text from pg_sequences where schemaname = 'public' order by 2"});
 }
 
 class KindsOnPostgreSQL : public ::testing::Test {

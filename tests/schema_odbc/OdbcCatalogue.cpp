@@ -12,53 +12,10 @@
 
 namespace xds::test {
 
-std::string WithDatabase(const std::string& Cs, const std::string& Database) {
-  const std::string key = "DATABASE=";
-  const size_t at = Cs.find(key);
-  if (at == std::string::npos) return Cs + ";DATABASE=" + Database;
-  const size_t end = Cs.find(';', at);
-  return Cs.substr(0, at + key.size()) + Database + (end == std::string::npos ? "" : Cs.substr(end));
-}
-
-TOdbcDatabase::TOdbcDatabase(TDatabaseType Kind, const std::string& ConnectionString) : Cs(ConnectionString) {
-  C.SetConnectionType(cnADO);
-  C.SetDatabaseType(Kind);
-  C.GetConnectionOptions()->ConnectionString = Cs;
-  // The back end reports MySQL as a kind it has no provider for, and
-  // connects it by the connection string all the same.
-  C.OnErrorMessage = [](TObject*, const std::string&) {};
-  C.SetConnected(true);
-  EXPECT_TRUE(C.GetConnected()) << Cs;
-}
-
-void TOdbcDatabase::Run(const std::string& Sql, bool MayFail) {
-  std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  try {
-    q->ExecSQL();
-  } catch (const std::exception& e) {
-    if (!MayFail) ADD_FAILURE() << Sql << ": " << e.what();
-  }
-}
-
-Rows TOdbcDatabase::Query(const std::string& Sql) {
-  std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(q->GetFields()->Fields(i)->AsString());
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
-
 TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std::string& Name,
                             const std::string& Fixture) {
   const DdlCase ddl = LoadDdlFixture(Fixture);
-  TOdbcDatabase admin(Kind, Cs);
+  OdbcDatabase admin(Kind, Cs);
   TDatabasePair r;
   for (const char* side : {"_m", "_t"}) {
     admin.Run("drop database if exists " + Name + side, true);
@@ -66,7 +23,7 @@ TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std
   }
   r.MasterCs = WithDatabase(Cs, Name + "_m");
   r.TargetCs = WithDatabase(Cs, Name + "_t");
-  TOdbcDatabase m(Kind, r.MasterCs), t(Kind, r.TargetCs);
+  OdbcDatabase m(Kind, r.MasterCs), t(Kind, r.TargetCs);
   for (const std::string& s : ddl.Master) m.Run(s);
   for (const std::string& s : ddl.Target) t.Run(s);
   return r;
@@ -170,7 +127,7 @@ void LinkNamed(TObjs& O, TDbObj* User, const std::string& Text) {
 
 namespace {}  // namespace
 
-void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
+void ReadMySQLTables(OdbcDatabase& D, TObjs& O, const std::string& Like) {
   const std::string like = " LIKE '" + Like + "'";
   for (const Texts& t :
        D.Query("SELECT T.TABLE_NAME, T.ENGINE, C.CHARACTER_SET_NAME, T.TABLE_COLLATION, T.TABLE_COMMENT "
@@ -391,7 +348,7 @@ void ReadPGType(TFldData& F, const std::string& Type) {
 
 }  // namespace
 
-void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like) {
+void ReadPGTables(OdbcDatabase& D, TObjs& O, const std::string& Like) {
   const std::string user = "not in ('pg_catalog', 'information_schema', 'pg_toast')";
   for (const Texts& r :
        D.Query("select t.typname, format_type(t.typbasetype, t.typtypmod), case when t.typnotnull then 1 else 0 end, "

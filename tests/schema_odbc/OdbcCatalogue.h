@@ -1,32 +1,18 @@
-// Test support for the MariaDB and PostgreSQL server tests: a database
-// reached through ODBC, databases of their own made from a DDL fixture, and
-// the catalogue read into a collection the way a reader and its parser fill
+// Test support for the MariaDB and PostgreSQL server tests: databases of
+// their own made from a DDL fixture, and the catalogue read into a collection the way a reader and its parser fill
 // it (tables, columns, keys, checks and indexes, with the parser's links).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_ADO.h"
 #include "schema/xdsCompObj.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds::test {
 
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
-
-// The connection string with another database.
-std::string WithDatabase(const std::string& Cs, const std::string& Database);
-
-struct TOdbcDatabase {
-  std::string Cs;
-  TXDSConnection C;
-  TOdbcDatabase(TDatabaseType Kind, const std::string& ConnectionString);
-  // Runs one statement; a failure fails the test unless MayFail.
-  void Run(const std::string& Sql, bool MayFail = false);
-  // Every row, each column as text (NULL as "").
-  Rows Query(const std::string& Sql);
-};
 
 // Drops and makes the databases Name + "_m" and Name + "_t" of the server
 // Cs reaches and runs the fixture's scripts in them; their connection
@@ -43,11 +29,11 @@ TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std
 // defaults, AUTO_INCREMENT, generated columns), the primary key, foreign
 // keys and checks as constraints, unique and plain keys as indexes; then the
 // parser's links.
-void ReadMySQLTables(TOdbcDatabase& D, TObjs& O, const std::string& Like = "%");
+void ReadMySQLTables(OdbcDatabase& D, TObjs& O, const std::string& Like = "%");
 // The domains and the tables named like Like of the connected PostgreSQL
 // database: columns (types, domains, collations, NOT NULL, defaults, identity,
 // generated columns linked to the columns they read), primary, unique,
 // foreign and check constraints and the other indexes; then the links.
-void ReadPGTables(TOdbcDatabase& D, TObjs& O, const std::string& Like = "%");
+void ReadPGTables(OdbcDatabase& D, TObjs& O, const std::string& Like = "%");
 
 }  // namespace xds::test

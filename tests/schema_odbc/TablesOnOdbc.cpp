@@ -301,7 +301,7 @@ struct Target {
 
   // The tables named like Like as a reader fills them.
   void Read(TObjs& O, const std::string& Like) {
-    test::TOdbcDatabase d(Kind, Cs);
+    test::OdbcDatabase d(Kind, Cs);
     if (Kind == dbPostgreSQL)
       test::ReadPGTables(d, O, Like);
     else
