@@ -247,6 +247,11 @@ void TColumnAlter::RefuseLossy(const std::string& Text) const {
   Warn(Where("DataType conversion: " + T.DataTypeText() + " -> " + M.DataTypeText() + " /") + " not made", c);
 }
 
+std::string TColumnAlter::RemakeText() const {
+  const std::string error = M.DefinitionError();
+  return T.GetDropSQL() + "\r\n" + (error.empty() ? M.GetCreateStatement() : error);
+}
+
 void TColumnAlter::FillNulls(const std::string& TableText) const {
   if (M.Nullable || !T.Nullable) return;
   std::string def = M.DefaultSQL();
@@ -289,7 +294,7 @@ bool AlterTypeGuarded(const TColumnAlter& A, const std::string& Text) {
 // computed only where the caller allows conversions.
 void RemakeColumn(const TColumnAlter& A) {
   if (ConversionLosesData(A.M, A.T) && !A.AllowConversion()) {
-    A.RefuseLossy(A.T.GetDropSQL() + "\r\n" + A.M.GetCreateStatement());
+    A.RefuseLossy(A.RemakeText());
     return;
   }
   A.T.EmitDrop();

@@ -380,7 +380,7 @@ void AlterIBColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, bool&
     a.MarkViews();
   } else if (M.Body != T.Body) {
     if (ConversionLosesData(M, T) && !allow) {
-      a.RefuseLossy(T.GetDropSQL() + "\r\n" + M.GetCreateStatement());
+      a.RefuseLossy(a.RemakeText());
     } else {
       a.Comment(M, "Alter Field (Computed)...");
       Changed = true;

@@ -43,6 +43,9 @@ struct TColumnAlter {
   // A change the caller did not allow because it may lose data: Text as a
   // comment ("Datatype conversion may lose data: ..."), and the warning.
   void RefuseLossy(const std::string& Text) const;
+  // The DROP of T and the ADD of M (the reason M cannot be written, when it
+  // cannot), for the comment of a refused remake.
+  std::string RemakeText() const;
   // A column that becomes NOT NULL: its NULLs take the master's default
   // first, so that the NOT NULL holds for the rows already there.
   void FillNulls(const std::string& TableText) const;
