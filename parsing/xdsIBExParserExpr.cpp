@@ -256,7 +256,8 @@ void TIbExParser::ParseFromItem(TDbObj* Obj) {
     NextToken();
   }
   if (!Scopes.empty() && !Scopes.back()->InUse) {
-    Scopes.back()->Sources.Add(name);
+    // A local routine is a source that resolves to no object.
+    Scopes.back()->Sources.Add(IsLocalRoutine(name) ? std::string() : name);
     Scopes.back()->Aliases.Add(alias);
   }
 }
