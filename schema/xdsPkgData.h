@@ -3,6 +3,8 @@
 // ALTER and DROP texts come with the work on this kind.
 #pragma once
 
+#include <string>
+
 #include "core/xdsClasses.h"
 
 namespace xds {
@@ -12,6 +14,8 @@ class TPkgData : public TDbObj {
   explicit TPkgData(TCustomObjs* AObjs = nullptr) : TDbObj(AObjs) { FObjType = dboPackage; }
   const char* ClassName() const override { return "TPkgData"; }
   TKindList GetKindList() const override { return klPkg; }
+
+  std::string PackageHeader;  // the header's declarations (what follows its first line)
 };
 
 }  // namespace xds
