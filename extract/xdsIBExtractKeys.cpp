@@ -83,16 +83,17 @@ std::uint8_t RuleCode(const std::string& Rule) {
   return 0;
 }
 
-// The privilege bits of a letter of RDB$USER_PRIVILEGES (TGrantPrivilege).
+// The privilege bits of a letter of RDB$USER_PRIVILEGES; every other letter
+// (role membership "M" among them) gives the empty set.
 TGrantPrivileges PrivilegeLetterToSet(char Letter) {
   TGrantPrivileges r;
   switch (Letter) {
-    case 'D': r.Include(3); break;  // DELETE
-    case 'I': r.Include(1); break;  // INSERT
-    case 'R': r.Include(6); break;  // REFERENCES
-    case 'S': r.Include(4); break;  // SELECT
-    case 'U': r.Include(2); break;  // UPDATE
-    case 'X': r.Include(5); break;  // EXECUTE
+    case 'D': r.Include(gpDelete); break;
+    case 'I': r.Include(gpInsert); break;
+    case 'R': r.Include(gpReferences); break;
+    case 'S': r.Include(gpSelect); break;
+    case 'U': r.Include(gpUpdate); break;
+    case 'X': r.Include(gpExecute); break;
     default: break;
   }
   return r;
