@@ -251,6 +251,51 @@ TEST_F(ReaderFrame, ARefusedConnectionFailsAndNothingIsCompared) {
   ExpectNothingCompared(Db, Db, &o, "127.0.0.1");
 }
 
+// A body parser that records what it is given.
+class TRecordingParser : public TIBBodyParser {
+ public:
+  explicit TRecordingParser(Texts& Calls) : FCalls(Calls) { FMessages.AddMessage("parser note", mkError); }
+  void ParseBody(TDbObj* Obj) override {
+    std::string n = Obj->GetObjName().empty() ? Obj->SysName : Obj->GetObjName();
+    if (auto* f = dynamic_cast<TFldData*>(Obj)) n = f->TableName + "." + n;
+    FCalls.push_back(std::string(Obj->ClassName()) + " " + n);
+  }
+  void AfterParse() override { FCalls.push_back("after"); }
+  const TMsgManager* GetMessages() const override { return &FMessages; }
+
+ private:
+  Texts& FCalls;
+  TMsgManager FMessages;
+};
+
+TEST_F(ReaderFrame, EveryStoredBodyGoesToTheBodyParserInKindOrder) {
+  test::FirebirdDir::Execute(Db, {"create domain d1 as integer check (value > 0)",
+                                  "create table t3 (a integer, b computed by (a + 1), c integer check (c > 0))",
+                                  "create procedure p1 as begin end", "create function f1 returns integer as begin return 1; end",
+                                  "create trigger tr1 for t2 before insert as begin end",
+                                  "create index ix_expr on t3 computed by (a * 2)"});
+  Texts calls;
+  TIBDBExtract* seen = nullptr;
+  TIBBodyParserFactory old = SetIBBodyParserFactory([&](TIBDBExtract& X) {
+    seen = &X;
+    return std::make_unique<TRecordingParser>(calls);
+  });
+  ReaderRig rig(Db);
+  const bool ok = rig.Extract();
+  SetIBBodyParserFactory(old);
+  EXPECT_FALSE(ok);  // the parser's error makes the extraction fail
+  EXPECT_EQ(seen, &rig.Reader);
+  std::string check;
+  for (int i = 0; i < rig.O().Ctr.Count(); ++i)
+    if (auto* c = static_cast<TCtrData*>(rig.O().Ctr.Objects(i)); c->ConstraintType == ctCheck) check = c->SysName;
+  EXPECT_EQ(calls, (Texts{"TDmnData D1", "TPrcData F1", "TPrcData P1", "TTrgData TR1", "TViwData V1",
+                          "TIdxData IX_EXPR", "TIdxData IX_T2", "TFldData T3.B", "TCtrData " + check, "after"}));
+  EXPECT_EQ(rig.Errors, Texts{});  // the parser reports its own errors as it meets them
+  EXPECT_TRUE(rig.Reader.GetMessages()->HasErrors());
+  const Texts tail(rig.Logs.end() - 2, rig.Logs.end());
+  EXPECT_EQ(tail, (Texts{"Parsing bodies...", "Linking dependencies..."}));
+}
+
 TEST(ReaderRecorded, AFailingCatalogueQueryEndsTheExtractionWithFalse) {
   // Every reader but collations lets its error end the extraction; the
   // collations and functions readers report theirs and go on, and the
