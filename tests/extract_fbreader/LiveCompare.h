@@ -54,6 +54,10 @@ struct LiveCompare {
     Diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
   }
 
+  // Writes the character sets of columns and parameters (a database of a
+  // single-byte set holds columns of other sets).
+  void CompareCharsets() { Diff.GetIBServerOptions()->GetIBCompareOptions()->FldCharsetCompare = true; }
+
   // Reads both databases and compares them.
   void Compare() { Diff.ExtractAndCompareDatabases(); }
 

@@ -16,16 +16,26 @@ namespace {
 
 using test::ReaderRig;
 
-class ReaderConverge : public ::testing::TestWithParam<const char*> {};
+// A fixture and the database form both sides are made in.
+struct ConvergeCase {
+  const char* Fixture;
+  int Dialect = 3;
+  const char* Charset = "UTF8";
+};
+
+class ReaderConverge : public ::testing::TestWithParam<ConvergeCase> {};
 
 TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
-  const test::DdlCase ddl = test::LoadDdlFixture(GetParam());
+  const ConvergeCase& c = GetParam();
+  const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
   test::FirebirdDir dir;
-  const std::string master = dir.CreateDatabase("master.fdb"), target = dir.CreateDatabase("target.fdb");
-  test::FirebirdDir::Execute(master, ddl.Master);
-  test::FirebirdDir::Execute(target, ddl.Target);
+  const std::string master = dir.CreateDatabase("master.fdb", c.Dialect, c.Charset),
+                    target = dir.CreateDatabase("target.fdb", c.Dialect, c.Charset);
+  test::FirebirdDir::Execute(master, ddl.Master, c.Dialect);
+  test::FirebirdDir::Execute(target, ddl.Target, c.Dialect);
 
   test::LiveCompare first(master, target);
+  first.CompareCharsets();
   first.Compare();
   ASSERT_TRUE(first.Errors.empty()) << ReaderRig::Joined(first.Errors);
   const std::string script = first.Script();
@@ -33,32 +43,49 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   first.RunOnTarget();
 
   test::LiveCompare again(master, target);
+  again.CompareCharsets();
   again.Compare();
   EXPECT_TRUE(again.Errors.empty()) << ReaderRig::Joined(again.Errors);
   EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "first script:\n" << script;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<const char*>& I) {
-  std::string n = I.param;
+std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
+  std::string n = I.param.Fixture;
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n.substr(0, n.size() - 4);
+  n = n.substr(0, n.size() - 4);
+  return I.param.Dialect == 3 ? n : n + "_dialect1_" + I.param.Charset;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderConverge,
-                         ::testing::Values("domain/fb_changed_domains.sql", "generator/fb_generators.sql",
-                                           "exception/fb_exceptions.sql", "udf/fb_external_functions.sql",
-                                           "collation/fb_collations.sql", "package/fb_packages.sql",
-                                           "grant/fb_roles_grants.sql", "table/fb_tables.sql", "key/fb_keys.sql",
-                                           "trigger/fb_triggers.sql", "function/fb_functions.sql",
-                                           "view/fb_views.sql", "routines/fb_changed_column.sql"),
+                         ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"},
+                                           ConvergeCase{"generator/fb_generators.sql"},
+                                           ConvergeCase{"exception/fb_exceptions.sql"},
+                                           ConvergeCase{"udf/fb_external_functions.sql"},
+                                           ConvergeCase{"collation/fb_collations.sql"},
+                                           ConvergeCase{"package/fb_packages.sql"},
+                                           ConvergeCase{"grant/fb_roles_grants.sql"},
+                                           ConvergeCase{"table/fb_tables.sql"}, ConvergeCase{"key/fb_keys.sql"},
+                                           ConvergeCase{"trigger/fb_triggers.sql"},
+                                           ConvergeCase{"function/fb_functions.sql"},
+                                           ConvergeCase{"view/fb_views.sql"},
+                                           ConvergeCase{"routines/fb_changed_column.sql"}),
+                         CaseName);
+
+// The same readers on dialect 1 databases of a single-byte set.
+INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
+                         ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql", 1, "WIN1252"},
+                                           ConvergeCase{"key/fb_keys.sql", 1, "WIN1252"},
+                                           ConvergeCase{"trigger/fb_triggers.sql", 1, "WIN1252"},
+                                           ConvergeCase{"view/fb_views.sql", 1, "WIN1252"},
+                                           ConvergeCase{"generator/fb_generators.sql", 1, "WIN1252"}),
                          CaseName);
 
 // Procedures that call each other are created and dropped in the order of
 // the links the body parser makes; until the reader has that parser these
 // cases wait.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
-                         ::testing::Values("routines/fb_missing_and_extra.sql"), CaseName);
+                         ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"}), CaseName);
 
 }  // namespace
 }  // namespace xds

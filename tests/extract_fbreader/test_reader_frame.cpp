@@ -158,6 +158,36 @@ TEST_F(ReaderFrame, TheStopFlagEndsTheExtractionAfterTheCurrentStepOrObject) {
   }
 }
 
+TEST_F(ReaderFrame, MasksAcceptEventsAndToolObjectsFilterWhatIsRead) {
+  test::FirebirdDir::Execute(Db, {"create table IBE$LOG (id integer)", "create generator IBE$GEN"});
+  {
+    // The tools' objects are left out by default, read when asked for.
+    ReaderRig rig(Db);
+    ASSERT_TRUE(rig.Extract());
+    EXPECT_EQ(rig.O().FindTable("IBE$LOG"), nullptr);
+    EXPECT_EQ(rig.O().FindGenerator("IBE$GEN"), nullptr);
+    ReaderRig all(Db);
+    all.Structure.GetIBServerOptions()->GetIBCompareOptions()->IgnoreIBEObjects = false;
+    ASSERT_TRUE(all.Extract());
+    EXPECT_NE(all.O().FindTable("IBE$LOG"), nullptr);
+    EXPECT_NE(all.O().FindGenerator("IBE$GEN"), nullptr);
+  }
+  {
+    // An excluded table takes its index along; the accept event decides last.
+    ReaderRig rig(Db);
+    rig.Reader.ExcludeObjsNames.Add("T2%");
+    rig.Reader.OnAcceptObj = [](TObject*, const std::string& Name, TDbObject, bool& Accept) {
+      if (Name == "G1") Accept = false;
+    };
+    ASSERT_TRUE(rig.Extract());
+    EXPECT_EQ(rig.O().FindTable("T2"), nullptr);
+    EXPECT_EQ(rig.O().FindIndex("IX_T2"), nullptr);
+    EXPECT_NE(rig.O().FindTable("T1"), nullptr);
+    EXPECT_EQ(rig.O().FindGenerator("G1"), nullptr);
+    EXPECT_NE(rig.O().FindException("E1"), nullptr);
+  }
+}
+
 TEST_F(ReaderFrame, TwoExtractionsInARowStartFromAnEmptyCollection) {
   ReaderRig rig(Db);
   ASSERT_TRUE(rig.Extract());
