@@ -80,6 +80,24 @@ struct LiveCompare {
     return r;
   }
 
+  // The creation script of one side as read, without its header and
+  // comment lines (they name the file and the server's names of unnamed
+  // constraints).
+  static std::string Schema(TObjs& O) {
+    O.ScriptOptions.Connect = false;
+    O.ScriptOptions.SQLDialect = false;
+    O.ScriptOptions.DBCharSet = false;
+    rtl::TStringList lines;
+    O.GetMetaData(&lines);
+    std::string r;
+    for (const std::string& l : rtl::SplitLines(lines.Text())) {
+      const std::string t = rtl::Trim(l);
+      if (t.empty() || (t.rfind("/*", 0) == 0 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
+      r += t + "\n";
+    }
+    return r;
+  }
+
   // Runs the update script on the target; a failed statement fails the test.
   void RunOnTarget() {
     const std::string script = Script();
