@@ -149,6 +149,8 @@ class TIBDBExtract : public TCustomExtract {
   // One function row of the functions query.
   void ExtractUdf(TXDSQuery& Row);
   void ExtractPsqlFunction(TXDSQuery& Row);
+  // The argument query of a function, open on its first row.
+  std::unique_ptr<TXDSQuery> OpenArguments(const std::string& FunctionName) const;
   // One argument row into F.
   void ReadArgument(TXDSQuery& Row, TFldData& F) const;
 

@@ -185,6 +185,7 @@ void TIBDBExtract::ExtractPackages() {
     auto p = std::make_unique<TPkgData>(Objs());
     const std::string name = Str(q, "RDB$PACKAGE_NAME");
     p->SetObjName(name);
+    p->SetDescription(Raw(q, "RDB$DESCRIPTION"));
     p->PackageHeader = Source(q, "RDB$PACKAGE_HEADER_SOURCE");
     p->SetBody(Source(q, "RDB$PACKAGE_BODY_SOURCE"));
     AcceptAndAdd(std::move(p), dboPackage, name);

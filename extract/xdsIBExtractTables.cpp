@@ -174,6 +174,13 @@ void TIBDBExtract::ExtractFunctions() {
   }
 }
 
+std::unique_ptr<TXDSQuery> TIBDBExtract::OpenArguments(const std::string& FunctionName) const {
+  std::unique_ptr<TXDSQuery> a = NewQuery();
+  a->GetSQL()->SetText(BuildArgumentSQL(FunctionName));
+  a->Open();
+  return a;
+}
+
 void TIBDBExtract::ExtractUdf(TXDSQuery& Row) {
   auto f = std::make_unique<TUdfData>(Objs());
   const std::string name = Str(Row, "RDB$FUNCTION_NAME");
@@ -182,10 +189,8 @@ void TIBDBExtract::ExtractUdf(TXDSQuery& Row) {
   f->ModuleName = Str(Row, "RDB$MODULE_NAME");
   f->SetDescription(Raw(Row, "RDB$DESCRIPTION"));
   const std::int32_t ret = Int(Row, "RDB$RETURN_ARGUMENT");
-  std::unique_ptr<TXDSQuery> a = NewQuery();
+  std::unique_ptr<TXDSQuery> a = OpenArguments(name);
   TQueryDone done(*a);
-  a->GetSQL()->SetText(BuildArgumentSQL(name));
-  a->Open();
   for (; !a->GetEof(); a->Next()) {
     const std::int32_t pos = Int(*a, "RDB$ARGUMENT_POSITION");
     const std::int32_t mechanism = Int(*a, "RDB$MECHANISM");
@@ -217,10 +222,8 @@ void TIBDBExtract::ExtractPsqlFunction(TXDSQuery& Row) {
   p->SetDescription(Raw(Row, "RDB$DESCRIPTION"));
   p->SetBody(Source(Row, "RDB$FUNCTION_SOURCE"));
   const std::int32_t ret = Int(Row, "RDB$RETURN_ARGUMENT");
-  std::unique_ptr<TXDSQuery> a = NewQuery();
+  std::unique_ptr<TXDSQuery> a = OpenArguments(name);
   TQueryDone done(*a);
-  a->GetSQL()->SetText(BuildArgumentSQL(name));
-  a->Open();
   for (; !a->GetEof(); a->Next()) {
     auto arg = std::make_unique<TFldData>(Objs());
     arg->SetObjType(dboParam);

@@ -9,16 +9,9 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "extract/xdsIBDatabaseExtract.h"
 #include "schema/xdsDBStructure.h"
+#include "tests/schema_fb/FirebirdConverge.h"
 
 namespace xds::test {
-
-inline TConnectionOptions FirebirdOptions(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
 
 struct ReaderRig {
   TDBStructure Structure;
