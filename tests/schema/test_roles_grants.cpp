@@ -363,10 +363,11 @@ TEST(GrantSteps, GrantsOnADroppedObjectAreNotRevokedAndAreGrantedAgain) {
 }
 
 TEST(GrantSteps, TwoMasterGrantsReachingOneTargetGrantAreReportedNotMerged) {
-  // A Firebird master keeps "T" and "t" apart; the MS SQL Server target's
-  // list folds them to one key.
-  test::CompareRig rig(dbMSSQL, dbInterBase);
+  // A master with case-sensitive identifiers keeps "T" and "t" apart; the
+  // target's list folds them to one key.
+  test::CompareRig rig(dbMSSQL);
   rig.mx.Fill = [](TObjs& O) {
+    O.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
     Grant(O, "T", dboTable, "U", {gpSelect});
     Grant(O, "t", dboTable, "U", {gpSelect});
   };
