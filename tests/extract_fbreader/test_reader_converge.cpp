@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderConverge,
                                            ConvergeCase{"table/fb_tables.sql"}, ConvergeCase{"key/fb_keys.sql"},
                                            ConvergeCase{"trigger/fb_triggers.sql"},
                                            ConvergeCase{"function/fb_functions.sql"},
-                                           ConvergeCase{"view/fb_views.sql"}),
+                                           ConvergeCase{"view/fb_views.sql"},
+                                           ConvergeCase{"table/fb_changed_columns.sql"}),
                          CaseName);
 
 // The same readers on dialect 1 databases of a single-byte set.
@@ -88,16 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
                                            ConvergeCase{"generator/fb_generators.sql", 1, "WIN1252"}),
                          CaseName);
 
-// Procedures that call each other are created and dropped in the order of
-// the links the body parser makes; until the reader has that parser these
-// cases wait.
+// Procedures that call each other, and views over views, are created and
+// dropped in the order of the links the body parser makes; until the reader
+// has that parser these cases wait.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
-                         ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"}), CaseName);
-
-// Columns that change in place wait for the column alteration of the table
-// steps (until then a changed column is left as the target has it).
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForColumnAlteration, ReaderConverge,
-                         ::testing::Values(ConvergeCase{"table/fb_changed_columns.sql"},
+                         ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
                                            ConvergeCase{"routines/fb_changed_column.sql"}),
                          CaseName);
 
