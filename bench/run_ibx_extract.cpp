@@ -42,10 +42,11 @@ std::string Script(const std::string& Path, int Tables) {
          "price numeric(12,4), qty smallint, total bigint, ratio double precision, created date, "
          "stamp timestamp default current_timestamp, at_time time, note varchar(200) character set win1252, "
          "flag boolean, memo blob sub_type text, raw blob sub_type binary, small numeric(4,1), "
-         "label varchar(20) default 'none', score integer default 0 not null, constraint pk_" + t +
-         " primary key (id));\n";
-    if (i > 1) s += "alter table " + t + " add constraint fk_" + t + " foreign key (parent_id) references " +
-                    Name("T", i - 1) + " (id);\n";
+         "label varchar(20) default 'none', score integer default 0 not null, constraint pk_" +
+         t + " primary key (id));\n";
+    if (i > 1)
+      s += "alter table " + t + " add constraint fk_" + t + " foreign key (parent_id) references " + Name("T", i - 1) +
+           " (id);\n";
     s += "create index ix_" + t + " on " + t + " (name, created);\n";
     s += "comment on table " + t + " is 'table number " + std::to_string(i) + "';\n";
   }
@@ -53,9 +54,10 @@ std::string Script(const std::string& Path, int Tables) {
   const int step = Tables >= 200 ? Tables / 200 : 1;
   for (int i = 1, n = 0; i <= Tables && n < 200; i += step, ++n) {
     const std::string t = Name("T", i);
-    s += "create procedure " + Name("P_", i) + " (a_id integer, a_name varchar(40) = 'x') returns (total bigint, "
-         "amount numeric(15,2)) as begin select count(*), sum(amount) from " + t +
-         " where id > :a_id and name <> :a_name into :total, :amount; suspend; end^\n";
+    s += "create procedure " + Name("P_", i) +
+         " (a_id integer, a_name varchar(40) = 'x') returns (total bigint, "
+         "amount numeric(15,2)) as begin select count(*), sum(amount) from " +
+         t + " where id > :a_id and name <> :a_name into :total, :amount; suspend; end^\n";
     s += "create trigger " + Name("TR_", i) + " for " + t +
          " active before insert or update position 0 as begin if (new.qty is null) then new.qty = 0; "
          "new.total = coalesce(new.total, 0) + 1; end^\n";

@@ -291,10 +291,13 @@ std::string TIBDBExtract::ProbeSQL() const {
     const std::string n = rtl::IntToStr(p.Row);
     r += "\r\nunion\r\n";
     if (*p.Column == 0)
-      r += "select cast(" + n + " as integer) Typ, cast(rdb$relation_name as varchar(64)) Val1, "
-           "cast(' ' as varchar(64)) Val2 from rdb$relations where rdb$relation_name = '" + p.Relation + "'";
+      r += "select cast(" + n +
+           " as integer) Typ, cast(rdb$relation_name as varchar(64)) Val1, "
+           "cast(' ' as varchar(64)) Val2 from rdb$relations where rdb$relation_name = '" +
+           p.Relation + "'";
     else
-      r += "select cast(" + n + " as integer) Typ, cast(rdb$relation_name as varchar(64)) Val1, "
+      r += "select cast(" + n +
+           " as integer) Typ, cast(rdb$relation_name as varchar(64)) Val1, "
            "cast(rdb$field_name as varchar(64)) Val2 from rdb$relation_fields where rdb$relation_name = '" +
            p.Relation + "' and rdb$field_name = '" + p.Column + "'";
   }
@@ -401,10 +404,10 @@ std::string NormalizeDefaultSource(std::string_view Text) {
 }
 
 TDbObject IBObjectTypeToDbObject(std::int32_t Code) {
-  static const std::array<TDbObject, 19> kinds = {
-      dboTable,   dboView, dboTrigger,   dboComputed, dboValidation, dboProcedure, dboExprIndex,
-      dboException, dboUser, dboField,   dboIndex,    dboCount,      dboUserGroup, dboRole,
-      dboGenerator, dboFunction, dboUnknown, dboUnknown, dboPackage};
+  static const std::array<TDbObject, 19> kinds = {dboTable,     dboView,      dboTrigger,   dboComputed, dboValidation,
+                                                  dboProcedure, dboExprIndex, dboException, dboUser,     dboField,
+                                                  dboIndex,     dboCount,     dboUserGroup, dboRole,     dboGenerator,
+                                                  dboFunction,  dboUnknown,   dboUnknown,   dboPackage};
   return Code >= 0 && Code < static_cast<std::int32_t>(kinds.size()) ? kinds[static_cast<size_t>(Code)] : dboUnknown;
 }
 

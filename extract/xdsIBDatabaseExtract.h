@@ -114,8 +114,8 @@ class TIBDBExtract : public TCustomExtract {
   // Precision and scale of an exact numeric type (T field type, S sub-type,
   // P catalogue precision, C scale, K: the catalogue has a precision column);
   // NUMERIC or DECIMAL for the sub-types 1 and 2 and for a negative scale.
-  void SetNumericPrecision(std::int32_t T, std::int32_t S, std::optional<std::int32_t> P,
-                           std::optional<std::int32_t> C, TFldData& F, bool K) const;
+  void SetNumericPrecision(std::int32_t T, std::int32_t S, std::optional<std::int32_t> P, std::optional<std::int32_t> C,
+                           TFldData& F, bool K) const;
 
   // The steps of ExtractDatabase.
   void ProbeCatalogFeatures();

@@ -19,16 +19,54 @@ constexpr std::int64_t AnyDdlEvents = 0x7FFFFFFFFFFF9FFELL;
 
 // The DDL events by bit, from bit 1 (bits 13 to 15 carry no event).
 const char* const DdlEvents[] = {
-    "",                  "CREATE TABLE",    "ALTER TABLE",         "DROP TABLE",       "CREATE PROCEDURE",
-    "ALTER PROCEDURE",   "DROP PROCEDURE",  "CREATE FUNCTION",     "ALTER FUNCTION",   "DROP FUNCTION",
-    "CREATE TRIGGER",    "ALTER TRIGGER",   "DROP TRIGGER",        "",                 "",
-    "",                  "CREATE EXCEPTION", "ALTER EXCEPTION",    "DROP EXCEPTION",   "CREATE VIEW",
-    "ALTER VIEW",        "DROP VIEW",       "CREATE DOMAIN",       "ALTER DOMAIN",     "DROP DOMAIN",
-    "CREATE ROLE",       "ALTER ROLE",      "DROP ROLE",           "CREATE INDEX",     "ALTER INDEX",
-    "DROP INDEX",        "CREATE SEQUENCE", "ALTER SEQUENCE",      "DROP SEQUENCE",    "CREATE USER",
-    "ALTER USER",        "DROP USER",       "CREATE COLLATION",    "DROP COLLATION",   "ALTER CHARACTER SET",
-    "CREATE PACKAGE",    "ALTER PACKAGE",   "DROP PACKAGE",        "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
-    "CREATE MAPPING",    "ALTER MAPPING",   "DROP MAPPING",
+    "",
+    "CREATE TABLE",
+    "ALTER TABLE",
+    "DROP TABLE",
+    "CREATE PROCEDURE",
+    "ALTER PROCEDURE",
+    "DROP PROCEDURE",
+    "CREATE FUNCTION",
+    "ALTER FUNCTION",
+    "DROP FUNCTION",
+    "CREATE TRIGGER",
+    "ALTER TRIGGER",
+    "DROP TRIGGER",
+    "",
+    "",
+    "",
+    "CREATE EXCEPTION",
+    "ALTER EXCEPTION",
+    "DROP EXCEPTION",
+    "CREATE VIEW",
+    "ALTER VIEW",
+    "DROP VIEW",
+    "CREATE DOMAIN",
+    "ALTER DOMAIN",
+    "DROP DOMAIN",
+    "CREATE ROLE",
+    "ALTER ROLE",
+    "DROP ROLE",
+    "CREATE INDEX",
+    "ALTER INDEX",
+    "DROP INDEX",
+    "CREATE SEQUENCE",
+    "ALTER SEQUENCE",
+    "DROP SEQUENCE",
+    "CREATE USER",
+    "ALTER USER",
+    "DROP USER",
+    "CREATE COLLATION",
+    "DROP COLLATION",
+    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",
+    "ALTER PACKAGE",
+    "DROP PACKAGE",
+    "CREATE PACKAGE BODY",
+    "DROP PACKAGE BODY",
+    "CREATE MAPPING",
+    "ALTER MAPPING",
+    "DROP MAPPING",
 };
 constexpr int DdlEventCount = sizeof(DdlEvents) / sizeof(DdlEvents[0]);
 
@@ -39,18 +77,25 @@ std::string DdlEventText(std::int64_t Type) {
   if (events == AnyDdlEvents) return "ANY DDL STATEMENT";
   std::string r;
   for (int bit = 1; bit < DdlEventCount; ++bit)
-    if (*DdlEvents[bit] != 0 && (events & (std::int64_t{1} << bit)) != 0) r += (r.empty() ? "" : " OR ") + std::string(DdlEvents[bit]);
+    if (*DdlEvents[bit] != 0 && (events & (std::int64_t{1} << bit)) != 0)
+      r += (r.empty() ? "" : " OR ") + std::string(DdlEvents[bit]);
   return r;
 }
 
 const char* DatabaseEvent(std::int64_t Type) {
   switch (Type) {
-    case 8192: return "CONNECT";
-    case 8193: return "DISCONNECT";
-    case 8194: return "TRANSACTION START";
-    case 8195: return "TRANSACTION COMMIT";
-    case 8196: return "TRANSACTION ROLLBACK";
-    default: return "";
+    case 8192:
+      return "CONNECT";
+    case 8193:
+      return "DISCONNECT";
+    case 8194:
+      return "TRANSACTION START";
+    case 8195:
+      return "TRANSACTION COMMIT";
+    case 8196:
+      return "TRANSACTION ROLLBACK";
+    default:
+      return "";
   }
 }
 
@@ -88,13 +133,26 @@ std::uint8_t RuleCode(const std::string& Rule) {
 TGrantPrivileges PrivilegeLetterToSet(char Letter) {
   TGrantPrivileges r;
   switch (Letter) {
-    case 'D': r.Include(gpDelete); break;
-    case 'I': r.Include(gpInsert); break;
-    case 'R': r.Include(gpReferences); break;
-    case 'S': r.Include(gpSelect); break;
-    case 'U': r.Include(gpUpdate); break;
-    case 'X': r.Include(gpExecute); break;
-    default: break;
+    case 'D':
+      r.Include(gpDelete);
+      break;
+    case 'I':
+      r.Include(gpInsert);
+      break;
+    case 'R':
+      r.Include(gpReferences);
+      break;
+    case 'S':
+      r.Include(gpSelect);
+      break;
+    case 'U':
+      r.Include(gpUpdate);
+      break;
+    case 'X':
+      r.Include(gpExecute);
+      break;
+    default:
+      break;
   }
   return r;
 }
@@ -109,13 +167,14 @@ void TIBDBExtract::ExtractTriggers() {
   TObjs* objs = Objs();
   const bool ibe = IgnoreIBEObjects();
   const char* const ibeLine = " and T.rdb$trigger_name not like 'IBE$%' ";
-  const int count = CountRows(
-      "Triggers", {" select Count(*)", " from rdb$triggers T ",
-                   " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name",
-                   " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) ",
-                   " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE ",
-                   " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) ", " and not (R.rdb$view_blr is not null",
-                   " and T.rdb$trigger_name like 'CHECK_%' ", " and T.rdb$trigger_source is null)", ibe ? ibeLine : ""});
+  const int count =
+      CountRows("Triggers",
+                {" select Count(*)", " from rdb$triggers T ",
+                 " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name",
+                 " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) ",
+                 " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE ",
+                 " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) ", " and not (R.rdb$view_blr is not null",
+                 " and T.rdb$trigger_name like 'CHECK_%' ", " and T.rdb$trigger_source is null)", ibe ? ibeLine : ""});
   TXDSQuery& q = Shared();
   TQueryDone done(q);
   SetLines(q, {" select T.RDB$TRIGGER_NAME, T.RDB$RELATION_NAME, T.RDB$TRIGGER_SOURCE, T.RDB$DESCRIPTION,",
@@ -173,8 +232,8 @@ void TIBDBExtract::ExtractIndexes() {
                    "(select RC.Rdb$Constraint_Name from Rdb$Relation_Constraints RC ",
                    "where RC.Rdb$Index_Name=I.Rdb$Index_Name) ", "and I.rdb$index_name not like 'RDB$%' ",
                    IgnoreIBEObjects() ? " and I.rdb$index_name not like 'IBE$%' " : "", "Order By I.rdb$index_name "});
-  SetLines(*segments, {"select * from rdb$index_segments", "where rdb$index_name=:RDB$INDEX_NAME",
-                       "order by rdb$field_position"});
+  SetLines(*segments,
+           {"select * from rdb$index_segments", "where rdb$index_name=:RDB$INDEX_NAME", "order by rdb$field_position"});
   list->Open();
   for (; !list->GetEof(); list->Next()) {
     auto x = std::make_unique<TIdxData>(objs);
@@ -210,15 +269,15 @@ void TIBDBExtract::ExtractUniqueConstraints() {
   TObjs* objs = Objs();
   std::unique_ptr<TXDSQuery> list = NewQuery();
   TQueryDone listDone(*list);
-  SetLines(*list, {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ", "I.Rdb$Index_Type ",
-                   "from Rdb$Relation_Constraints C ",
-                   // A table whose system flag is NULL is a user table too.
-                   "JOIN Rdb$Relations R ON R.RDB$RELATION_NAME=C.RDB$RELATION_NAME AND (R.RDB$SYSTEM_FLAG <> 1 OR "
-                   "R.RDB$SYSTEM_FLAG IS NULL) ",
-                   "left Join rdb$indices I on I.Rdb$Index_Name = C.Rdb$Index_Name ",
-                   "where C.Rdb$Constraint_Type = 'UNIQUE' ",
-                   IgnoreIBEObjects() ? " and C.rdb$constraint_name not like 'IBE$%' " : "",
-                   "order by C.Rdb$Constraint_Name"});
+  SetLines(
+      *list,
+      {"Select C.Rdb$Constraint_Name, C.Rdb$Relation_Name, C.Rdb$Index_Name, ", "I.Rdb$Index_Type ",
+       "from Rdb$Relation_Constraints C ",
+       // A table whose system flag is NULL is a user table too.
+       "JOIN Rdb$Relations R ON R.RDB$RELATION_NAME=C.RDB$RELATION_NAME AND (R.RDB$SYSTEM_FLAG <> 1 OR "
+       "R.RDB$SYSTEM_FLAG IS NULL) ",
+       "left Join rdb$indices I on I.Rdb$Index_Name = C.Rdb$Index_Name ", "where C.Rdb$Constraint_Type = 'UNIQUE' ",
+       IgnoreIBEObjects() ? " and C.rdb$constraint_name not like 'IBE$%' " : "", "order by C.Rdb$Constraint_Name"});
   list->Open();
   for (; !list->GetEof(); list->Next()) {
     auto c = std::make_unique<TCtrData>(objs);
@@ -255,7 +314,8 @@ void TIBDBExtract::ExtractPrimaryKeys() {
                                                "where C.Rdb$Constraint_Type='PRIMARY KEY'", ibe1, ibe2});
   std::unique_ptr<TXDSQuery> segments = NewQuery();
   TQueryDone segmentsDone(*segments);
-  SetLines(*segments, {"Select * from Rdb$index_segments", "where rdb$index_name=:INDEX", "Order By rdb$field_position"});
+  SetLines(*segments,
+           {"Select * from Rdb$index_segments", "where rdb$index_name=:INDEX", "Order By rdb$field_position"});
   TXDSQuery& q = Shared();
   TQueryDone done(q);
   SetLines(q, {"Select C.*, I.Rdb$Index_Type", "from Rdb$Relation_Constraints C",
@@ -308,15 +368,16 @@ void TIBDBExtract::ExtractForeignKeys() {
   Log("Extracting foreign keys...");
   TObjs* objs = Objs();
   const int count = CountRows(
-      "Foreign keys", {"Select Count(*)", "from Rdb$Relation_Constraints C, rdb$ref_constraints R, ",
-                       "rdb$indices I1, rdb$indices I2 ", "where C.Rdb$Constraint_Type='FOREIGN KEY' ",
-                       "and I1.Rdb$index_name = C.Rdb$index_name ", "and I2.Rdb$index_name=I1.Rdb$foreign_key ",
-                       "and R.rdb$constraint_name=C.rdb$constraint_name ",
-                       IgnoreIBEObjects() ? " and C.rdb$constraint_name not like 'IBE$%' " : ""});
+      "Foreign keys",
+      {"Select Count(*)", "from Rdb$Relation_Constraints C, rdb$ref_constraints R, ", "rdb$indices I1, rdb$indices I2 ",
+       "where C.Rdb$Constraint_Type='FOREIGN KEY' ", "and I1.Rdb$index_name = C.Rdb$index_name ",
+       "and I2.Rdb$index_name=I1.Rdb$foreign_key ", "and R.rdb$constraint_name=C.rdb$constraint_name ",
+       IgnoreIBEObjects() ? " and C.rdb$constraint_name not like 'IBE$%' " : ""});
   std::unique_ptr<TXDSQuery> list = NewQuery(), own = NewQuery(), refs = NewQuery();
   TQueryDone listDone(*list), ownDone(*own), refsDone(*refs);
   list->GetSQL()->SetText(BuildForeignKeySQL());
-  SetLines(*own, {"Select * from Rdb$index_segments", "where rdb$index_name = :INDEX_NAME", "Order By rdb$field_position"});
+  SetLines(*own,
+           {"Select * from Rdb$index_segments", "where rdb$index_name = :INDEX_NAME", "Order By rdb$field_position"});
   own->Prepare();
   SetLines(*refs, {"Select S.Rdb$field_name", "from rdb$indices I1, Rdb$indices I2, Rdb$index_segments S",
                    "where I1.rdb$Index_name = :INDEX_NAME", "and I2.rdb$Index_name=I1.rdb$foreign_key",

@@ -31,9 +31,9 @@ void TIBDBExtract::ExtractGenerators() {
   Log("Extracting generators...");
   const bool ibe = IgnoreIBEObjects();
   const char* const ibeLine = " and rdb$generator_name not like 'IBE$%' ";
-  const int count = CountRows("Generators", {"select Count(*)", "from rdb$generators",
-                                             "where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ",
-                                             ibe ? ibeLine : ""});
+  const int count =
+      CountRows("Generators", {"select Count(*)", "from rdb$generators",
+                               "where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ", ibe ? ibeLine : ""});
   TXDSQuery& q = Shared();
   TQueryDone done(q);
   SetLines(q, {"select * from rdb$generators ", "where (Rdb$System_Flag = 0 or Rdb$System_Flag is Null) ",
@@ -63,37 +63,37 @@ void TIBDBExtract::ExtractProcedures() {
   TObjs* objs = Objs();
   std::unique_ptr<TXDSQuery> list = NewQuery(), params = NewQuery();
   TQueryDone listDone(*list), paramsDone(*params);
-  SetLines(*list, {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ",
-                   " rdb$Procedure_Source, rdb$Procedure_BLR ", " from rdb$procedures ",
-                   " where (Rdb$System_Flag <> 1 or Rdb$System_Flag is Null) ",
-                   HasProcedurePackageName ? "AND RDB$PACKAGE_NAME IS NULL" : "",
-                   IgnoreIBEObjects() ? " and rdb$procedure_name not like 'IBE$%' " : "",
-                   " order by rdb$procedure_name "});
-  SetLines(*params,
-           {"select P.RDB$PARAMETER_NAME,", "P.RDB$PARAMETER_TYPE,", "P.RDB$PARAMETER_NUMBER,", "P.RDB$DESCRIPTION,",
-            "P.RDB$FIELD_SOURCE,", "F.RDB$FIELD_TYPE F_FLD_TYPE,", "F.RDB$FIELD_LENGTH F_FLD_LENGTH,",
-            "F.RDB$CHARACTER_LENGTH F_CHR_LENGTH,", "F.RDB$FIELD_SUB_TYPE F_FLD_SUB_TYPE,",
-            "F.RDB$SEGMENT_LENGTH F_SEGMENT_LENGTH,", "F.RDB$DEFAULT_SOURCE FLD_DEFAULT_SOURCE,",
-            HasFieldPrecision ? "F.RDB$FIELD_PRECISION F_FLD_PRECISION," : "",
-            HasParameterMechanism ? "P.Rdb$Parameter_Mechanism," : "",
-            HasParameterDefault ? "P.Rdb$DEFAULT_SOURCE as PROC_DEFAULT_SOURCE," : "",
-            HasParameterCollation ? "P.Rdb$COLLATION_ID as PROC_COLLATION_ID," : "",
-            HasParameterNullFlag ? "P.Rdb$NULL_FLAG as PROC_NULL_FLAG," : "", "F.RDB$FIELD_SCALE F_FLD_SCALE,",
-            "F.RDB$Character_Set_ID,", "F.RDB$Collation_ID, F.RDB$DEFAULT_SOURCE,",
-            "(Select C1.Rdb$Collation_Name from Rdb$Collations C1",
-            "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID",
-            "and C1.Rdb$Collation_ID=F.Rdb$Collation_ID) Rdb$Collation_Name,",
-            HasParameterCollation ? "(Select C1.Rdb$Collation_Name from Rdb$Collations C1" : "",
-            HasParameterCollation ? "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID" : "",
-            HasParameterCollation ? "and C1.Rdb$Collation_ID=P.Rdb$Collation_ID) as Proc_Collation_Name," : "",
-            HasParameterRelation ? "P.RDB$RELATION_NAME, P.RDB$FIELD_NAME," : "",
-            "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
-            "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
-            "from rdb$procedure_parameters P, rdb$fields F",
-            "where P.rdb$procedure_name = :RDB$PROCEDURE_NAME and F.rdb$field_name = P.rdb$field_source",
-            // A top-level procedure never takes the parameters of a packaged namesake.
-            HasProcedurePackageName ? "and P.RDB$PACKAGE_NAME IS NULL" : "",
-            "Order by P.rdb$parameter_type, P.rdb$parameter_number"});
+  SetLines(
+      *list,
+      {" Select rdb$Procedure_Name, rdb$System_Flag, rdb$Description, ", " rdb$Procedure_Source, rdb$Procedure_BLR ",
+       " from rdb$procedures ", " where (Rdb$System_Flag <> 1 or Rdb$System_Flag is Null) ",
+       HasProcedurePackageName ? "AND RDB$PACKAGE_NAME IS NULL" : "",
+       IgnoreIBEObjects() ? " and rdb$procedure_name not like 'IBE$%' " : "", " order by rdb$procedure_name "});
+  SetLines(
+      *params,
+      {"select P.RDB$PARAMETER_NAME,", "P.RDB$PARAMETER_TYPE,", "P.RDB$PARAMETER_NUMBER,", "P.RDB$DESCRIPTION,",
+       "P.RDB$FIELD_SOURCE,", "F.RDB$FIELD_TYPE F_FLD_TYPE,", "F.RDB$FIELD_LENGTH F_FLD_LENGTH,",
+       "F.RDB$CHARACTER_LENGTH F_CHR_LENGTH,", "F.RDB$FIELD_SUB_TYPE F_FLD_SUB_TYPE,",
+       "F.RDB$SEGMENT_LENGTH F_SEGMENT_LENGTH,", "F.RDB$DEFAULT_SOURCE FLD_DEFAULT_SOURCE,",
+       HasFieldPrecision ? "F.RDB$FIELD_PRECISION F_FLD_PRECISION," : "",
+       HasParameterMechanism ? "P.Rdb$Parameter_Mechanism," : "",
+       HasParameterDefault ? "P.Rdb$DEFAULT_SOURCE as PROC_DEFAULT_SOURCE," : "",
+       HasParameterCollation ? "P.Rdb$COLLATION_ID as PROC_COLLATION_ID," : "",
+       HasParameterNullFlag ? "P.Rdb$NULL_FLAG as PROC_NULL_FLAG," : "", "F.RDB$FIELD_SCALE F_FLD_SCALE,",
+       "F.RDB$Character_Set_ID,", "F.RDB$Collation_ID, F.RDB$DEFAULT_SOURCE,",
+       "(Select C1.Rdb$Collation_Name from Rdb$Collations C1", "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID",
+       "and C1.Rdb$Collation_ID=F.Rdb$Collation_ID) Rdb$Collation_Name,",
+       HasParameterCollation ? "(Select C1.Rdb$Collation_Name from Rdb$Collations C1" : "",
+       HasParameterCollation ? "where C1.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID" : "",
+       HasParameterCollation ? "and C1.Rdb$Collation_ID=P.Rdb$Collation_ID) as Proc_Collation_Name," : "",
+       HasParameterRelation ? "P.RDB$RELATION_NAME, P.RDB$FIELD_NAME," : "",
+       "(Select C2.Rdb$Character_Set_Name from Rdb$Character_Sets C2",
+       "where C2.Rdb$Character_Set_ID=F.Rdb$Character_Set_ID) Rdb$Character_Set_Name",
+       "from rdb$procedure_parameters P, rdb$fields F",
+       "where P.rdb$procedure_name = :RDB$PROCEDURE_NAME and F.rdb$field_name = P.rdb$field_source",
+       // A top-level procedure never takes the parameters of a packaged namesake.
+       HasProcedurePackageName ? "and P.RDB$PACKAGE_NAME IS NULL" : "",
+       "Order by P.rdb$parameter_type, P.rdb$parameter_number"});
   params->Prepare();
 
   list->Open();
@@ -132,8 +132,7 @@ void TIBDBExtract::ExtractProcedures() {
       }
       if (HasParameterDefault) {
         f->DefaultValue.clear();
-        if (!IsNull(r, "PROC_DEFAULT_SOURCE"))
-          f->DefaultValue = NormalizeDefaultSource(Raw(r, "PROC_DEFAULT_SOURCE"));
+        if (!IsNull(r, "PROC_DEFAULT_SOURCE")) f->DefaultValue = NormalizeDefaultSource(Raw(r, "PROC_DEFAULT_SOURCE"));
         // The default of a parameter's own (implicit) domain; a user
         // domain's default is the domain's, not the parameter's, and taken
         // as the parameter's it would put a default before parameters that

@@ -18,11 +18,16 @@ bool IsCharType(std::uint8_t Code) { return Code == 14 || Code == 15 || Code == 
 // DOUBLE PRECISION; 0 for the others.
 std::int32_t StorageLimit(std::int32_t IBFieldType) {
   switch (IBFieldType) {
-    case 7: return 4;
-    case 8: return 9;
-    case 16: return 18;
-    case 27: return 15;
-    default: return 0;
+    case 7:
+      return 4;
+    case 8:
+      return 9;
+    case 16:
+      return 18;
+    case 27:
+      return 15;
+    default:
+      return 0;
   }
 }
 
@@ -71,13 +76,13 @@ void TIBDBExtract::ExtractCollations() {
   TXDSQuery& q = Shared();
   TQueryDone done(q);
   try {
-    SetLines(q, {"select c.*, CS.RDB$CHARACTER_SET_NAME,",
-                 HasBaseCollation ? "cc.RDB$SPECIFIC_ATTRIBUTES BASE_ATTR" : "CAST ('' AS varchar(10)) BASE_ATTR",
-                 "from rdb$collations c",
-                 "left join RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID=C.RDB$CHARACTER_SET_ID",
-                 HasBaseCollation ? "left join RDB$COLLATIONS cc ON cc.RDB$COLLATION_NAME=C.RDB$BASE_COLLATION_NAME"
-                                  : "",
-                 "where (c.rdb$system_flag = 0 or c.rdb$system_flag is null)", "order by c.rdb$collation_name"});
+    SetLines(
+        q,
+        {"select c.*, CS.RDB$CHARACTER_SET_NAME,",
+         HasBaseCollation ? "cc.RDB$SPECIFIC_ATTRIBUTES BASE_ATTR" : "CAST ('' AS varchar(10)) BASE_ATTR",
+         "from rdb$collations c", "left join RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID=C.RDB$CHARACTER_SET_ID",
+         HasBaseCollation ? "left join RDB$COLLATIONS cc ON cc.RDB$COLLATION_NAME=C.RDB$BASE_COLLATION_NAME" : "",
+         "where (c.rdb$system_flag = 0 or c.rdb$system_flag is null)", "order by c.rdb$collation_name"});
     q.Open();
     for (; !q.GetEof(); q.Next()) {
       auto c = std::make_unique<TCltData>(Objs());
@@ -368,7 +373,7 @@ void TIBDBExtract::ExtractTables() {
       f->DataType = f->TypeFromIBFieldType(type, sub);
       f->SetDescription(Raw(c, "RDB$DESCRIPTION"));
       f->DefaultValue = NormalizeDefaultSource(IsNull(c, "RDB$DEFAULT_VALUE") ? Raw(c, "F_DEFAULT_SOURCE")
-                                                                                : Raw(c, "RDB$DEFAULT_SOURCE"));
+                                                                              : Raw(c, "RDB$DEFAULT_SOURCE"));
       f->Nullable = Int(c, "RDB$NULL_FLAG") == 0;
       SetNumericPrecision(type, sub, HasFieldPrecision ? IntOrNull(c, "RDB$FIELD_PRECISION") : std::nullopt,
                           IntOrNull(c, "F_FIELD_SCALE"), *f, HasFieldPrecision);
@@ -409,8 +414,7 @@ void TIBDBExtract::ExtractTables() {
 
     RowDone(name, ++number, count);
     if (ShowFullLog) Log("---" + name);
-    if (AcceptDbObj(t.get()))
-      objs->AddObj(std::move(t), true);
+    if (AcceptDbObj(t.get())) objs->AddObj(std::move(t), true);
     ProcessHostMessages();
     if (Stopped()) break;
   }
@@ -424,11 +428,11 @@ void TIBDBExtract::ExtractViews() {
   TObjs* objs = Objs();
   std::unique_ptr<TXDSQuery> list = NewQuery(), cols = NewQuery(), sources = NewQuery();
   TQueryDone listDone(*list), colsDone(*cols), sourcesDone(*sources);
-  SetLines(*list, {"select R.Rdb$Relation_Name, R.Rdb$View_Source, R.Rdb$Description ", "from Rdb$Relations R ",
-                   "where (R.Rdb$System_Flag <> 1 or R.Rdb$System_Flag is Null) ",
-                   "and not R.Rdb$View_BLR is null and R.Rdb$Flags = 1 ",
-                   IgnoreIBEObjects() ? " and R.Rdb$relation_name not like 'IBE$%' " : "",
-                   "Order by R.Rdb$Relation_Name "});
+  SetLines(*list,
+           {"select R.Rdb$Relation_Name, R.Rdb$View_Source, R.Rdb$Description ", "from Rdb$Relations R ",
+            "where (R.Rdb$System_Flag <> 1 or R.Rdb$System_Flag is Null) ",
+            "and not R.Rdb$View_BLR is null and R.Rdb$Flags = 1 ",
+            IgnoreIBEObjects() ? " and R.Rdb$relation_name not like 'IBE$%' " : "", "Order by R.Rdb$Relation_Name "});
   SetLines(*cols, {"Select R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
                    "from Rdb$Relation_Fields R", "where R.Rdb$Relation_Name = :NAME",
                    "order by R.Rdb$Field_Position, R.Rdb$Field_Name"});

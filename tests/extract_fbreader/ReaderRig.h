@@ -38,8 +38,7 @@ struct ReaderRig {
   // Records the stage events from now on (the readers then count their rows).
   void WatchStages() {
     Reader.OnStageProgress = [this](TObject*, int Level, const std::string& Text, int Position, int Max) {
-      Stages.push_back(std::to_string(Level) + "|" + Text + "|" + std::to_string(Position) + "|" +
-                       std::to_string(Max));
+      Stages.push_back(std::to_string(Level) + "|" + Text + "|" + std::to_string(Position) + "|" + std::to_string(Max));
     };
   }
 

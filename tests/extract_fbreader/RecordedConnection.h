@@ -17,8 +17,8 @@ namespace xds::test {
 using Cell = std::optional<std::string>;  // nullopt: NULL
 
 struct RecordedRows {
-  std::string Key;                 // a piece of the query text
-  std::string Param, Value;        // and, when set, a parameter's value
+  std::string Key;           // a piece of the query text
+  std::string Param, Value;  // and, when set, a parameter's value
   std::vector<std::string> Columns;
   std::vector<std::vector<Cell>> Rows;
 };
@@ -40,7 +40,10 @@ class TRecordedQuery : public TXDSQuery {
     if (FOpen && FRow < FRows.size()) ++FRow;
     Fill();
   }
-  void ExecSQL() override { Open(); Close(); }
+  void ExecSQL() override {
+    Open();
+    Close();
+  }
 
  private:
   void Fill();

@@ -53,8 +53,10 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "first script:\n" << script;
   // Nothing the comparison leaves alone differs either: both sides read
   // back as the same schema.
-  EXPECT_EQ(test::LiveCompare::Schema(*again.Target.S.GetTObjs()), test::LiveCompare::Schema(*again.Master.S.GetTObjs()))
-      << "first script:\n" << script;
+  EXPECT_EQ(test::LiveCompare::Schema(*again.Target.S.GetTObjs()),
+            test::LiveCompare::Schema(*again.Master.S.GetTObjs()))
+      << "first script:\n"
+      << script;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
@@ -65,20 +67,16 @@ std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
   return I.param.Dialect == 3 ? n : n + "_dialect1_" + I.param.Charset;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ReaderConverge,
-                         ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"},
-                                           ConvergeCase{"generator/fb_generators.sql"},
-                                           ConvergeCase{"exception/fb_exceptions.sql"},
-                                           ConvergeCase{"udf/fb_external_functions.sql"},
-                                           ConvergeCase{"collation/fb_collations.sql"},
-                                           ConvergeCase{"package/fb_packages.sql"},
-                                           ConvergeCase{"grant/fb_roles_grants.sql"},
-                                           ConvergeCase{"table/fb_tables.sql"}, ConvergeCase{"key/fb_keys.sql"},
-                                           ConvergeCase{"trigger/fb_triggers.sql"},
-                                           ConvergeCase{"function/fb_functions.sql"},
-                                           ConvergeCase{"view/fb_views.sql"},
-                                           ConvergeCase{"table/fb_changed_columns.sql"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReaderConverge,
+    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"generator/fb_generators.sql"},
+                      ConvergeCase{"exception/fb_exceptions.sql"}, ConvergeCase{"udf/fb_external_functions.sql"},
+                      ConvergeCase{"collation/fb_collations.sql"}, ConvergeCase{"package/fb_packages.sql"},
+                      ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
+                      ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
+                      ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},
+                      ConvergeCase{"table/fb_changed_columns.sql"}),
+    CaseName);
 
 // The same readers on dialect 1 databases of a single-byte set.
 INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,

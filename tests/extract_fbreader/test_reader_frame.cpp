@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "schema/xdsSchemaDiff.h"
 #include "core/xdsSQL_Exec.h"
+#include "schema/xdsSchemaDiff.h"
 #include "tests/extract_fbreader/ReaderRig.h"
 #include "tests/extract_fbreader/RecordedConnection.h"
 #include "tests/fixtures/Firebird.h"
@@ -31,10 +31,10 @@ class ReaderFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     Db = Dir.CreateDatabase("frame.fdb");
-    test::FirebirdDir::Execute(Db, {"create table t1 (id integer not null primary key, name varchar(10))",
-                                    "create table t2 (id integer)", "create view v1 as select id from t1",
-                                    "create generator g1", "create exception e1 'boom'",
-                                    "create index ix_t2 on t2 (id)", "create role r1"});
+    test::FirebirdDir::Execute(
+        Db, {"create table t1 (id integer not null primary key, name varchar(10))", "create table t2 (id integer)",
+             "create view v1 as select id from t1", "create generator g1", "create exception e1 'boom'",
+             "create index ix_t2 on t2 (id)", "create role r1"});
   }
   test::FirebirdDir Dir;
   std::string Db;
@@ -44,12 +44,29 @@ TEST_F(ReaderFrame, TheProbeFindsEveryFeatureOfFirebird3) {
   ReaderRig rig(Db);
   ASSERT_TRUE(rig.Extract()) << ReaderRig::Joined(rig.Errors);
   const TIBDBExtract& r = rig.Reader;
-  const bool flags[] = {r.HasRoles,          r.HasFieldPrecision,     r.HasArgumentPrecision,  r.HasGeneratorDescription,
-                        r.HasRoleDescription, r.HasRoleSystemFlag,    r.HasRelationType,       r.HasUpdateRule,
-                        r.HasDeleteRule,      r.HasParameterMechanism, r.HasParameterDefault,   r.HasParameterCollation,
-                        r.HasParameterNullFlag, r.HasIdentityGenerator, r.HasIdentityType,     r.HasParameterRelation,
-                        r.HasGeneratorIncrement, r.HasFunctionSource,  r.HasArgumentName,       r.HasArgumentDescription,
-                        r.HasPackages,        r.HasProcedurePackageName, r.HasBaseCollation};
+  const bool flags[] = {r.HasRoles,
+                        r.HasFieldPrecision,
+                        r.HasArgumentPrecision,
+                        r.HasGeneratorDescription,
+                        r.HasRoleDescription,
+                        r.HasRoleSystemFlag,
+                        r.HasRelationType,
+                        r.HasUpdateRule,
+                        r.HasDeleteRule,
+                        r.HasParameterMechanism,
+                        r.HasParameterDefault,
+                        r.HasParameterCollation,
+                        r.HasParameterNullFlag,
+                        r.HasIdentityGenerator,
+                        r.HasIdentityType,
+                        r.HasParameterRelation,
+                        r.HasGeneratorIncrement,
+                        r.HasFunctionSource,
+                        r.HasArgumentName,
+                        r.HasArgumentDescription,
+                        r.HasPackages,
+                        r.HasProcedurePackageName,
+                        r.HasBaseCollation};
   for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i) EXPECT_TRUE(flags[i]) << "flag " << i;
   // What the connection adopted is copied into the collection.
   EXPECT_EQ(rig.O().IBServerOptions.GetDBCharSet(), "UTF8");
@@ -61,24 +78,33 @@ TEST_F(ReaderFrame, TheProbeFindsEveryFeatureOfFirebird3) {
 }
 
 TEST_F(ReaderFrame, StagesComeInStepOrderAndEachGateRunsOnlyItsReaders) {
-  const Texts captions = {"Collations", "Functions", "Domains",      "Tables",       "Views",   "Generators",
-                          "Procedures", "Triggers",  "Indexes",      "Exceptions",   "Unique's", "Primary keys",
-                          "Foreign keys", "Checks",  "Roles",        "Grants",       "Parsing bodies"};
+  const Texts captions = {"Collations",   "Functions", "Domains", "Tables",     "Views",         "Generators",
+                          "Procedures",   "Triggers",  "Indexes", "Exceptions", "Unique's",      "Primary keys",
+                          "Foreign keys", "Checks",    "Roles",   "Grants",     "Parsing bodies"};
   const Texts always = {"Extracting collations...", "Parsing bodies...", "Linking dependencies..."};
   struct Gate {
     TCmpObjType Kind;
     const char* Log;  // the one reader's log line; empty when the kind gates nothing
   };
   const Gate gates[] = {
-      {coFunction, "Extracting functions..."},  {coDomain, "Extracting domains..."},
-      {coTable, "Extracting tables..."},        {coView, "Extracting views..."},
-      {coGenerator, "Extracting generators..."}, {coProcedure, "Extracting procedures..."},
-      {coTrigger, "Extracting triggers..."},    {coIndex, "Extracting indices..."},
-      {coException, "Extracting exceptions..."}, {coUnique, "Extracting unique constraints..."},
-      {coPrimaryKey, "Extracting primary keys..."}, {coForeignKey, "Extracting foreign keys..."},
-      {coCheck, "Extracting check constraints..."}, {coRole, "Extracting roles..."},
-      {coGrant, "Extracting grants..."},        {coPackage, ""},
-      {coRoleGrant, ""},                        {coDescription, ""},
+      {coFunction, "Extracting functions..."},
+      {coDomain, "Extracting domains..."},
+      {coTable, "Extracting tables..."},
+      {coView, "Extracting views..."},
+      {coGenerator, "Extracting generators..."},
+      {coProcedure, "Extracting procedures..."},
+      {coTrigger, "Extracting triggers..."},
+      {coIndex, "Extracting indices..."},
+      {coException, "Extracting exceptions..."},
+      {coUnique, "Extracting unique constraints..."},
+      {coPrimaryKey, "Extracting primary keys..."},
+      {coForeignKey, "Extracting foreign keys..."},
+      {coCheck, "Extracting check constraints..."},
+      {coRole, "Extracting roles..."},
+      {coGrant, "Extracting grants..."},
+      {coPackage, ""},
+      {coRoleGrant, ""},
+      {coDescription, ""},
   };
   for (const Gate& g : gates) {
     ReaderRig rig(Db);
@@ -299,11 +325,11 @@ class TRecordingParser : public TIBBodyParser {
 };
 
 TEST_F(ReaderFrame, EveryStoredBodyGoesToTheBodyParserInKindOrder) {
-  test::FirebirdDir::Execute(Db, {"create domain d1 as integer check (value > 0)",
-                                  "create table t3 (a integer, b computed by (a + 1), c integer check (c > 0))",
-                                  "create procedure p1 as begin end", "create function f1 returns integer as begin return 1; end",
-                                  "create trigger tr1 for t2 before insert as begin end",
-                                  "create index ix_expr on t3 computed by (a * 2)"});
+  test::FirebirdDir::Execute(
+      Db, {"create domain d1 as integer check (value > 0)",
+           "create table t3 (a integer, b computed by (a + 1), c integer check (c > 0))",
+           "create procedure p1 as begin end", "create function f1 returns integer as begin return 1; end",
+           "create trigger tr1 for t2 before insert as begin end", "create index ix_expr on t3 computed by (a * 2)"});
   Texts calls;
   TIBDBExtract* seen = nullptr;
   TIBBodyParserFactory old = SetIBBodyParserFactory([&](TIBDBExtract& X) {
@@ -330,7 +356,8 @@ TEST(ReaderRecorded, AFailingCatalogueQueryEndsTheExtractionWithFalse) {
   // Every reader but collations lets its error end the extraction; the
   // collations and functions readers report theirs and go on, and the
   // extraction still fails, so no comparison sees a partly read database.
-  for (const char* failing : {"rdb$collations c", "rdb$Functions", "RDB$fields F", "rdb$relations ", "rdb$generators"}) {
+  for (const char* failing :
+       {"rdb$collations c", "rdb$Functions", "RDB$fields F", "rdb$relations ", "rdb$generators"}) {
     test::TRecordedConnection conn;
     conn.FailOn = failing;
     TDBStructure structure;

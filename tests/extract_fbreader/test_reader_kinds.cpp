@@ -131,8 +131,15 @@ TEST_F(ReaderKinds, DomainsTablesAndColumnsOfADialect3Database) {
     EXPECT_EQ(f.Precision, n.Precision) << n.Name;
     EXPECT_EQ(f.Scale, n.Scale) << n.Name;
   }
-  for (auto [n, type] : {std::pair{"FLAG", tBoolean}, {"D", tDate}, {"TM", tTime}, {"TS", tTimestamp},
-                         {"DBL", tDouble}, {"BI", tBigint}, {"SI", tSmallint}, {"CODE", tChar}, {"BIN", tBlob}})
+  for (auto [n, type] : {std::pair{"FLAG", tBoolean},
+                         {"D", tDate},
+                         {"TM", tTime},
+                         {"TS", tTimestamp},
+                         {"DBL", tDouble},
+                         {"BI", tBigint},
+                         {"SI", tSmallint},
+                         {"CODE", tChar},
+                         {"BIN", tBlob}})
     EXPECT_EQ(Col(o, "T", n).DataType, type) << n;
   // A column of a domain: type 95, the domain's name; its own default
   // stays, one equal to the domain's is dropped.
@@ -203,11 +210,11 @@ TEST_F(ReaderKinds, TypesOfADialect1DatabaseInASingleByteSet) {
 }
 
 TEST_F(ReaderKinds, ViewsWithTheirColumnsSourcesAndLinks) {
-  TObjs& o = Read({"CREATE DOMAIN D_CODE AS CHAR(2)",
-                   "CREATE TABLE ITEMS (ID INTEGER NOT NULL, QTY INTEGER, CODE D_CODE)",
-                   "CREATE VIEW V_ITEMS (ITEM_ID, QTY, CODE) AS SELECT ID, QTY, CODE FROM ITEMS",
-                   "CREATE VIEW V_BIG AS SELECT ID FROM ITEMS WHERE QTY > 10 WITH CHECK OPTION",
-                   "COMMENT ON VIEW V_ITEMS IS 'items'", "COMMENT ON COLUMN V_ITEMS.QTY IS 'how many'"});
+  TObjs& o =
+      Read({"CREATE DOMAIN D_CODE AS CHAR(2)", "CREATE TABLE ITEMS (ID INTEGER NOT NULL, QTY INTEGER, CODE D_CODE)",
+            "CREATE VIEW V_ITEMS (ITEM_ID, QTY, CODE) AS SELECT ID, QTY, CODE FROM ITEMS",
+            "CREATE VIEW V_BIG AS SELECT ID FROM ITEMS WHERE QTY > 10 WITH CHECK OPTION",
+            "COMMENT ON VIEW V_ITEMS IS 'items'", "COMMENT ON COLUMN V_ITEMS.QTY IS 'how many'"});
   TViwData* v = o.FindView("V_ITEMS");
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Body, "SELECT ID, QTY, CODE FROM ITEMS");
@@ -303,19 +310,22 @@ TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
 
 TEST_F(ReaderKinds, GeneratorsProceduresPackagesAndExceptions) {
   TObjs& o = Read({
-      "CREATE GENERATOR G_PLAIN", "CREATE SEQUENCE G_STEP INCREMENT BY 5",
+      "CREATE GENERATOR G_PLAIN",
+      "CREATE SEQUENCE G_STEP INCREMENT BY 5",
       "COMMENT ON GENERATOR G_PLAIN IS 'plain'",
       "CREATE DOMAIN D_QTY AS INTEGER DEFAULT 1",
       "CREATE TABLE ITEMS (ID INTEGER NOT NULL, NAME VARCHAR(20) COLLATE UNICODE_CI)",
       "CREATE PROCEDURE P_ALL (A D_QTY, B TYPE OF D_QTY, C TYPE OF COLUMN ITEMS.NAME, D INTEGER NOT NULL, "
       "E VARCHAR(10) COLLATE UNICODE_CI = 'x', F NUMERIC(9,2) = 1.5) RETURNS (R BIGINT, S VARCHAR(20)) AS "
       "BEGIN R = 1; SUSPEND; END",
-      "COMMENT ON PROCEDURE P_ALL IS 'all kinds'", "COMMENT ON PROCEDURE PARAMETER P_ALL.A IS 'amount'",
+      "COMMENT ON PROCEDURE P_ALL IS 'all kinds'",
+      "COMMENT ON PROCEDURE PARAMETER P_ALL.A IS 'amount'",
       "CREATE PROCEDURE P_DUP (X INTEGER) AS BEGIN END",
       "CREATE PACKAGE PK AS BEGIN PROCEDURE P_DUP (Y INTEGER, Z INTEGER); END",
       "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE P_DUP (Y INTEGER, Z INTEGER) AS BEGIN END END",
       "CREATE PACKAGE PK_HEAD AS BEGIN FUNCTION F1 RETURNS INTEGER; END",
-      "CREATE EXCEPTION E_MSG 'the order''s total  '", "COMMENT ON EXCEPTION E_MSG IS 'totals'",
+      "CREATE EXCEPTION E_MSG 'the order''s total  '",
+      "COMMENT ON EXCEPTION E_MSG IS 'totals'",
   });
   ASSERT_EQ(o.Gnr.Count(), 2);  // identity generators are the server's own
   EXPECT_EQ(o.FindGenerator("G_PLAIN")->Description, "plain");
@@ -444,7 +454,8 @@ TEST_F(ReaderKinds, IndexesKeysChecksAndTheirLinks) {
       "CREATE UNIQUE INDEX IX_NAME ON DEPT (NAME)",
       "CREATE DESC INDEX IX_EMP_SAL ON EMP (SALARY, ID)",
       "CREATE INDEX IX_LOWER ON EMP COMPUTED BY (LOWER(MAIL))",
-      "CREATE INDEX IX_OFF ON EMP (MAIL)", "ALTER INDEX IX_OFF INACTIVE",
+      "CREATE INDEX IX_OFF ON EMP (MAIL)",
+      "ALTER INDEX IX_OFF INACTIVE",
       "COMMENT ON INDEX IX_NAME IS 'by name'",
   });
   // Indexes that back constraints are not read as indexes.
@@ -519,12 +530,18 @@ TEST_F(ReaderKinds, IndexesKeysChecksAndTheirLinks) {
 TEST_F(ReaderKinds, RolesAndGrantsMergedByGranteeAndItsKind) {
   TObjs& o = Read({
       "CREATE TABLE T (A INTEGER, B INTEGER, C INTEGER)",
-      "CREATE PROCEDURE P_READ AS BEGIN END", "CREATE PROCEDURE JOE AS BEGIN END",
-      "CREATE ROLE R_READ", "COMMENT ON ROLE R_READ IS 'readers'",
-      "GRANT SELECT, INSERT ON T TO R_READ", "GRANT UPDATE (A, B) ON T TO JOE",
-      "GRANT SELECT ON T TO JOE WITH GRANT OPTION", "GRANT R_READ TO JOE",
-      "GRANT SELECT ON T TO PROCEDURE JOE", "GRANT EXECUTE ON PROCEDURE P_READ TO JOE",
-      "CREATE PACKAGE PK AS BEGIN PROCEDURE X; END", "GRANT EXECUTE ON PACKAGE PK TO R_READ",
+      "CREATE PROCEDURE P_READ AS BEGIN END",
+      "CREATE PROCEDURE JOE AS BEGIN END",
+      "CREATE ROLE R_READ",
+      "COMMENT ON ROLE R_READ IS 'readers'",
+      "GRANT SELECT, INSERT ON T TO R_READ",
+      "GRANT UPDATE (A, B) ON T TO JOE",
+      "GRANT SELECT ON T TO JOE WITH GRANT OPTION",
+      "GRANT R_READ TO JOE",
+      "GRANT SELECT ON T TO PROCEDURE JOE",
+      "GRANT EXECUTE ON PROCEDURE P_READ TO JOE",
+      "CREATE PACKAGE PK AS BEGIN PROCEDURE X; END",
+      "GRANT EXECUTE ON PACKAGE PK TO R_READ",
   });
   ASSERT_EQ(o.Rol.Count(), 1);  // RDB$ADMIN is the server's own
   auto* role = static_cast<TRolData*>(o.Rol.Objects(0));
@@ -547,13 +564,13 @@ TEST_F(ReaderKinds, RolesAndGrantsMergedByGranteeAndItsKind) {
                     proc = std::to_string(dboProcedure), role_ = std::to_string(dboRole),
                     pkg = std::to_string(dboPackage);
   EXPECT_EQ(grants, (Texts{
-                        "JOE|" + proc + "|T|" + table + "|0|16|",               // the procedure JOE: SELECT
-                        "JOE|" + user + "|P_READ|" + proc + "|0|32|",           // EXECUTE
-                        "JOE|" + user + "|R_READ|" + role_ + "|0|0|",           // role membership
-                        "JOE|" + user + "|T|" + table + "|0|4|A\r\nB",          // UPDATE (A, B)
-                        "JOE|" + user + "|T|" + table + "|1|16|",               // SELECT with grant option
-                        "R_READ|" + role_ + "|PK|" + pkg + "|0|32|",            // EXECUTE on the package
-                        "R_READ|" + role_ + "|T|" + table + "|0|18|",           // SELECT, INSERT
+                        "JOE|" + proc + "|T|" + table + "|0|16|",       // the procedure JOE: SELECT
+                        "JOE|" + user + "|P_READ|" + proc + "|0|32|",   // EXECUTE
+                        "JOE|" + user + "|R_READ|" + role_ + "|0|0|",   // role membership
+                        "JOE|" + user + "|T|" + table + "|0|4|A\r\nB",  // UPDATE (A, B)
+                        "JOE|" + user + "|T|" + table + "|1|16|",       // SELECT with grant option
+                        "R_READ|" + role_ + "|PK|" + pkg + "|0|32|",    // EXECUTE on the package
+                        "R_READ|" + role_ + "|T|" + table + "|0|18|",   // SELECT, INSERT
                     }));
 }
 

@@ -47,51 +47,82 @@ struct Recorded {
   }
 };
 
-const Texts ColumnNames = {"RDB$FIELD_NAME",   "RDB$FIELD_POSITION",  "RDB$DEFAULT_VALUE",   "RDB$DEFAULT_SOURCE",
-                           "RDB$NULL_FLAG",    "RDB$COLLATION_ID",    "F_CHARACTER_SET_ID",  "RDB$DESCRIPTION",
-                           "F_FLD_NAME",       "RDB$FIELD_TYPE",      "F_FLD_LENGTH",        "F_CHR_LENGTH",
-                           "F_FLD_SUB_TYPE",   "F_SEGMENT_LENGTH",    "F_VALIDATION_SOURCE", "F_DEFAULT_VALUE",
-                           "F_DEFAULT_SOURCE", "RDB$COMPUTED_SOURCE", "F_FIELD_SCALE",       "RDB$DIMENSIONS",
+const Texts ColumnNames = {"RDB$FIELD_NAME",     "RDB$FIELD_POSITION",    "RDB$DEFAULT_VALUE",   "RDB$DEFAULT_SOURCE",
+                           "RDB$NULL_FLAG",      "RDB$COLLATION_ID",      "F_CHARACTER_SET_ID",  "RDB$DESCRIPTION",
+                           "F_FLD_NAME",         "RDB$FIELD_TYPE",        "F_FLD_LENGTH",        "F_CHR_LENGTH",
+                           "F_FLD_SUB_TYPE",     "F_SEGMENT_LENGTH",      "F_VALIDATION_SOURCE", "F_DEFAULT_VALUE",
+                           "F_DEFAULT_SOURCE",   "RDB$COMPUTED_SOURCE",   "F_FIELD_SCALE",       "RDB$DIMENSIONS",
                            "RDB$COLLATION_NAME", "RDB$CHARACTER_SET_NAME"};
 
 // A column row: name, position, field type, sub-type, length, scale, field source.
 std::vector<Cell> ColumnRow(const char* Name, int Position, int Type, int Sub, int Length, int Scale,
                             const char* Source) {
-  return {Name, std::to_string(Position), Null, Null, "0", Null, Null, Null, Source, std::to_string(Type),
-          std::to_string(Length), Null, std::to_string(Sub), Null, Null, Null, Null, Null, std::to_string(Scale),
-          Null, Null, Null};
+  return {Name,
+          std::to_string(Position),
+          Null,
+          Null,
+          "0",
+          Null,
+          Null,
+          Null,
+          Source,
+          std::to_string(Type),
+          std::to_string(Length),
+          Null,
+          std::to_string(Sub),
+          Null,
+          Null,
+          Null,
+          Null,
+          Null,
+          std::to_string(Scale),
+          Null,
+          Null,
+          Null};
 }
 
 TEST(ReaderRecorded, AnOldCatalogueIsReadWithoutTheColumnsItLacks) {
   Recorded r(st_InterBase_4x);
-  r.Conn.Answers.push_back({" and Rdb$View_BLR is null ", "", "",
-                            {"RDB$RELATION_NAME", "RDB$DESCRIPTION", "RDB$EXTERNAL_FILE", "RDB$SYSTEM_FLAG",
-                             "RDB$VIEW_BLR"},
-                            {{"T ", Null, Null, "0", Null}}});
-  r.Conn.Answers.push_back({"from rdb$Relation_Fields R, RDB$FIELDS F", "NAME", "T", ColumnNames,
+  r.Conn.Answers.push_back(
+      {" and Rdb$View_BLR is null ",
+       "",
+       "",
+       {"RDB$RELATION_NAME", "RDB$DESCRIPTION", "RDB$EXTERNAL_FILE", "RDB$SYSTEM_FLAG", "RDB$VIEW_BLR"},
+       {{"T ", Null, Null, "0", Null}}});
+  r.Conn.Answers.push_back({"from rdb$Relation_Fields R, RDB$FIELDS F",
+                            "NAME",
+                            "T",
+                            ColumnNames,
                             {ColumnRow("AMOUNT", 0, 27, 0, 8, -2, "RDB$1"), ColumnRow("QTY", 1, 8, 0, 4, 0, "RDB$2"),
                              ColumnRow("BIG", 2, 16, 1, 8, -4, "RDB$3"), ColumnRow("BIG0", 3, 16, 0, 8, -2, "RDB$4")}});
-  r.Conn.Answers.push_back({"rdb$procedures", "", "",
-                            {"RDB$PROCEDURE_NAME", "RDB$SYSTEM_FLAG", "RDB$DESCRIPTION", "RDB$PROCEDURE_SOURCE",
-                             "RDB$PROCEDURE_BLR"},
-                            {{"P", "0", Null, "begin\n  suspend;\nend ", Null}}});
-  r.Conn.Answers.push_back({"from rdb$procedure_parameters P", "RDB$PROCEDURE_NAME", "P",
-                            {"RDB$PARAMETER_NAME", "RDB$PARAMETER_TYPE", "RDB$PARAMETER_NUMBER", "RDB$DESCRIPTION",
-                             "RDB$FIELD_SOURCE", "F_FLD_TYPE", "F_FLD_LENGTH", "F_CHR_LENGTH", "F_FLD_SUB_TYPE",
-                             "F_SEGMENT_LENGTH", "FLD_DEFAULT_SOURCE", "F_FLD_SCALE", "RDB$CHARACTER_SET_ID",
-                             "RDB$COLLATION_ID", "RDB$DEFAULT_SOURCE", "RDB$COLLATION_NAME", "RDB$CHARACTER_SET_NAME"},
-                            {{"X", "1", "0", Null, "RDB$9", "27", "8", Null, "0", Null, Null, "-3", Null, Null, Null,
-                              Null, Null}}});
-  r.Conn.Answers.push_back({"select * from rdb$Functions", "", "",
-                            {"RDB$FUNCTION_NAME", "RDB$ENTRYPOINT", "RDB$MODULE_NAME", "RDB$DESCRIPTION",
-                             "RDB$RETURN_ARGUMENT"},
-                            {{"F", "fn", "lib", Null, "0"}}});
-  r.Conn.Answers.push_back({"from Rdb$Function_Arguments A", "", "",
-                            {"RDB$FIELD_TYPE", "RDB$FIELD_LENGTH", "RDB$FIELD_SCALE", "RDB$FIELD_SUB_TYPE",
-                             "RDB$CHARACTER_SET_ID", "RDB$MECHANISM", "RDB$ARGUMENT_POSITION",
-                             "RDB$CHARACTER_SET_NAME", "RDB$BYTES_PER_CHARACTER"},
-                            {{"8", "4", "0", "0", Null, "0", "0", Null, Null},
-                             {"37", "30", "0", "0", "4", "1", "1", "UTF8", "3"}}});
+  r.Conn.Answers.push_back(
+      {"rdb$procedures",
+       "",
+       "",
+       {"RDB$PROCEDURE_NAME", "RDB$SYSTEM_FLAG", "RDB$DESCRIPTION", "RDB$PROCEDURE_SOURCE", "RDB$PROCEDURE_BLR"},
+       {{"P", "0", Null, "begin\n  suspend;\nend ", Null}}});
+  r.Conn.Answers.push_back(
+      {"from rdb$procedure_parameters P",
+       "RDB$PROCEDURE_NAME",
+       "P",
+       {"RDB$PARAMETER_NAME", "RDB$PARAMETER_TYPE", "RDB$PARAMETER_NUMBER", "RDB$DESCRIPTION", "RDB$FIELD_SOURCE",
+        "F_FLD_TYPE", "F_FLD_LENGTH", "F_CHR_LENGTH", "F_FLD_SUB_TYPE", "F_SEGMENT_LENGTH", "FLD_DEFAULT_SOURCE",
+        "F_FLD_SCALE", "RDB$CHARACTER_SET_ID", "RDB$COLLATION_ID", "RDB$DEFAULT_SOURCE", "RDB$COLLATION_NAME",
+        "RDB$CHARACTER_SET_NAME"},
+       {{"X", "1", "0", Null, "RDB$9", "27", "8", Null, "0", Null, Null, "-3", Null, Null, Null, Null, Null}}});
+  r.Conn.Answers.push_back(
+      {"select * from rdb$Functions",
+       "",
+       "",
+       {"RDB$FUNCTION_NAME", "RDB$ENTRYPOINT", "RDB$MODULE_NAME", "RDB$DESCRIPTION", "RDB$RETURN_ARGUMENT"},
+       {{"F", "fn", "lib", Null, "0"}}});
+  r.Conn.Answers.push_back(
+      {"from Rdb$Function_Arguments A",
+       "",
+       "",
+       {"RDB$FIELD_TYPE", "RDB$FIELD_LENGTH", "RDB$FIELD_SCALE", "RDB$FIELD_SUB_TYPE", "RDB$CHARACTER_SET_ID",
+        "RDB$MECHANISM", "RDB$ARGUMENT_POSITION", "RDB$CHARACTER_SET_NAME", "RDB$BYTES_PER_CHARACTER"},
+       {{"8", "4", "0", "0", Null, "0", "0", Null, Null}, {"37", "30", "0", "0", "4", "1", "1", "UTF8", "3"}}});
   ASSERT_TRUE(r.Reader.ExtractDatabase()) << test::ReaderRig::Joined(r.Errors);
   const TIBDBExtract& x = r.Reader;
   EXPECT_FALSE(x.HasFieldPrecision || x.HasRoles || x.HasPackages || x.HasRelationType || x.HasParameterMechanism ||
@@ -154,13 +185,13 @@ TEST(ReaderRecorded, AnOldCatalogueIsReadWithoutTheColumnsItLacks) {
 }
 
 TEST(ReaderRecorded, ExceptionsOfAFirebird20DatabaseAreReadOverNone) {
-  for (auto [version, reconnects] : {std::pair{st_Firebird_20, Texts{"NONE", "WIN1252"}},
-                                     std::pair{st_InterBase_2020, Texts{"NONE", "WIN1252"}},
-                                     std::pair{st_Firebird_25, Texts{}}}) {
+  for (auto [version, reconnects] :
+       {std::pair{st_Firebird_20, Texts{"NONE", "WIN1252"}}, std::pair{st_InterBase_2020, Texts{"NONE", "WIN1252"}},
+        std::pair{st_Firebird_25, Texts{}}}) {
     Recorded r(version);
     r.Structure.GetIBServerOptions()->SetDBCharSet("WIN1252");
-    r.Conn.Answers.push_back({"rdb$exceptions", "", "", {"RDB$EXCEPTION_NAME", "RDB$MESSAGE", "RDB$DESCRIPTION"},
-                              {{"E ", "raw  ", Null}}});
+    r.Conn.Answers.push_back(
+        {"rdb$exceptions", "", "", {"RDB$EXCEPTION_NAME", "RDB$MESSAGE", "RDB$DESCRIPTION"}, {{"E ", "raw  ", Null}}});
     ASSERT_TRUE(r.Reader.ExtractDatabase()) << test::ReaderRig::Joined(r.Errors);
     EXPECT_EQ(r.Conn.ReConnects, reconnects) << version;
     ASSERT_NE(r.O().FindException("E"), nullptr);
@@ -176,13 +207,10 @@ TEST(ReaderRecorded, NumericPrecisionFollowsTheStorageType) {
     int WantPrecision, WantScale;
   };
   const Case cases[] = {
-      {8, 1, 5, -2, true, true, tNumeric, tInteger, 5, 2},
-      {8, 2, 9, -3, true, true, tDecimal, tInteger, 9, 3},
+      {8, 1, 5, -2, true, true, tNumeric, tInteger, 5, 2},   {8, 2, 9, -3, true, true, tDecimal, tInteger, 9, 3},
       {7, 1, 5, -1, true, true, tNumeric, tSmallint, 4, 1},  // cut to the storage limit
-      {16, 1, 18, -4, true, true, tNumeric, tBigint, 18, 4},
-      {27, 0, 0, -2, false, false, tNumeric, tDouble, 15, 2},
-      {16, 0, 0, -2, true, false, tNumeric, tBigint, 18, 2},
-      {16, 1, 18, -4, true, false, tBigint, 0, 18, 4},
+      {16, 1, 18, -4, true, true, tNumeric, tBigint, 18, 4}, {27, 0, 0, -2, false, false, tNumeric, tDouble, 15, 2},
+      {16, 0, 0, -2, true, false, tNumeric, tBigint, 18, 2}, {16, 1, 18, -4, true, false, tBigint, 0, 18, 4},
       {8, 0, 0, 0, true, true, tInteger, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -212,18 +240,22 @@ TEST(ReaderRecorded, TextRoutines) {
     bool Lines;
     const char* Out;
   };
-  for (const Strip& s : {Strip{"a /* x */ b", false, "a  b"}, Strip{"'/* kept */' /* gone", false, "'/* kept */' "},
-                         Strip{"\"it\"\"s /* q */\" x", false, "\"it\"\"s /* q */\" x"},
-                         Strip{"a -- note\r\nb", true, "a \r\nb"}, Strip{"a -- note\r\nb", false, "a -- note\r\nb"},
-                         Strip{"'open -- ", true, "'open -- "}})
+  for (const Strip& s :
+       {Strip{"a /* x */ b", false, "a  b"}, Strip{"'/* kept */' /* gone", false, "'/* kept */' "},
+        Strip{"\"it\"\"s /* q */\" x", false, "\"it\"\"s /* q */\" x"}, Strip{"a -- note\r\nb", true, "a \r\nb"},
+        Strip{"a -- note\r\nb", false, "a -- note\r\nb"}, Strip{"'open -- ", true, "'open -- "}})
     EXPECT_EQ(StripSQLComments(s.In, s.Lines), s.Out) << s.In;
   EXPECT_EQ(StripSQLComments(std::string_view("ab\0cd", 5), false), "ab");
-  for (auto [in, out] : {std::pair{"DEFAULT 0", "0"}, {"  default 'x' /* c */ ", "'x'"}, {"= 5", "5"},
-                         {"DEFAULTS", "DEFAULTS"}, {"", ""}, {"/* only */", ""}})
+  for (auto [in, out] : {std::pair{"DEFAULT 0", "0"},
+                         {"  default 'x' /* c */ ", "'x'"},
+                         {"= 5", "5"},
+                         {"DEFAULTS", "DEFAULTS"},
+                         {"", ""},
+                         {"/* only */", ""}})
     EXPECT_EQ(NormalizeDefaultSource(in), out) << in;
-  const std::pair<int, TDbObject> kinds[] = {{0, dboTable},    {1, dboView},       {2, dboTrigger},   {5, dboProcedure},
-                                             {8, dboUser},     {13, dboRole},      {14, dboGenerator}, {15, dboFunction},
-                                             {18, dboPackage}, {16, dboUnknown},   {-1, dboUnknown},  {99, dboUnknown}};
+  const std::pair<int, TDbObject> kinds[] = {{0, dboTable},    {1, dboView},     {2, dboTrigger},    {5, dboProcedure},
+                                             {8, dboUser},     {13, dboRole},    {14, dboGenerator}, {15, dboFunction},
+                                             {18, dboPackage}, {16, dboUnknown}, {-1, dboUnknown},   {99, dboUnknown}};
   for (auto [code, kind] : kinds) EXPECT_EQ(IBObjectTypeToDbObject(code), kind) << code;
 }
 
