@@ -10,6 +10,7 @@
 #include "core/connection/xdsConnectionErrors.h"
 #include "core/xdsMsg.h"
 #include "extract/xdsIBExtractRows.h"
+#include "parsing/xdsIBExParser.h"
 
 namespace xds {
 
@@ -21,6 +22,25 @@ TIBBodyParserFactory& BodyParserFactory() {
   static TIBBodyParserFactory f;
   return f;
 }
+
+// The InterBase/Firebird body parser on the extractor's collection, with the
+// collection's server options and the extractor's error and log handlers,
+// without progress lines.
+class TIbExBodyParser : public TIBBodyParser {
+ public:
+  explicit TIbExBodyParser(TIBDBExtract& X) : FParser(&X) {
+    if (FParser.Objs != nullptr) FParser.ServerOptions.Assign(&FParser.Objs->IBServerOptions);
+    FParser.OnErrorMessage = X.OnErrorMessage;
+    FParser.OnLogNextLine = X.OnLogNextLine;
+    FParser.ShowProgress = false;
+  }
+  void ParseBody(TDbObj* Obj) override { FParser.ParseBody(Obj); }
+  void AfterParse() override { FParser.AfterParse(); }
+  const TMsgManager* GetMessages() const override { return &FParser.Messages; }
+
+ private:
+  TIbExParser FParser;
+};
 
 // One row of the probe: the column (or, with an empty column, the relation)
 // whose presence sets the flag.
@@ -329,8 +349,8 @@ void TIBDBExtract::ProbeCatalogFeatures() {
 void TIBDBExtract::ParseBodies() {
   Log("Parsing bodies...");
   TObjs* objs = Objs();
-  std::unique_ptr<TIBBodyParser> parser;
-  if (BodyParserFactory()) parser = BodyParserFactory()(*this);
+  std::unique_ptr<TIBBodyParser> parser =
+      BodyParserFactory() ? BodyParserFactory()(*this) : std::make_unique<TIbExBodyParser>(*this);
   if (parser) {
     for (rtl::TStringList* list : {&objs->Dmn, &objs->Prc, &objs->Trg, &objs->Viw, &objs->Idx})
       for (int i = 0; i < list->Count(); ++i) parser->ParseBody(static_cast<TDbObj*>(list->Objects(i)));

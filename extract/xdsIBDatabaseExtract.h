@@ -46,7 +46,8 @@ class TIBBodyParser {
 // collection with its error and log handlers and without progress lines.
 using TIBBodyParserFactory = std::function<std::unique_ptr<TIBBodyParser>(TIBDBExtract& Extractor)>;
 // Registers the factory (an empty one unregisters); returns the previous.
-// Without a factory ParseBodies parses nothing.
+// Without a factory ParseBodies uses the InterBase/Firebird body parser
+// (TIbExParser).
 TIBBodyParserFactory SetIBBodyParserFactory(TIBBodyParserFactory Factory);
 
 class TIBDBExtract : public TCustomExtract {

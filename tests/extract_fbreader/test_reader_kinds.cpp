@@ -49,7 +49,7 @@ class ReaderKinds : public ::testing::Test {
     Texts r;
     for (int i = 0; i < O.UseOf.Count(); ++i) {
       const TDependObj* d = O.UseOfLink(i);
-      std::string n = d->LinkedObj->GetObjName();
+      std::string n = d->LinkedObj->GetObjName().empty() ? d->LinkedObj->SysName : d->LinkedObj->GetObjName();
       if (auto* f = dynamic_cast<const TFldData*>(d->LinkedObj)) n = f->TableName + "." + n;
       r.push_back(n);
     }
@@ -497,7 +497,8 @@ TEST_F(ReaderKinds, IndexesKeysChecksAndTheirLinks) {
   EXPECT_EQ(fk->RefFields.Text(), "ID\r\n");
   EXPECT_EQ(fk->OnDelete, 2);
   EXPECT_EQ(fk->OnUpdate, 0);
-  EXPECT_EQ(Uses(*fk), (Texts{"EMP", "DEPT", "EMP.DEPT_ID", "DEPT.ID"}));
+  // The body parser's linking adds the key the foreign key references.
+  EXPECT_EQ(Uses(*fk), (Texts{"EMP", "DEPT", "EMP.DEPT_ID", "DEPT.ID", deptPk->SysName}));
   TCtrData* fk2 = o.FindConstraint("FK_EMP_CODE");
   EXPECT_EQ(fk2->OnDelete, 4);
   EXPECT_EQ(fk2->OnUpdate, 3);
@@ -550,27 +551,30 @@ TEST_F(ReaderKinds, RolesAndGrantsMergedByGranteeAndItsKind) {
   EXPECT_EQ(role->Description, "readers");
   EXPECT_EQ(role->RoleKind, rkRole);
 
-  // grantee|kind|object|kind|option|privilege bits|columns
+  // grantee|kind|object|kind|option|privilege bits|columns|class (settled
+  // by the body parser's linking from the grantee's kind)
   Texts grants;
   for (int i = 0; i < o.Gnt.Count(); ++i) {
     auto* g = static_cast<TGntData*>(o.Gnt.Objects(i));
     grants.push_back(g->Grantee + "|" + std::to_string(g->GranteeKind) + "|" + g->GrantObject + "|" +
                      std::to_string(g->ObjectKind) + "|" + std::to_string(g->GrantOption) + "|" +
-                     std::to_string(g->Privileges.Mask()) + "|" + rtl::Trim(g->Columns.Text()));
-    EXPECT_EQ(g->GrantClass, coGrant);
+                     std::to_string(g->Privileges.Mask()) + "|" + rtl::Trim(g->Columns.Text()) + "|" +
+                     std::to_string(g->GrantClass));
   }
   std::sort(grants.begin(), grants.end());
   const std::string user = std::to_string(dboUser), table = std::to_string(dboTable),
                     proc = std::to_string(dboProcedure), role_ = std::to_string(dboRole),
                     pkg = std::to_string(dboPackage);
+  const std::string userGrant = "|" + std::to_string(coUserGrant), objGrant = "|" + std::to_string(coObjGrant),
+                    roleGrant = "|" + std::to_string(coRoleGrant);
   EXPECT_EQ(grants, (Texts{
-                        "JOE|" + proc + "|T|" + table + "|0|16|",       // the procedure JOE: SELECT
-                        "JOE|" + user + "|P_READ|" + proc + "|0|32|",   // EXECUTE
-                        "JOE|" + user + "|R_READ|" + role_ + "|0|0|",   // role membership
-                        "JOE|" + user + "|T|" + table + "|0|4|A\r\nB",  // UPDATE (A, B)
-                        "JOE|" + user + "|T|" + table + "|1|16|",       // SELECT with grant option
-                        "R_READ|" + role_ + "|PK|" + pkg + "|0|32|",    // EXECUTE on the package
-                        "R_READ|" + role_ + "|T|" + table + "|0|18|",   // SELECT, INSERT
+                        "JOE|" + proc + "|T|" + table + "|0|16|" + objGrant,          // the procedure JOE: SELECT
+                        "JOE|" + user + "|P_READ|" + proc + "|0|32|" + userGrant,     // EXECUTE
+                        "JOE|" + user + "|R_READ|" + role_ + "|0|0|" + userGrant,     // role membership
+                        "JOE|" + user + "|T|" + table + "|0|4|A\r\nB" + userGrant,  // UPDATE (A, B)
+                        "JOE|" + user + "|T|" + table + "|1|16|" + userGrant,         // SELECT with grant option
+                        "R_READ|" + role_ + "|PK|" + pkg + "|0|32|" + roleGrant,      // EXECUTE on the package
+                        "R_READ|" + role_ + "|T|" + table + "|0|18|" + roleGrant,     // SELECT, INSERT
                     }));
 }
 
