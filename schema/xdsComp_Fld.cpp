@@ -234,7 +234,7 @@ TStatement* TColumnAlter::RawComment(const std::string& Text) const {
 }
 
 void TColumnAlter::Warn(const std::string& Text, TStatement* Statement) const {
-  if (Cmp.Comparer != nullptr) Cmp.Comparer->WrnScript.AddObject(Text, Statement);
+  if (Cmp.Comparer != nullptr) Cmp.Comparer->AddWarning(Text, Statement);
 }
 
 bool TColumnAlter::AllowConversion() const {
