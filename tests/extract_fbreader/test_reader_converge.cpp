@@ -88,9 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
                          CaseName);
 
 // Procedures that call each other, and views over views, are created and
-// dropped in the order of the links the body parser makes; until the reader
-// has that parser these cases wait.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
+// dropped in the order of the links the body parser makes.
+INSTANTIATE_TEST_SUITE_P(BodyLinks, ReaderConverge,
                          ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
                                            ConvergeCase{"routines/fb_changed_column.sql"}),
                          CaseName);

@@ -225,8 +225,9 @@ TEST_F(ReaderKinds, ViewsWithTheirColumnsSourcesAndLinks) {
   EXPECT_EQ(v->Column(1)->TableName, "V_ITEMS");
   EXPECT_EQ(v->Column(1)->GetOwnerObject(), v);
   // Columns of implicit domains link to the table's column, a column of a
-  // user domain to the domain.
-  EXPECT_EQ(Uses(*v), (Texts{"ITEMS.ID", "ITEMS.QTY", "D_CODE"}));
+  // user domain to the domain; the body parser adds the source and every
+  // column the query names.
+  EXPECT_EQ(Uses(*v), (Texts{"ITEMS.ID", "ITEMS.QTY", "D_CODE", "ITEMS", "ITEMS.CODE"}));
   TViwData* big = o.FindView("V_BIG");
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->Body, "SELECT ID FROM ITEMS WHERE QTY > 10 WITH CHECK OPTION");
