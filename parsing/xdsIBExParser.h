@@ -121,6 +121,9 @@ class TIbExParser : public TIbParser {
   void ParseDo(TDbObj* Obj);
 
   // ---- queries and expressions (xdsIBExParserExpr.cpp) ----
+  // One SELECT of a UNION, from after its word SELECT; true when UNION
+  // follows (its scope is closed then).
+  bool ParseSelectMember(TDbObj* Obj);
   void ParseExpressionList(TDbObj* Obj);
   void ParseIntoList(TDbObj* Obj);
   void ParseFromList(TDbObj* Obj);

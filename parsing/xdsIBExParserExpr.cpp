@@ -46,6 +46,19 @@ void TIbExParser::ParseQuery(TDbObj* Obj) {
 void TIbExParser::ParseSelect(TDbObj* Obj) {
   TDepthGuard guard(*this);
   if (guard.TooDeep()) return;
+  // The members of a UNION one after the other, each with its own scope.
+  while (ParseSelectMember(Obj)) {
+    NextToken();
+    if (TokenKind == ibALL || TokenKind == ibDISTINCT) NextToken();
+    if (TokenKind == ibWITH) {
+      ParseQuery(Obj);
+      return;
+    }
+    ExpectNext(ibSELECT);
+  }
+}
+
+bool TIbExParser::ParseSelectMember(TDbObj* Obj) {
   if (TokenKind == ibDISTINCT || TokenKind == ibALL) NextToken();
   if (VersionFrom(st_FireBird_1x)) {
     for (const char* word : {"FIRST", "SKIP"}) {
@@ -63,8 +76,8 @@ void TIbExParser::ParseSelect(TDbObj* Obj) {
     }
     if (TokenKind == ibDISTINCT || TokenKind == ibALL) NextToken();
   }
+  const std::size_t depth = Scopes.size() + 1;
   TSelectContext* scope = PushScope();
-  const std::size_t depth = Scopes.size();
   SaveScanState(*scope);
   const std::uint8_t word = FWordCode;
   const char quote = QuoteChar;
@@ -104,9 +117,8 @@ void TIbExParser::ParseSelect(TDbObj* Obj) {
   }
   if (TokenKind == ibPLAN) ParsePlan(Obj);
   if (TokenKind == ibUNION) {
-    NextToken();
-    if (TokenKind == ibALL || TokenKind == ibDISTINCT) NextToken();
-    ParseQuery(Obj);
+    Scopes.resize(depth - 1);
+    return true;
   }
   if (TokenKind == ibORDER) {
     NextToken();
@@ -151,6 +163,7 @@ void TIbExParser::ParseSelect(TDbObj* Obj) {
     }
   }
   Scopes.resize(depth - 1);
+  return false;
 }
 
 void TIbExParser::ParseExpressionList(TDbObj* Obj) {

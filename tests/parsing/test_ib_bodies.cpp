@@ -233,6 +233,20 @@ TEST(IbBodies, GeneratorsLinkWhetherGenIdIsAKeywordOrAWord) {
   }
 }
 
+TEST(IbBodies, LongUnionsReadAndDeepNestingIsOneErrorNotACrash) {
+  Bodies b;
+  std::string view = "SELECT A FROM T";
+  for (int i = 0; i < 500; ++i) view += " UNION SELECT X FROM V";
+  const TDbObj* v = b.Parse(fuzz::bkView, view);
+  EXPECT_EQ(b.Errors(), std::vector<std::string>());
+  EXPECT_EQ(Uses(v), (Links{"D", "T", "T.A", "V", "V.X"}));
+  const TDbObj* p =
+      b.Parse(fuzz::bkProcedure, "BEGIN X = " + std::string(3000, '(') + "1" + std::string(3000, ')') + "; END", "P1");
+  ASSERT_FALSE(b.Errors().empty());
+  EXPECT_EQ(b.Errors()[0], "Procedure P1: Body nested too deeply.");
+  EXPECT_EQ(Uses(p), Links());
+}
+
 // ---- Local routines ------------------------------------------------------------
 
 TEST(IbBodies, LocalRoutinesStayLocalAndTheirLinksAreTheBodys) {
@@ -375,7 +389,8 @@ TEST(IbBodies, ScriptExpressionsLinkAsTheyAreRead) {
   s.Parse(
       "CREATE TABLE T (A INTEGER, B INTEGER);\n"
       "ALTER TABLE T ADD C COMPUTED BY (A + B), ADD CONSTRAINT CK CHECK (A > B);\n"
-      "CREATE INDEX IX ON T COMPUTED BY (UPPER(A));\n");
+      "CREATE INDEX IX ON T COMPUTED BY (UPPER(A));\n"
+      "CREATE TABLE T2 (N INTEGER DEFAULT (1 + 2));\n");
   EXPECT_EQ(s.Errors(), std::vector<std::string>());
   TTblData* t = s.Objs.FindTable("T");
   ASSERT_NE(t, nullptr);
@@ -387,6 +402,7 @@ TEST(IbBodies, ScriptExpressionsLinkAsTheyAreRead) {
   EXPECT_EQ(Uses(s.Objs.FindConstraint("CK")), (Links{"T", "T.A", "T.B"}));
   EXPECT_EQ(s.Objs.FindIndex("IX")->Body, "(UPPER(A))");
   EXPECT_EQ(Uses(s.Objs.FindIndex("IX")), (Links{"T", "T.A"}));
+  EXPECT_EQ(s.Objs.FindTable("T2")->Field(0)->DefaultValue, "(1 + 2)");
 }
 
 }  // namespace
