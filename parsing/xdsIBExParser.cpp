@@ -714,11 +714,7 @@ void TIbExParser::ParseDmlTail(TDbObj* Obj) {
     }
   }
   if (TokenKind == ibPLAN) ParsePlan(Obj);
-  if (TokenKind == ibORDER) {
-    NextToken();
-    ExpectNext(ibBY);
-    ParseExpressionList(Obj);
-  }
+  ParseOrderBy(Obj);
   if (TokenKind == ibROWS) ParseRows(Obj);
   ParseReturning(Obj);
 }
@@ -759,11 +755,7 @@ void TIbExParser::ParseInsert(TDbObj* Obj) {
   const std::size_t scopes = Scopes.size();
   TargetScope(*this, table, alias);
   AddDependency(Obj, TableOrView(table), std::string());
-  if (TokenKind == tkOpenParen) {
-    NextToken();
-    ParseExpressionList(Obj);
-    ExpectNext(tkCloseParen);
-  }
+  if (TokenKind == tkOpenParen) ParseParenthesisedList(Obj);
   if (IsWord("OVERRIDING")) {  // OVERRIDING SYSTEM | USER VALUE
     NextToken();
     NextToken();
@@ -771,9 +763,7 @@ void TIbExParser::ParseInsert(TDbObj* Obj) {
   }
   if (TokenKind == ibVALUES) {
     NextToken();
-    ExpectNext(tkOpenParen);
-    ParseExpressionList(Obj);
-    ExpectNext(tkCloseParen);
+    ParseParenthesisedList(Obj);
   } else if (TokenKind == ibDEFAULT) {
     NextToken();
     ExpectNext(ibVALUES);
@@ -784,9 +774,7 @@ void TIbExParser::ParseInsert(TDbObj* Obj) {
   }
   if (IsWord("MATCHING")) {
     NextToken();
-    ExpectNext(tkOpenParen);
-    ParseExpressionList(Obj);
-    ExpectNext(tkCloseParen);
+    ParseParenthesisedList(Obj);
   }
   ParseReturning(Obj);
   Scopes.resize(scopes);
@@ -889,16 +877,10 @@ void TIbExParser::ParseMerge(TDbObj* Obj) {
       }
       ExpectNext(ibTHEN);
       ExpectNext(ibINSERT);
-      if (TokenKind == tkOpenParen) {
-        NextToken();
-        ParseExpressionList(Obj);
-        ExpectNext(tkCloseParen);
-      }
+      if (TokenKind == tkOpenParen) ParseParenthesisedList(Obj);
       if (TokenKind == ibVALUES) {
         NextToken();
-        ExpectNext(tkOpenParen);
-        ParseExpressionList(Obj);
-        ExpectNext(tkCloseParen);
+        ParseParenthesisedList(Obj);
       }
     } else {
       ExpectWord("MATCHED");

@@ -125,6 +125,10 @@ class TIbExParser : public TIbParser {
   // follows (its scope is closed then).
   bool ParseSelectMember(TDbObj* Obj);
   void ParseExpressionList(TDbObj* Obj);
+  // "(" list ")".
+  void ParseParenthesisedList(TDbObj* Obj);
+  // [ORDER BY list].
+  void ParseOrderBy(TDbObj* Obj);
   void ParseIntoList(TDbObj* Obj);
   void ParseFromList(TDbObj* Obj);
   void ParseFromItem(TDbObj* Obj);

@@ -120,11 +120,7 @@ bool TIbExParser::ParseSelectMember(TDbObj* Obj) {
     Scopes.resize(depth - 1);
     return true;
   }
-  if (TokenKind == ibORDER) {
-    NextToken();
-    ExpectNext(ibBY);
-    ParseExpressionList(Obj);
-  }
+  ParseOrderBy(Obj);
   if (TokenKind == ibROWS) ParseRows(Obj);
   if (IsWord("OFFSET")) {  // OFFSET n ROWS
     NextToken();
@@ -190,6 +186,19 @@ void TIbExParser::ParseExpressionList(TDbObj* Obj) {
   }
 }
 
+void TIbExParser::ParseParenthesisedList(TDbObj* Obj) {
+  ExpectNext(tkOpenParen);
+  ParseExpressionList(Obj);
+  ExpectNext(tkCloseParen);
+}
+
+void TIbExParser::ParseOrderBy(TDbObj* Obj) {
+  if (TokenKind != ibORDER) return;
+  NextToken();
+  ExpectNext(ibBY);
+  ParseExpressionList(Obj);
+}
+
 void TIbExParser::ParseIntoList(TDbObj* Obj) {
   for (;;) {
     ParseFactor(Obj);
@@ -232,11 +241,7 @@ void TIbExParser::ParseFromItem(TDbObj* Obj) {
       ExpectNext(tkCloseParen);
       if (TokenKind == ibAS) NextToken();
       if (TokenKind == tkIdentifier && !FollowsSource(Ident, NextCharAfterBlanks())) NextToken();
-      if (TokenKind == tkOpenParen) {
-        NextToken();
-        ParseExpressionList(Obj);
-        ExpectNext(tkCloseParen);
-      }
+      if (TokenKind == tkOpenParen) ParseParenthesisedList(Obj);
     } else {
       ParseFromItem(Obj);
       ParseJoins(Obj);
@@ -384,11 +389,7 @@ void TIbExParser::ParseWindow(TDbObj* Obj) {
     ExpectNext(ibBY);
     ParseExpressionList(Obj);
   }
-  if (TokenKind == ibORDER) {
-    NextToken();
-    ExpectNext(ibBY);
-    ParseExpressionList(Obj);
-  }
+  ParseOrderBy(Obj);
   // A frame (ROWS / RANGE BETWEEN ...) links nothing.
   for (int depth = 0; !(depth == 0 && TokenKind == tkCloseParen) && !AtBlockEnd() && TokenKind != tkSemicolon;) {
     if (TokenKind == tkOpenParen) ++depth;
