@@ -68,6 +68,9 @@ class TIbExParser : public TIbParser {
   // so is any default of a parameter or local variable read inside a body.
   // Other defaults: TIbParser.
   void ParseDefaultValue(TFldData& Column, std::string& Text) override;
+  // As the SQL base; a computed column of a table that is still being read
+  // (CREATE TABLE) resolves its own table through the column's owner.
+  void AddColumnDependency(TDbObj* Obj, const std::string& Qualifier, const std::string& ColumnName) override;
   // Records an error; while an object is parsed the text gets its kind and
   // name in front ("Procedure P: ", "Field T/C: " ...), and with no script
   // name the message carries the object.

@@ -734,6 +734,17 @@ void TIbExParser::ParseExtract(TDbObj* Obj) {
 
 // ---- Identifiers: built-in functions, context variables, references ------------------
 
+void TIbExParser::AddColumnDependency(TDbObj* Obj, const std::string& Qualifier, const std::string& ColumnName) {
+  auto* f = dynamic_cast<TFldData*>(Obj);
+  if (f != nullptr && Objs != nullptr && Scopes.size() == 1 && f->OwnerObject != nullptr &&
+      f->OwnerObject->GetObjType() == dboTable && (Qualifier.empty() || Qualifier == f->TableName) &&
+      Objs->FindTable(f->TableName) == nullptr) {
+    if (ColumnName != "*") AddDependency(f, f->OwnerObject, ColumnName);
+    return;
+  }
+  TIbParser::AddColumnDependency(Obj, Qualifier, ColumnName);
+}
+
 void TIbExParser::LinkContextColumn(TDbObj* Obj, const std::string& Column) {
   if (Column.empty()) return;
   if (IsTriggerBody(Obj)) {

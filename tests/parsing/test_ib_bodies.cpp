@@ -390,7 +390,7 @@ TEST(IbBodies, ScriptExpressionsLinkAsTheyAreRead) {
       "CREATE TABLE T (A INTEGER, B INTEGER);\n"
       "ALTER TABLE T ADD C COMPUTED BY (A + B), ADD CONSTRAINT CK CHECK (A > B);\n"
       "CREATE INDEX IX ON T COMPUTED BY (UPPER(A));\n"
-      "CREATE TABLE T2 (N INTEGER DEFAULT (1 + 2));\n");
+      "CREATE TABLE T2 (N INTEGER DEFAULT (1 + 2), C COMPUTED BY (N * 2));\n");
   EXPECT_EQ(s.Errors(), std::vector<std::string>());
   TTblData* t = s.Objs.FindTable("T");
   ASSERT_NE(t, nullptr);
@@ -403,6 +403,8 @@ TEST(IbBodies, ScriptExpressionsLinkAsTheyAreRead) {
   EXPECT_EQ(s.Objs.FindIndex("IX")->Body, "(UPPER(A))");
   EXPECT_EQ(Uses(s.Objs.FindIndex("IX")), (Links{"T", "T.A"}));
   EXPECT_EQ(s.Objs.FindTable("T2")->Field(0)->DefaultValue, "(1 + 2)");
+  // Read with its table, before the table is filed.
+  EXPECT_EQ(Uses(s.Objs.FindTable("T2")->Field(1)), Links{"T2.N"});
 }
 
 }  // namespace
