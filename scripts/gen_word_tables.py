@@ -257,14 +257,41 @@ def ib_tables():
     write("xdsIBTokens.inc", "InterBase/Firebird keyword token codes.", "\n".join(out) + "\n")
 
 
+def token_enum(file_name, what, list_name, entries, enum_name, prefix):
+    """An enum of the token codes: the first word of each code in table order,
+    the introducer entry "_<charset>" as CHARSET_INTRODUCER. The codes must run
+    without a gap from 30."""
+    names = {}
+    for word, code in entries:
+        name = "CHARSET_INTRODUCER" if word == "_<charset>" else word.replace("$", "_")
+        if not re.fullmatch(r"[A-Z_][A-Z0-9_]*", name):
+            fail(f"{list_name}: {word} gives no token name")
+        names.setdefault(code, name)
+    if sorted(names) != list(range(30, 30 + len(names))):
+        fail(f"{list_name}: the codes do not run from 30 without a gap")
+    out = ["#include <cstdint>", "", "namespace xds {", "",
+           "// Token codes of the keywords (synonyms share one).",
+           f"enum {enum_name} : std::uint8_t {{"]
+    for code in sorted(names):
+        out.append(f"  {prefix}{names[code]} = {code},")
+    out.append("};")
+    last = max(names)
+    out.append(f"static_assert({prefix}{names[last]} == {last});")
+    out.append("")
+    out.append("}  // namespace xds")
+    write(file_name, what, "\n".join(out) + "\n")
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     ib_tables()
     unit("xdsASAWords.inc", "SQL Anywhere keyword table and reserved words.",
          [("kw", "ASAResWords", keyword_list("asa_keywords.txt")),
           ("w", "ASAReservedWords", word_list("asa_reserved.txt"))])
-    unit("xdsMySQLWords.inc", "MySQL reserved words.",
-         [("w", "MySQLReservedWords", word_list("mysql_reserved.txt"))])
+    my = keyword_list("mysql_keywords.txt")
+    unit("xdsMySQLWords.inc", "MySQL keyword table and reserved words.",
+         [("kw", "MySQLResWords", my), ("w", "MySQLReservedWords", word_list("mysql_reserved.txt"))])
+    token_enum("xdsMySQLTokens.inc", "MySQL keyword token codes.", "mysql_keywords.txt", my, "TMySQLToken", "my")
     unit("xdsMSSQLWords.inc", "Transact-SQL keyword table and reserved words.",
          [("kw", "MSSQLResWords", keyword_list("mssql_keywords.txt")),
           ("w", "MSSQLReservedWords", word_list("mssql_reserved.txt"))])
