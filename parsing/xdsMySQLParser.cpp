@@ -737,7 +737,8 @@ void TMySQLParser::ParseRoutine(bool Procedure, const std::string& /*Definer*/) 
     // earlier definition of the script).
     op = odbAlter;
     routine->ClearParams();
-    routine->Characteristics = TMySQLCharacteristics();
+    // The live reader's routine keeps what the catalogue gave it.
+    if (!FInObject) routine->Characteristics = TMySQLCharacteristics();
   } else {
     made = std::make_unique<TPrcData>(Objs);
     routine = static_cast<TPrcData*>(made.get());
