@@ -19,14 +19,15 @@ std::vector<std::string> Keys(const TObjs& O, TKindList Kind) {
   return r;
 }
 
-const std::string& CatalogueDatabase(const std::string& Cs) {
-  static const std::string cs = test::MakeMariaDB(Cs, "xds_my_cat", test::LoadDdlFixture("table/mysql_catalogue.sql").Master);
-  return cs;
+// The master database of the catalogue fixture, made under a name of the
+// test's own (ctest runs the tests side by side).
+std::string CatalogueDatabase(const std::string& Cs, const std::string& Name) {
+  return test::MakeMariaDB(Cs, Name, test::LoadDdlFixture("table/mysql_catalogue.sql").Master);
 }
 
 TEST(MySQLReader, ReadsEveryKindOfTheDatabase) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  LiveSide side(CatalogueDatabase(cs));
+  LiveSide side(CatalogueDatabase(cs, "xds_my_read"));
   std::vector<int> progress;
   side.Reader.OnProgressUpdate = [&](TObject*, int Value, int Max) {
     EXPECT_EQ(Max, 16);
@@ -38,20 +39,21 @@ TEST(MySQLReader, ReadsEveryKindOfTheDatabase) {
   EXPECT_EQ(progress.back(), 16);
   TObjs& o = side.Objs();
   // Views of every algorithm are views; the sequence is no table.
-  EXPECT_EQ(Keys(o, klTbl), (std::vector<std::string>{"t_aria", "t_child", "t_myisam", "t_parent", "t_types"}));
-  EXPECT_EQ(Keys(o, klViw), (std::vector<std::string>{"v_merge", "v_over", "v_temp"}));
+  ASSERT_EQ(Keys(o, klTbl), (std::vector<std::string>{"t_aria", "t_child", "t_myisam", "t_parent", "t_types"}));
+  ASSERT_EQ(Keys(o, klViw), (std::vector<std::string>{"v_merge", "v_over", "v_temp"}));
   EXPECT_EQ(o.FindView("v_merge")->Algorithm, "MERGE");
   EXPECT_EQ(o.FindView("v_temp")->Algorithm, "TEMPTABLE");
   EXPECT_EQ(o.FindView("v_temp")->SqlSecurity, "INVOKER");
   EXPECT_EQ(o.FindView("v_over")->Body, "select `v_merge`.`id` AS `id`,`v_merge`.`a` AS `a` from `v_merge`");
-  EXPECT_EQ(Keys(o, klPrc), (std::vector<std::string>{"f_tag", "p_count"}));
-  EXPECT_EQ(Keys(o, klTrg), (std::vector<std::string>{"tr_types_au", "tr_types_bi"}));
+  ASSERT_EQ(Keys(o, klPrc), (std::vector<std::string>{"f_tag", "p_count"}));
+  ASSERT_EQ(Keys(o, klTrg), (std::vector<std::string>{"tr_types_au", "tr_types_bi"}));
   EXPECT_EQ(Keys(o, klIdx),
             (std::vector<std::string>{"t_aria.ix_aria", "t_child.code", "t_child.fk_child", "t_myisam.ft_body",
                                       "t_types.ft_types", "t_types.ix_desc", "t_types.ix_types", "t_types.sp_types",
                                       "t_types.uq_types"}));
 
   TTblData* t = o.FindTable("t_types");
+  ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->Fields.Count(), 55);
   EXPECT_EQ(t->Description, "every type");
   EXPECT_EQ(t->MySQLOptions.Engine, "InnoDB");
@@ -123,8 +125,8 @@ class TScriptText : public TCustomExtract {
 
 TEST(MySQLReader, TheServersDumpParsesIntoWhatTheReaderReads) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  const std::string dbcs = CatalogueDatabase(cs);
-  TScriptText dump(test::DumpMariaDB("xds_my_cat"));
+  const std::string dbcs = CatalogueDatabase(cs, "xds_my_dump");
+  TScriptText dump(test::DumpMariaDB("xds_my_dump"));
   ASSERT_NE(dump.Text.find("CREATE TABLE `t_types`"), std::string::npos) << dump.Text.substr(0, 500);
   TDBStructure dumped;
   dumped.SetDatabaseType(dbMySQL);
