@@ -53,7 +53,7 @@ TEST_P(MySQLConverge, TheUpdateScriptLeavesNothingToDo) {
 INSTANTIATE_TEST_SUITE_P(
     MariaDB, MySQLConverge,
     testing::Values(ConvergeCase{"table/mysql_catalogue.sql", "xds_cv_cat", "SELECT a, b FROM t_parent ORDER BY a"},
-                    ConvergeCase{"constraint/mysql_keys.sql", "xds_cv_keys",
+                    ConvergeCase{"key/mysql_keys.sql", "xds_cv_keys",
                                  "SELECT o.id, o.customer, l.line, l.qty FROM orders o JOIN order_lines l ON "
                                  "l.order_id = o.id ORDER BY 1, 3"},
                     ConvergeCase{"view/mysql_views_triggers.sql", "xds_cv_views",
