@@ -127,6 +127,7 @@ void TIbExParser::ParseObject(TDbObj* Obj) {
   ExcludedNames.Clear();
   FLocalRoutines.clear();
   CurrentObject = Obj;
+  FDepthReported = false;  // each body too deep says so
   const std::size_t scopes = Scopes.size();
   if (dynamic_cast<TTrgData*>(Obj) != nullptr) {
     if (TokenKind == ibAS) NextToken();

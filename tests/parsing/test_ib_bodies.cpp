@@ -245,6 +245,9 @@ TEST(IbBodies, LongUnionsReadAndDeepNestingIsOneErrorNotACrash) {
   ASSERT_FALSE(b.Errors().empty());
   EXPECT_EQ(b.Errors()[0], "Procedure P1: Body nested too deeply.");
   EXPECT_EQ(Uses(p), Links());
+  b.Parse(fuzz::bkView, "SELECT " + std::string(3000, '(') + "A" + std::string(3000, ')') + " FROM T", "V2");
+  const std::vector<std::string> errors = b.Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "View V2: Body nested too deeply."), errors.end());
 }
 
 // ---- Local routines ------------------------------------------------------------
