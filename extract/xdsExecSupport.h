@@ -1,0 +1,61 @@
+// What the per-server executors share: connecting a linked connection with
+// its failure reported as the executor's own error, and the report of a
+// script kind that cannot be loaded yet.
+//
+// Extraction layer, internal to the executors (xdsIBSQLExec, xdsMySQLExec,
+// xdsMSSQLExec).
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "core/xdsSQL_Exec.h"
+
+namespace xds::exec_support {
+
+// Collects the connection's error reports while it lives.
+class ErrorsDuring {
+ public:
+  explicit ErrorsDuring(TXDSCustomConnection* C) : FConnection(C), FSaved(std::move(C->OnErrorMessage)) {
+    C->OnErrorMessage = [this](TObject*, const std::string& T) { FText += (FText.empty() ? "" : "\r\n") + T; };
+  }
+  ~ErrorsDuring() { FConnection->OnErrorMessage = std::move(FSaved); }
+  ErrorsDuring(const ErrorsDuring&) = delete;
+  ErrorsDuring& operator=(const ErrorsDuring&) = delete;
+  const std::string& Text() const { return FText; }
+
+ private:
+  TXDSCustomConnection* FConnection;
+  TErrorMessageEvent FSaved;
+  std::string FText;
+};
+
+// Connects Exec's connection when it is not connected. False, reported
+// through the executor (with the connection's text), when it stays closed.
+inline bool ConnectLinked(TSQLExec& Exec, const char* What) {
+  TXDSCustomConnection* c = Exec.GetXDSConnection();
+  if (c == nullptr || c->GetConnected()) return true;
+  std::string failure;
+  {
+    ErrorsDuring errors(c);
+    c->SetConnected(true);
+    if (!c->GetConnected()) failure = errors.Text().empty() ? std::string(What) + ": not connected." : errors.Text();
+  }
+  if (failure.empty()) return true;
+  Exec.DoErrorMessage(failure);
+  return false;
+}
+
+// Empties the statement and message lists and reports that scripts of
+// this kind cannot be loaded until its parser exists.
+inline void ReportNoScriptParser(TSQLExec& Exec, const char* Kind) {
+  while (Exec.GetStatementsCount() > 0) Exec.Delete(Exec.GetStatementsCount() - 1);
+  Exec.IsUpdateScript = false;
+  Exec.Messages.Clear();
+  const std::string text = std::string(Exec.ClassName()) + "(" + Exec.GetName() + "): " + Kind +
+                           " scripts cannot be loaded: the library has no " + Kind + " script parser yet.";
+  Exec.Messages.AddMessage(text, mkError, nullptr);
+  Exec.DoErrorMessage(text);
+}
+
+}  // namespace xds::exec_support
