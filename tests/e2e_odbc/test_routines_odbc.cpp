@@ -169,7 +169,6 @@ TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) {
   const test::DdlCase f = test::LoadDdlFixture(c.Fixture);
   Run(MasterCS, f.Master);
   Run(TargetCS, f.Target);
-  test::TypeChangePass pass;
   auto rig = Compare(false);
   rtl::TStringList lines;
   rig->exec.GetScript(&lines, false);

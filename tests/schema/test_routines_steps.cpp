@@ -24,7 +24,6 @@ using Builder = std::function<void(TObjs&, bool Master)>;
 // Compares the collections Build fills on the server kind; the statements
 // after the header as "caption | first line".
 Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes) {
-  test::TypeChangePass pass;
   test::CompareRig rig(Kind);
   rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
   rig.diff.SetCompareObjects(Set);
@@ -79,7 +78,7 @@ TEST(RoutineSteps, MySQLNeutralisesAndRestoresByDropAndCreate) {
                       "v_items: drop | DROP VIEW `v_items`",
                       "tr_items: drop | DROP TRIGGER `tr_items`",
                       "tr_items: alter | CREATE TRIGGER `tr_items` BEFORE INSERT ON `items`",
-                      "items (qty): alter | ALTER TABLE `items` MODIFY `qty` BIGINT",
+                      "items (qty): alter | ALTER TABLE `items` MODIFY COLUMN `qty` BIGINT",
                       "`f_twice`: create empty | CREATE FUNCTION `f_twice`(`a` BIGINT)",
                       "v_items: create | CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW `v_items`",
                       "v_big: create | CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW `v_big`",
