@@ -199,7 +199,7 @@ struct Side {
 // connection with its password. False (reported) on a bad argument, a
 // Firebird file that does not exist, or a password that could not be asked.
 bool OpenSide(const std::string& Arg, TDatabaseType ScriptKind, const char* Env, const ParsedArgs& A, Side& S,
-              Console& C) {
+              Console& C, bool MustExist = true) {
   std::string error;
   if (!ParseSource(Arg, ScriptKind, S.Src, error)) {
     C.Error(error);
@@ -207,7 +207,7 @@ bool OpenSide(const std::string& Arg, TDatabaseType ScriptKind, const char* Env,
   }
   if (S.Src.Kind != SourceKind::Odbc) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(S.Src.Path, ec)) {
+    if ((MustExist || S.Src.Kind == SourceKind::Script) && !std::filesystem::is_regular_file(S.Src.Path, ec)) {
       C.Error(std::string(S.Src.Kind == SourceKind::Script ? "script" : "database") + " file not found: " +
               S.Src.Path);
       return false;
@@ -516,36 +516,24 @@ int RunExec(const std::vector<std::string>& Args) {
   Side db;
   db.Label = "database";
   const bool create = a.Has("create");
-  if (create) {
-    // The file is made here: only its name is checked.
-    if (!ParseSource(a.Positional[0], dbInterBase, db.Src, error) || db.Src.Kind != SourceKind::FirebirdFile) {
-      con.Error(db.Src.Kind == SourceKind::FirebirdFile ? error : "--create makes Firebird database files only");
-      return kExitError;
-    }
-    std::error_code ec;
-    if (std::filesystem::exists(db.Src.Path, ec)) {
-      con.Error("--create: the database already exists: " + db.Src.Path);
-      return kExitError;
-    }
-    std::string password;
-    if (!ResolvePassword(db.Src, "XDS_TARGET_PASSWORD", "database " + db.Src.Path, a.Has("password-prompt"),
-                         password, error)) {
-      con.Error(error);
-      return kExitError;
-    }
-    db.Src.Path = std::filesystem::absolute(db.Src.Path, ec).string();
-    PrepareFirebirdEnvironment();
-    ConfigureConnection(db.Conn, db.Src, a.Has("user") ? a.Value("user") : std::string("SYSDBA"), password);
-    WireConnection(db.Conn, con);
-  } else if (!OpenSide(a.Positional[0], dbInterBase, "XDS_TARGET_PASSWORD", a, db, con)) {
-    return kExitError;
-  }
+  // A database file may be made by the run: by --create, or by the
+  // script's CREATE DATABASE.
+  if (!OpenSide(a.Positional[0], dbInterBase, "XDS_TARGET_PASSWORD", a, db, con, false)) return kExitError;
   if (!db.Src.Live()) {
     con.Error("DATABASE must be a database, not a script: " + db.Src.Display());
     return kExitError;
   }
-  const std::string script = a.Positional[1];
   std::error_code ec;
+  const bool exists = db.Src.Kind != SourceKind::FirebirdFile || std::filesystem::exists(db.Src.Path, ec);
+  if (create && db.Src.Kind != SourceKind::FirebirdFile) {
+    con.Error("--create makes Firebird database files only");
+    return kExitError;
+  }
+  if (create && exists) {
+    con.Error("--create: the database already exists: " + db.Src.Path);
+    return kExitError;
+  }
+  const std::string script = a.Positional[1];
   if (!std::filesystem::is_regular_file(script, ec)) {
     con.Error("script file not found: " + script);
     return kExitError;
@@ -571,6 +559,16 @@ int RunExec(const std::vector<std::string>& Args) {
     con.Error("nothing run: the script could not be read");
     return kExitError;
   }
+  bool createsDatabase = false;
+  for (int i = 0; i < exec->GetStatementsCount(); ++i) createsDatabase |= exec->GetStatements(i)->Typ == stCreateDb;
+  if (!exists && !create && !createsDatabase) {
+    con.Error("database file not found: " + db.Src.Path);
+    return kExitError;
+  }
+  // The script's CONNECT or CREATE DATABASE decides where it runs.
+  const std::string& named = exec->GetConnectionOptions()->DatabaseName;
+  if (db.Src.Kind == SourceKind::FirebirdFile && std::filesystem::absolute(named, ec).string() != db.Src.Path)
+    con.Warning("the script names the database " + named + ": its statements run there");
   if (create) {
     db.Conn.GetIBServerOptions()->SetDBCharSet(a.Has("charset") ? a.Value("charset") : std::string("UTF8"));
     if (!db.Conn.CreateDatabase()) {

@@ -41,6 +41,7 @@ void Console::Error(const std::string& Text) {
 }
 
 void Console::Warning(const std::string& Text) {
+  if (FQuiet) return;
   for (const std::string& l : rtl::SplitLines(rtl::Trim(Text))) Write("xds: warning: " + l);
 }
 

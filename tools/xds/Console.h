@@ -23,7 +23,7 @@ class Console {
   void Log(const std::string& Text);
   // An error line: "xds: " and the text; shown in quiet mode too.
   void Error(const std::string& Text);
-  // A warning line ("xds: warning: "); shown in quiet mode too.
+  // A warning line ("xds: warning: "); not in quiet mode.
   void Warning(const std::string& Text);
   // The phase the progress line shows ("reading target", ...); resets it.
   void Phase(const std::string& Name);

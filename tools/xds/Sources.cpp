@@ -1,5 +1,6 @@
 #include "tools/xds/Sources.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -254,8 +255,20 @@ std::unique_ptr<TSQLExec> MakeExecutor(TDatabaseType Kind) {
 
 void PrepareFirebirdEnvironment() {
   const char* root = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-  if (std::getenv("FIREBIRD") == nullptr && std::filesystem::exists(std::string(root) + "/plugins/libEngine12.so"))
+  std::error_code ec;
+  if (std::getenv("FIREBIRD") == nullptr && std::filesystem::exists(std::string(root) + "/plugins/libEngine12.so", ec))
     ::setenv("FIREBIRD", root, 1);
+  // The engine keeps its lock files in /tmp/firebird unless told otherwise.
+  // Where this user cannot write there, a folder of the user's own takes
+  // its place (the same for every run of this user).
+  const char* shared = "/tmp/firebird";
+  if (std::getenv("FIREBIRD_LOCK") == nullptr && std::filesystem::exists(shared, ec) &&
+      ::access(shared, W_OK | X_OK) != 0) {
+    const std::string own = "/tmp/firebird-" + std::to_string(::getuid());
+    ::mkdir(own.c_str(), 0700);
+    ::setenv("FIREBIRD_LOCK", own.c_str(), 1);
+    if (std::getenv("FIREBIRD_TMP") == nullptr) ::setenv("FIREBIRD_TMP", own.c_str(), 1);
+  }
 }
 
 }  // namespace xds::host

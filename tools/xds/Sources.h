@@ -65,7 +65,8 @@ std::unique_ptr<TCustomExtract> MakeExtractor(const Source& S, TXDSCustomConnect
 std::unique_ptr<TSQLExec> MakeExecutor(TDatabaseType Kind);
 
 // Firebird engine set-up before the first database is opened: the engine's
-// folder when the environment names none.
+// folder when the environment names none, and a lock folder of the user's
+// own when the engine's shared one cannot be written.
 void PrepareFirebirdEnvironment();
 
 }  // namespace xds::host
