@@ -233,6 +233,29 @@ def ib_tables():
     write("xdsIBWords.inc", "InterBase/Firebird keyword table, keyword sets and reserved words per server version.",
           "\n".join(out) + "\n")
 
+    # Token codes by name: the first word of each code in table order, the
+    # introducer entry by its role, and DECFLOAT, which has no entry.
+    names = {}
+    for word, code in entries:
+        name = "CHARSET_INTRODUCER" if word == "_<charset>" else word.replace("$", "_")
+        if not re.fullmatch(r"[A-Z_][A-Z0-9_]*", name):
+            fail(f"ib_keywords.txt: {word} gives no token name")
+        names.setdefault(code, name)
+    if 73 in names:
+        fail("ib_keywords.txt: code 73 is the DECFLOAT token and takes no entry")
+    names[73] = "DECFLOAT"
+    out = ["#include <cstdint>", "", "namespace xds {", "",
+           "// Token codes of the InterBase/Firebird keywords (synonyms share one).",
+           "enum TIBToken : std::uint8_t {"]
+    for code in sorted(names):
+        out.append(f"  ib{names[code]} = {code},")
+    out.append("};")
+    last = max(names)
+    out.append(f"static_assert(ib{names[last]} == {last});")
+    out.append("")
+    out.append("}  // namespace xds")
+    write("xdsIBTokens.inc", "InterBase/Firebird keyword token codes.", "\n".join(out) + "\n")
+
 
 def main():
     os.makedirs(OUT, exist_ok=True)
