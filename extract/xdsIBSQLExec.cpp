@@ -8,6 +8,8 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "core/xdsSQLText.h"
 #include "extract/xdsExecSupport.h"
+#include "parsing/xdsIBExParser.h"
+#include "schema/xdsCompObj.h"
 
 namespace xds {
 
@@ -416,16 +418,48 @@ bool TIBSQLExec::ExecStatement(TStatement* Statement) {
 // ---------------------------------------------------------------------------
 // Loading a script
 
+void TIBSQLExec::ParseScript(rtl::TStringList* Lines) {
+  while (GetStatementsCount() > 0) Delete(GetStatementsCount() - 1);
+  IsUpdateScript = false;
+  Messages.Clear();
+  TObjs scratch;
+  scratch.SetDatabaseType(dbInterBase);
+  TIbExParser parser;
+  parser.Objs = &scratch;
+  TIBServerOptions& ib = *parser.GetServerOptions();
+  ib.SQLServerVersion = GetIBServerOptions()->SQLServerVersion;
+  ib.SQLDialect = 1;
+  parser.OnErrorMessage = [this](TObject*, const std::string& T) { DoErrorMessage(T); };
+  // Through this executor's log, which masks passwords.
+  parser.OnLogNextLine = [this](TObject*, const std::string& T) { DoLogNextLine(T); };
+  parser.OnProgressUpdate = OnProgressUpdate;
+  parser.ScriptName = ScriptFileName;
+  parser.OnStatement = [this](TObject* Sender, const std::string& SQL, TStatType StatType, const std::string& ObjName,
+                              TDbObject ObjType, TDbOperation Operation, const std::string& OwnName,
+                              TStatement*& Statement) {
+    HandleParserStatement(Sender, SQL, StatType, ObjName, ObjType, Operation, OwnName, Statement);
+  };
+  DoLogNextLine("Loading script...");
+  parser.ParseScript(Lines, &scratch);
+  // The script's CONNECT or CREATE DATABASE settings; a script that names
+  // no database leaves the executor's, and one without a password keeps
+  // the executor's password.
+  const TConnectionOptions& given = parser.ConnectionOptions;
+  if (!given.DatabaseName.empty()) {
+    TConnectionOptions& o = *GetConnectionOptions();
+    const std::string password = o.Password;
+    o.Assign(&given);
+    if (given.Password.empty()) o.Password = password;
+  }
+  GetIBServerOptions()->Assign(parser.GetServerOptions());
+  Messages.AppendMessages(&parser.Messages);
+  DoLogNextLine("Script loaded.");
+}
+
 void TIBSQLExec::HandleParserStatement(TObject* /*Sender*/, const std::string& SQL, TStatType StatType,
                                        const std::string& ObjName, TDbObject ObjType, TDbOperation Operation,
                                        const std::string& OwnName, TStatement*& Statement) {
   Statement = Add(SQL, StatType, ObjName, ObjType, Operation, OwnName, std::string());
 }
-
-}  // namespace xds
-
-namespace xds {
-
-void TIBSQLExec::ParseScript(rtl::TStringList* /*Lines*/) { exec_support::ReportNoScriptParser(*this, "Firebird"); }
 
 }  // namespace xds

@@ -74,6 +74,47 @@ TEST(HostArguments, HelpUsageErrorsAndUnknownNames) {
   }
 }
 
+TEST(HostScripts, TwoScriptsCompareAndABrokenOneIsNeverCompared) {
+  test::TempDir dir;
+  const std::string master = dir.File("master.sql"), target = dir.File("target.sql"), broken = dir.File("broken.sql");
+  std::ofstream(master) << "SET SQL DIALECT 3;\n"
+                           "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(60), EMAIL VARCHAR(80),\n"
+                           "  CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID));\n"
+                           "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, CUSTOMER_ID INTEGER\n"
+                           "  REFERENCES CUSTOMER (ID));\n";
+  std::ofstream(target) << "SET SQL DIALECT 3;\n"
+                           "CREATE TABLE CUSTOMER (ID INTEGER NOT NULL, NAME VARCHAR(40), FAX VARCHAR(20),\n"
+                           "  CONSTRAINT PK_CUSTOMER PRIMARY KEY (ID));\n";
+  std::ofstream(broken) << "SET SQL DIALECT 3;\nCREATE TABLE CUSTOMER (ID INTEGER NOT NULL,\n"
+                           "  NAME VARCHAR(60),, EMAIL VARCHAR(80));\n";
+  HostResult r = RunHost({"compare", "-q", master, target});
+  EXPECT_EQ(r.Status, 1) << Joined(r);
+  for (const char* part : {"CREATE TABLE ORDERS", "ALTER TABLE CUSTOMER ADD EMAIL VARCHAR(80)",
+                           "ALTER TABLE CUSTOMER DROP FAX", "FOREIGN KEY (CUSTOMER_ID) REFERENCES CUSTOMER (ID)"})
+    EXPECT_TRUE(Has(r.Out, part)) << part << "\n" << r.Out;
+  EXPECT_TRUE(r.Err.empty()) << r.Err;
+
+  r = RunHost({"compare", master, master});
+  EXPECT_EQ(r.Status, 0) << Joined(r);
+  EXPECT_TRUE(r.Out.empty()) << r.Out;
+
+  // A parse error: its place is shown and nothing is compared.
+  r = RunHost({"compare", broken, target});
+  EXPECT_EQ(r.Status, 2) << Joined(r);
+  EXPECT_TRUE(r.Out.empty()) << r.Out;
+  EXPECT_TRUE(Has(r.Err, "xds: " + broken + ":3:")) << r.Err;
+  EXPECT_TRUE(Has(r.Err, "nothing compared: a database could not be read")) << r.Err;
+
+  r = RunHost({"create", "-q", "-o", dir.File("created.sql"), master});
+  EXPECT_EQ(r.Status, 0) << Joined(r);
+  std::ifstream in(dir.File("created.sql"));
+  const std::string created((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Has(created, "CREATE TABLE ORDERS")) << created;
+  r = RunHost({"create", broken});
+  EXPECT_EQ(r.Status, 2) << Joined(r);
+  EXPECT_TRUE(Has(r.Err, "no creation script")) << r.Err;
+}
+
 // Two Firebird databases of one table each, the master's rows and the
 // target's differing; rows read back through a connection of this process
 // while no host process runs.

@@ -10,6 +10,7 @@
 
 #include "core/connection/xdsDB_ADO.h"
 #include "extract/xdsIBSQLExec.h"
+#include "extract/xdsIBScriptExtract.h"
 #include "extract/xdsMSSQLExec.h"
 #include "extract/xdsMySQLExec.h"
 #include "platform/rtl/Text.h"
@@ -228,9 +229,16 @@ std::unique_ptr<TCustomExtract> MakeExtractor(const Source& S, TXDSCustomConnect
     case SourceKind::FirebirdFile:
       Error = "reading a live Firebird database is not available in this build";
       return nullptr;
-    case SourceKind::Script:
-      Error = "reading " + KindDisplayName(S.DbType) + " scripts is not available in this build";
-      return nullptr;
+    case SourceKind::Script: {
+      if (S.DbType != dbInterBase) {
+        Error = "reading " + KindDisplayName(S.DbType) + " scripts is not available: the library has no " +
+                KindDisplayName(S.DbType) + " script parser yet";
+        return nullptr;
+      }
+      auto x = std::make_unique<TIBScriptExtract>();
+      x->SetScriptFileName(S.Path);
+      return x;
+    }
     case SourceKind::Odbc:
       Error = "reading a live " + KindDisplayName(S.DbType) + " database is not available: the library has no " +
               KindDisplayName(S.DbType) + " reader yet";
