@@ -30,17 +30,21 @@ class ErrorsDuring {
   std::string FText;
 };
 
+// Connects or disconnects C; the failure's text (the connection's reports,
+// else What and a line of its own), empty when C ends as asked.
+inline std::string SwitchConnection(TXDSCustomConnection* C, bool Connected, const std::string& What) {
+  ErrorsDuring errors(C);
+  C->SetConnected(Connected);
+  if (C->GetConnected() == Connected) return std::string();
+  return errors.Text().empty() ? What + (Connected ? ": not connected." : ": still connected.") : errors.Text();
+}
+
 // Connects Exec's connection when it is not connected. False, reported
 // through the executor (with the connection's text), when it stays closed.
 inline bool ConnectLinked(TSQLExec& Exec, const char* What) {
   TXDSCustomConnection* c = Exec.GetXDSConnection();
   if (c == nullptr || c->GetConnected()) return true;
-  std::string failure;
-  {
-    ErrorsDuring errors(c);
-    c->SetConnected(true);
-    if (!c->GetConnected()) failure = errors.Text().empty() ? std::string(What) + ": not connected." : errors.Text();
-  }
+  const std::string failure = SwitchConnection(c, true, What);
   if (failure.empty()) return true;
   Exec.DoErrorMessage(failure);
   return false;

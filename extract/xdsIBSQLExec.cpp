@@ -89,21 +89,6 @@ std::string MaskStatementSecrets(std::string Text, const TStatement& St) {
   return Text;
 }
 
-bool IsRunKind(TStatType Typ) {
-  switch (Typ) {
-    case stStatement:
-    case stProcedure:
-    case stTrigger:
-    case stDescription:
-    case stInsert:
-    case stUpdate:
-    case stDelete:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 TIBSQLExec::TIBSQLExec(rtl::TComponent* AOwner) : TSQLExec(AOwner) { DatabaseType = dbInterBase; }
@@ -162,12 +147,7 @@ void TIBSQLExec::ConnectToDatabase() {
     if (c->GetConnected()) c->SetConnected(false);
     c->SetConnectionOptions(GetConnectionOptions());
     c->SetIBServerOptions(GetIBServerOptions());
-    std::string failure;
-    {
-      exec_support::ErrorsDuring errors(c);
-      c->SetConnected(true);
-      if (!c->GetConnected()) failure = errors.Text().empty() ? std::string("Connect: not connected.") : errors.Text();
-    }
+    const std::string failure = exec_support::SwitchConnection(c, true, "Connect");
     if (!failure.empty()) {
       DoErrorMessage(failure);
       return;
@@ -188,12 +168,7 @@ void TIBSQLExec::DisconnectFromDatabase() {
     if (!c->GetConnected()) return;
     DoLogNextLine("Disconnect: \"" + MaskADOConnectionString(c->GetConnectionOptions()->DatabaseName) + "\"");
     if (GetXDSConnection() == nullptr) return;  // a log handler took it
-    std::string failure;
-    {
-      exec_support::ErrorsDuring errors(c);
-      c->SetConnected(false);
-      if (c->GetConnected()) failure = errors.Text().empty() ? std::string("Disconnect failed.") : errors.Text();
-    }
+    const std::string failure = exec_support::SwitchConnection(c, false, "Disconnect");
     if (!failure.empty()) DoErrorMessage(failure);
   } catch (const std::exception& e) {
     DoErrorMessage(e.what());
@@ -210,7 +185,7 @@ void TIBSQLExec::ExecuteStatement(TStatement* Statement) {
     ReportMissingConnection();
     return;
   }
-  if (!IsRunKind(Statement->Typ)) return;
+  if (!IsUpdateStatType(Statement->Typ)) return;  // the kinds that run for a client
   std::unique_ptr<TXDSQuery> own;
   TXDSQuery* q = GetQuery();
   if (q == nullptr) {

@@ -14,8 +14,7 @@
 #include "extract/xdsIBSQLExec.h"
 #include "extract/xdsMSSQLExec.h"
 #include "extract/xdsMySQLExec.h"
-#include "tests/extract/DataRig.h"
-#include "tests/fixtures/Firebird.h"
+#include "tests/extract_script/IBExecRig.h"
 
 namespace xds {
 namespace {
@@ -97,50 +96,9 @@ TEST(IBDescriptionText, SystemTableUpdatesByKind) {
   }
 }
 
-class IBExecOnFirebird : public ::testing::Test {
+class IBExecOnFirebird : public test::IBExecRig {
  protected:
-  void SetUp() override {
-    Path = Dir.CreateDatabase("exec.fdb");
-    Conn.SetDatabaseType(dbInterBase);
-    Conn.SetConnectionType(cnIBX);
-    Exec.SetName("Exec");
-    Exec.SetXDSConnection(&Conn);
-    TConnectionOptions& o = *Exec.GetConnectionOptions();
-    o.DatabaseName = Path;
-    o.UserName = "SYSDBA";
-    o.Password = kPassword;
-    o.Protocol = ptLocal;
-    Conn.SetConnectionOptions(&o);
-    Opts.Assign(&o);
-    Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    Exec.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
-  }
-
-  std::vector<std::string> Column(const std::string& Sql) {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.SetConnectionOptions(&Opts);
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    test::Db d{&c};
-    std::vector<std::string> r;
-    for (const auto& row : d.Read(Sql)) r.push_back(row[0]);
-    return r;
-  }
-
-  bool Logged(const std::string& Part) const {
-    for (const std::string& l : Log)
-      if (l.find(Part) != std::string::npos) return true;
-    return false;
-  }
-
-  test::FirebirdDir Dir;
-  std::string Path;
-  TXDSConnection Conn;
-  TIBSQLExec Exec;
-  TConnectionOptions Opts;
-  std::vector<std::string> Errors, Log;
+  IBExecOnFirebird() : IBExecRig(kPassword) {}
 };
 
 TEST_F(IBExecOnFirebird, ConnectAndDisconnectLogTheDatabaseAndReportFailures) {

@@ -12,8 +12,7 @@
 
 #include "core/connection/xdsDBEngine.h"
 #include "extract/xdsIBSQLExec.h"
-#include "tests/extract/DataRig.h"
-#include "tests/fixtures/Firebird.h"
+#include "tests/extract_script/IBExecRig.h"
 
 namespace xds {
 namespace {
@@ -21,24 +20,9 @@ namespace {
 const char* const kScriptSecret = "scr1pt-Secret";
 const char* const kOwnSecret = "own-Secret-9";
 
-class IBExecLoad : public ::testing::Test {
+class IBExecLoad : public test::IBExecRig {
  protected:
-  void SetUp() override {
-    Path = Dir.CreateDatabase("load.fdb");
-    Conn.SetDatabaseType(dbInterBase);
-    Conn.SetConnectionType(cnIBX);
-    Exec.SetName("Exec");
-    Exec.SetXDSConnection(&Conn);
-    TConnectionOptions& o = *Exec.GetConnectionOptions();
-    o.DatabaseName = Path;
-    o.UserName = "SYSDBA";
-    o.Password = kOwnSecret;
-    o.Protocol = ptLocal;
-    Conn.SetConnectionOptions(&o);
-    Opts.Assign(&o);
-    Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    Exec.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
-  }
+  IBExecLoad() : IBExecRig(kOwnSecret) {}
 
   void Load(const std::vector<std::string>& Lines) {
     rtl::TStringList l;
@@ -46,30 +30,6 @@ class IBExecLoad : public ::testing::Test {
     Exec.ScriptFileName = "load.sql";
     Exec.ParseScript(&l);
   }
-
-  std::vector<std::string> Column(const std::string& Sql) {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.SetConnectionOptions(&Opts);
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    test::Db d{&c};
-    std::vector<std::string> r;
-    for (const auto& row : d.Read(Sql)) {
-      std::string s;
-      for (const std::string& v : row) s += (s.empty() ? "" : "|") + v;
-      r.push_back(s);
-    }
-    return r;
-  }
-
-  test::FirebirdDir Dir;
-  std::string Path;
-  TXDSConnection Conn;
-  TIBSQLExec Exec;
-  TConnectionOptions Opts;
-  std::vector<std::string> Errors, Log;
 };
 
 TEST_F(IBExecLoad, EveryReportedStatementKindRuns) {

@@ -183,6 +183,17 @@ bool HasChanges(const TCustomSQLExec& E) {
   return false;
 }
 
+// Runs the executor's statements; false (reported: What and the error
+// count) when any failed.
+bool RunScript(TSQLExec& E, Console& C, const char* Phase, const std::string& What) {
+  C.Phase(Phase);
+  const bool ran = E.ExecuteScript();
+  C.EndProgress();
+  if (ran && E.Errors == 0) return true;
+  C.Error(What + " (" + std::to_string(E.Errors) + " errors)");
+  return false;
+}
+
 std::string UsageError(const std::string& Command, const std::string& Text) {
   return Text + " (see 'xds " + Command + " --help')";
 }
@@ -413,18 +424,11 @@ int RunCompare(const std::vector<std::string>& Args) {
   }
   if (!a.Has("apply")) return kExitChanges;
 
-  con.Phase("applying");
   exec->SetConnectionOptions(target.Conn.GetConnectionOptions());
   exec->SetIBServerOptions(target.Conn.GetIBServerOptions());
   exec->GetIBServerOptions()->SQLServerVersion = targetVersion;
   exec->SetXDSConnection(&target.Conn);
-  const bool ran = exec->ExecuteScript();
-  con.EndProgress();
-  if (!ran || exec->Errors != 0) {
-    con.Error("the update script failed on the target (" + std::to_string(exec->Errors) + " errors)");
-    return kExitError;
-  }
-  return kExitChanges;
+  return RunScript(*exec, con, "applying", "the update script failed on the target") ? kExitChanges : kExitError;
 }
 
 // ---- create ---------------------------------------------------------------------
@@ -577,14 +581,7 @@ int RunExec(const std::vector<std::string>& Args) {
     }
     con.Log("Created database: " + db.Src.Path);
   }
-  con.Phase("running");
-  const bool ran = exec->ExecuteScript();
-  con.EndProgress();
-  if (!ran || exec->Errors != 0) {
-    con.Error("the script failed (" + std::to_string(exec->Errors) + " errors)");
-    return kExitError;
-  }
-  return kExitSame;
+  return RunScript(*exec, con, "running", "the script failed") ? kExitSame : kExitError;
 }
 
 // ---- data -----------------------------------------------------------------------
