@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/connection/xdsDB_ADO.h"
+#include "extract/xdsIBDatabaseExtract.h"
 #include "extract/xdsIBSQLExec.h"
 #include "extract/xdsIBScriptExtract.h"
 #include "extract/xdsMSSQLExec.h"
@@ -223,12 +224,14 @@ void ConfigureConnection(TXDSConnection& C, const Source& S, const std::string& 
   }
 }
 
-std::unique_ptr<TCustomExtract> MakeExtractor(const Source& S, TXDSCustomConnection* /*Connection*/,
+std::unique_ptr<TCustomExtract> MakeExtractor(const Source& S, TXDSCustomConnection* Connection,
                                               std::string& Error) {
   switch (S.Kind) {
-    case SourceKind::FirebirdFile:
-      Error = "reading a live Firebird database is not available in this build";
-      return nullptr;
+    case SourceKind::FirebirdFile: {
+      auto x = std::make_unique<TIBDBExtract>();
+      x->SetXDSConnection(Connection);
+      return x;
+    }
     case SourceKind::Script: {
       if (S.DbType != dbInterBase) {
         Error = "reading " + KindDisplayName(S.DbType) + " scripts is not available: the library has no " +
