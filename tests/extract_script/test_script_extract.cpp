@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "extract/xdsIBScriptExtract.h"
+#include "parsing/xdsIBExParser.h"
+#include "schema/xdsDmnData.h"
 #include "schema/xdsDBStructure.h"
 #include "tests/fixtures/TempDir.h"
 
@@ -226,6 +228,76 @@ TEST_F(ScriptExtract, LinesAreReadWithTheStructuresServerVersion) {
   lines.Add("CREATE TABLE BAD (;");
   EXPECT_FALSE(X.ExtractFromStrings(&lines));
   EXPECT_TRUE(X.GetMessages()->HasErrors());
+}
+
+// A parser that files one domain per script it reads and records the
+// domain pass and the linking after the scripts.
+class TRecordingParser : public TIbExParser {
+ public:
+  TRecordingParser(TCustomExtract* X, Names& Calls) : TIbExParser(X), FCalls(Calls) {}
+  void ParseFile(const std::string& FileName, TObjs* Repository) override {
+    TIbExParser::ParseFile(FileName, Repository);
+    AddDomain(Repository);
+  }
+  void ParseScript(rtl::TStringList* Lines, TObjs* Repository) override {
+    TIbExParser::ParseScript(Lines, Repository);
+    AddDomain(Repository);
+  }
+  void ParseBody(TDbObj* Obj) override { FCalls.push_back("body " + Obj->GetObjName()); }
+  void AfterParse() override {
+    FCalls.push_back("after");
+    TIbExParser::AfterParse();
+  }
+
+ private:
+  void AddDomain(TObjs* Repository) {
+    auto d = std::make_unique<TDmnData>(Repository);
+    d->SetObjName("D" + std::to_string(++FDomains));
+    Repository->AddObj(std::move(d));
+  }
+  Names& FCalls;
+  int FDomains = 0;
+};
+
+class TRecordingExtract : public TIBScriptExtract {
+ public:
+  Names Calls;
+
+ protected:
+  std::unique_ptr<TCustomParser> CreateParser() override {
+    if (GetDBStructure() == nullptr) return nullptr;
+    return std::make_unique<TRecordingParser>(this, Calls);
+  }
+};
+
+TEST(ScriptExtractPasses, DomainsAndLinkingFollowAScriptWithoutErrors) {
+  test::TempDir dir;
+  const std::string a = dir.File("a.sql"), b = dir.File("b.sql"), bad = dir.File("bad.sql");
+  Write(a, "CREATE TABLE T1 (ID INTEGER);\n");
+  Write(b, "CREATE TABLE T2 (ID INTEGER);\n");
+  Write(bad, "CREATE TABLE T3 (ID INTEGER;\n");
+  TDBStructure s;
+  TRecordingExtract x;
+  x.SetOnErrorMessage([](TObject*, const std::string&) {});
+  x.SetDBStructure(&s);
+  x.SetScriptFileName("\"" + a + "\" \"" + b + "\"");
+  EXPECT_TRUE(x.ExtractDatabase());
+  EXPECT_EQ(x.Calls, (Names{"body D1", "body D2", "after"}));
+
+  x.Calls.clear();
+  rtl::TStringList lines;
+  lines.Add("CREATE TABLE T1 (ID INTEGER);");
+  EXPECT_TRUE(x.ExtractFromStrings(&lines));
+  EXPECT_EQ(x.Calls, (Names{"body D3", "after"}));
+
+  // An error anywhere: neither pass runs.
+  x.Calls.clear();
+  x.SetScriptFileName("\"" + bad + "\" \"" + a + "\"");
+  EXPECT_FALSE(x.ExtractDatabase());
+  EXPECT_TRUE(x.Calls.empty());
+  lines.Add("CREATE TABLE (;");
+  EXPECT_FALSE(x.ExtractFromStrings(&lines));
+  EXPECT_TRUE(x.Calls.empty());
 }
 
 }  // namespace

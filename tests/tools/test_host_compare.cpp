@@ -157,6 +157,8 @@ TEST_F(HostCompare, BadInputEndsWithStatusTwoAndAppliesNothing) {
                             "CREATE TABLE AFTER_IT (ID INTEGER);\n";
   const std::string failing2 = Dir.File("failing2.sql");
   std::ofstream(failing2) << "INSERT INTO NOWHERE VALUES (1);\nCREATE TABLE AFTER_IT (ID INTEGER);\n";
+  const std::string Garbage = Dir.File("garbage.fdb");
+  std::ofstream(Garbage) << std::string(20000, 'x');
   const std::string refused = "odbc:pgsql:DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=1;UID=u;PWD=pw-8812";
   struct Case {
     std::vector<std::string> Args;
@@ -172,6 +174,9 @@ TEST_F(HostCompare, BadInputEndsWithStatusTwoAndAppliesNothing) {
       {{"exec", refused, failing}, "PostgreSQL scripts cannot be loaded"},
       {{"exec", "--break-on-error", Target, failing}, "NOWHERE"},
       {{"exec", Dir.File("gone.fdb"), failing}, "database file not found"},
+      {{"exec", Garbage, failing}, "nothing run: cannot connect to " + Garbage},
+      {{"compare", "--apply", Master, Garbage}, "is not a valid database"},
+      {{"compare", "--apply", Garbage, Target}, "is not a valid database"},
       {{"create", broken}, "no creation script"},
   };
   for (const Case& c : cases) {

@@ -581,7 +581,20 @@ int RunExec(const std::vector<std::string>& Args) {
     }
     con.Log("Created database: " + db.Src.Path);
   }
-  return RunScript(*exec, con, "running", "the script failed") ? kExitSame : kExitError;
+  // A script that does not connect itself runs on DATABASE: a database
+  // that cannot be reached ends the command before the first statement.
+  bool connects = createsDatabase;
+  for (int i = 0; i < exec->GetStatementsCount(); ++i) connects |= exec->GetStatements(i)->Typ == stConnect;
+  if (!create && !connects) {
+    db.Conn.SetConnected(true);
+    if (!db.Conn.GetConnected()) {
+      con.Error("nothing run: cannot connect to " + db.Src.Display());
+      return kExitError;
+    }
+  }
+  const bool ran = RunScript(*exec, con, "running", "the script failed");
+  db.Conn.SetConnected(false);
+  return ran ? kExitSame : kExitError;
 }
 
 // ---- data -----------------------------------------------------------------------
