@@ -50,12 +50,43 @@ inline bool ConnectLinked(TSQLExec& Exec, const char* What) {
   return false;
 }
 
-// Empties the statement and message lists and reports that scripts of
-// this kind cannot be loaded until its parser exists.
-inline void ReportNoScriptParser(TSQLExec& Exec, const char* Kind) {
+// Empties the statement list (each statement through Delete, so the run's
+// lists forget it) and the message list before a load.
+inline void ClearForLoad(TSQLExec& Exec) {
   while (Exec.GetStatementsCount() > 0) Exec.Delete(Exec.GetStatementsCount() - 1);
   Exec.IsUpdateScript = false;
   Exec.Messages.Clear();
+}
+
+// The parser of a load reports through the executor: errors through its
+// error path, log lines through its log (which masks passwords), progress
+// to its handler, statements to OnStatement; the script's name is the
+// executor's.
+template <class Parser, class Handler>
+void HandParserTo(TSQLExec& Exec, Parser& P, Handler OnStatement) {
+  P.OnErrorMessage = [&Exec](TObject*, const std::string& T) { Exec.DoErrorMessage(T); };
+  P.OnLogNextLine = [&Exec](TObject*, const std::string& T) { Exec.DoLogNextLine(T); };
+  P.OnProgressUpdate = Exec.OnProgressUpdate;
+  P.ScriptName = Exec.ScriptFileName;
+  P.OnStatement = std::move(OnStatement);
+}
+
+// What a script's CONNECT, CREATE DATABASE or USE gave: its database, user
+// and role, and its password when it gives one. A script that names no
+// database leaves the settings as they are, and the settings the script
+// cannot give (connection string, host, protocol) always stay.
+inline void TakeScriptConnection(TConnectionOptions& Exec, const TConnectionOptions& Script) {
+  if (Script.DatabaseName.empty()) return;
+  Exec.DatabaseName = Script.DatabaseName;
+  Exec.UserName = Script.UserName;
+  Exec.RoleName = Script.RoleName;
+  if (!Script.Password.empty()) Exec.Password = Script.Password;
+}
+
+// Empties the statement and message lists and reports that scripts of
+// this kind cannot be loaded until its parser exists.
+inline void ReportNoScriptParser(TSQLExec& Exec, const char* Kind) {
+  ClearForLoad(Exec);
   const std::string text = std::string(Exec.ClassName()) + "(" + Exec.GetName() + "): " + Kind +
                            " scripts cannot be loaded: the library has no " + Kind + " script parser yet.";
   Exec.Messages.AddMessage(text, mkError, nullptr);

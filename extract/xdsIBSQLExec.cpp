@@ -394,38 +394,24 @@ bool TIBSQLExec::ExecStatement(TStatement* Statement) {
 // Loading a script
 
 void TIBSQLExec::ParseScript(rtl::TStringList* Lines) {
-  while (GetStatementsCount() > 0) Delete(GetStatementsCount() - 1);
-  IsUpdateScript = false;
-  Messages.Clear();
+  exec_support::ClearForLoad(*this);
   TObjs scratch;
   scratch.SetDatabaseType(dbInterBase);
   TIbExParser parser;
   parser.Objs = &scratch;
+  // Read as dialect 1 until the script sets another.
   TIBServerOptions& ib = *parser.GetServerOptions();
   ib.SQLServerVersion = GetIBServerOptions()->SQLServerVersion;
   ib.SQLDialect = 1;
-  parser.OnErrorMessage = [this](TObject*, const std::string& T) { DoErrorMessage(T); };
-  // Through this executor's log, which masks passwords.
-  parser.OnLogNextLine = [this](TObject*, const std::string& T) { DoLogNextLine(T); };
-  parser.OnProgressUpdate = OnProgressUpdate;
-  parser.ScriptName = ScriptFileName;
-  parser.OnStatement = [this](TObject* Sender, const std::string& SQL, TStatType StatType, const std::string& ObjName,
-                              TDbObject ObjType, TDbOperation Operation, const std::string& OwnName,
-                              TStatement*& Statement) {
+  exec_support::HandParserTo(*this, parser, [this](TObject* Sender, const std::string& SQL, TStatType StatType,
+                                                   const std::string& ObjName, TDbObject ObjType,
+                                                   TDbOperation Operation, const std::string& OwnName,
+                                                   TStatement*& Statement) {
     HandleParserStatement(Sender, SQL, StatType, ObjName, ObjType, Operation, OwnName, Statement);
-  };
+  });
   DoLogNextLine("Loading script...");
   parser.ParseScript(Lines, &scratch);
-  // The script's CONNECT or CREATE DATABASE settings; a script that names
-  // no database leaves the executor's, and one without a password keeps
-  // the executor's password.
-  const TConnectionOptions& given = parser.ConnectionOptions;
-  if (!given.DatabaseName.empty()) {
-    TConnectionOptions& o = *GetConnectionOptions();
-    const std::string password = o.Password;
-    o.Assign(&given);
-    if (given.Password.empty()) o.Password = password;
-  }
+  exec_support::TakeScriptConnection(*GetConnectionOptions(), parser.ConnectionOptions);
   GetIBServerOptions()->Assign(parser.GetServerOptions());
   Messages.AppendMessages(&parser.Messages);
   DoLogNextLine("Script loaded.");

@@ -184,26 +184,28 @@ TEST_F(IBExecOnFirebird, SetNamesIsASettingWithoutADatabaseCall) {
   EXPECT_TRUE(Errors.empty());
 }
 
-TEST(OtherServerExecutors, ConnectBeforeARunAndReportScriptsTheyCannotLoad) {
+TEST(OtherServerExecutors, ConnectBeforeARunAndMSSQLScriptsCannotBeLoaded) {
   TMySQLExec my;
   TMSSQLExec ms;
   EXPECT_EQ(my.DatabaseType, dbMySQL);
   EXPECT_EQ(ms.DatabaseType, dbMSSQL);
+  std::vector<std::string> errors;
+  ms.SetName("E");
+  ms.OnErrorMessage = [&](TObject*, const std::string& t) { errors.push_back(t); };
+  ms.Add("SELECT 1", stStatement);
+  rtl::TStringList lines;
+  lines.Add("CREATE TABLE T (ID INT);");
+  ms.ParseScript(&lines);
+  EXPECT_EQ(ms.GetStatementsCount(), 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "TMSSQLExec(E): MS SQL Server scripts cannot be loaded: the library has no MS SQL Server script "
+                       "parser yet.");
+  EXPECT_TRUE(ms.Messages.HasErrors());
+
   for (TSQLExec* e : std::initializer_list<TSQLExec*>{&my, &ms}) {
     SCOPED_TRACE(e->ClassName());
-    std::vector<std::string> errors;
-    e->SetName("E");
+    errors.clear();
     e->OnErrorMessage = [&](TObject*, const std::string& t) { errors.push_back(t); };
-    e->Add("SELECT 1", stStatement);
-    rtl::TStringList lines;
-    lines.Add("CREATE TABLE T (ID INT);");
-    e->ParseScript(&lines);
-    EXPECT_EQ(e->GetStatementsCount(), 0);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find(std::string(e->ClassName()) + "(E): "), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("scripts cannot be loaded"), std::string::npos) << errors[0];
-    EXPECT_TRUE(e->Messages.HasErrors());
-
     // A refused connection at the start of a run ends it with its own text.
     TXDSConnection c;
     c.SetDatabaseType(e->DatabaseType);
@@ -211,7 +213,6 @@ TEST(OtherServerExecutors, ConnectBeforeARunAndReportScriptsTheyCannotLoad) {
     c.GetConnectionOptions()->ConnectionString = "DRIVER={MariaDB Unicode};SERVER=127.0.0.1;PORT=1;UID=u;PWD=p";
     e->SetXDSConnection(&c);
     e->Add("CREATE TABLE T (ID INT)", stStatement);
-    errors.clear();
     EXPECT_FALSE(e->ExecuteScript());
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].find("127.0.0.1"), std::string::npos) << errors[0];

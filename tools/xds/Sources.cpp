@@ -12,6 +12,8 @@
 #include "extract/xdsIBDatabaseExtract.h"
 #include "extract/xdsIBSQLExec.h"
 #include "extract/xdsIBScriptExtract.h"
+#include "extract/xdsMySQLDatabaseExtract.h"
+#include "extract/xdsMySQLScriptExtract.h"
 #include "extract/xdsMSSQLExec.h"
 #include "extract/xdsMySQLExec.h"
 #include "platform/rtl/Text.h"
@@ -233,19 +235,29 @@ std::unique_ptr<TCustomExtract> MakeExtractor(const Source& S, TXDSCustomConnect
       return x;
     }
     case SourceKind::Script: {
-      if (S.DbType != dbInterBase) {
+      std::unique_ptr<TCustomScriptExtract> x;
+      if (S.DbType == dbInterBase)
+        x = std::make_unique<TIBScriptExtract>();
+      else if (S.DbType == dbMySQL)
+        x = std::make_unique<TMySQLScriptExtract>();
+      if (!x) {
         Error = "reading " + KindDisplayName(S.DbType) + " scripts is not available: the library has no " +
                 KindDisplayName(S.DbType) + " script parser yet";
         return nullptr;
       }
-      auto x = std::make_unique<TIBScriptExtract>();
       x->SetScriptFileName(S.Path);
       return x;
     }
-    case SourceKind::Odbc:
+    case SourceKind::Odbc: {
+      if (S.DbType == dbMySQL) {
+        auto x = std::make_unique<TMySQLDBExtract>();
+        x->SetXDSConnection(Connection);
+        return x;
+      }
       Error = "reading a live " + KindDisplayName(S.DbType) + " database is not available: the library has no " +
-              KindDisplayName(S.DbType) + " reader yet";
+              KindDisplayName(S.DbType) + " reader";
       return nullptr;
+    }
   }
   return nullptr;
 }
