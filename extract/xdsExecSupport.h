@@ -60,15 +60,18 @@ inline void ClearForLoad(TSQLExec& Exec) {
 
 // The parser of a load reports through the executor: errors through its
 // error path, log lines through its log (which masks passwords), progress
-// to its handler, statements to OnStatement; the script's name is the
-// executor's.
-template <class Parser, class Handler>
-void HandParserTo(TSQLExec& Exec, Parser& P, Handler OnStatement) {
-  P.OnErrorMessage = [&Exec](TObject*, const std::string& T) { Exec.DoErrorMessage(T); };
-  P.OnLogNextLine = [&Exec](TObject*, const std::string& T) { Exec.DoLogNextLine(T); };
-  P.OnProgressUpdate = Exec.OnProgressUpdate;
-  P.ScriptName = Exec.ScriptFileName;
-  P.OnStatement = std::move(OnStatement);
+// to its handler, statements to its HandleParserStatement; the script's
+// name is the executor's.
+template <class Exec, class Parser>
+void HandParserTo(Exec& E, Parser& P) {
+  P.OnErrorMessage = [&E](TObject*, const std::string& T) { E.DoErrorMessage(T); };
+  P.OnLogNextLine = [&E](TObject*, const std::string& T) { E.DoLogNextLine(T); };
+  P.OnProgressUpdate = E.OnProgressUpdate;
+  P.ScriptName = E.ScriptFileName;
+  P.OnStatement = [&E](TObject* Sender, const std::string& SQL, TStatType StatType, const std::string& ObjName,
+                       TDbObject ObjType, TDbOperation Operation, const std::string& OwnName, TStatement*& Statement) {
+    E.HandleParserStatement(Sender, SQL, StatType, ObjName, ObjType, Operation, OwnName, Statement);
+  };
 }
 
 // What a script's CONNECT, CREATE DATABASE or USE gave: its database, user

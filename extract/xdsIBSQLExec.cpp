@@ -403,12 +403,7 @@ void TIBSQLExec::ParseScript(rtl::TStringList* Lines) {
   TIBServerOptions& ib = *parser.GetServerOptions();
   ib.SQLServerVersion = GetIBServerOptions()->SQLServerVersion;
   ib.SQLDialect = 1;
-  exec_support::HandParserTo(*this, parser, [this](TObject* Sender, const std::string& SQL, TStatType StatType,
-                                                   const std::string& ObjName, TDbObject ObjType,
-                                                   TDbOperation Operation, const std::string& OwnName,
-                                                   TStatement*& Statement) {
-    HandleParserStatement(Sender, SQL, StatType, ObjName, ObjType, Operation, OwnName, Statement);
-  });
+  exec_support::HandParserTo(*this, parser);
   DoLogNextLine("Loading script...");
   parser.ParseScript(Lines, &scratch);
   exec_support::TakeScriptConnection(*GetConnectionOptions(), parser.ConnectionOptions);

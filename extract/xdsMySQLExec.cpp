@@ -15,12 +15,7 @@ void TMySQLExec::ParseScript(rtl::TStringList* Lines) {
   TObjs scratch;
   scratch.SetDatabaseType(dbMySQL);
   TMySQLParser parser;
-  exec_support::HandParserTo(*this, parser, [this](TObject* Sender, const std::string& SQL, TStatType StatType,
-                                                   const std::string& ObjName, TDbObject ObjType,
-                                                   TDbOperation Operation, const std::string& OwnName,
-                                                   TStatement*& Statement) {
-    HandleParserStatement(Sender, SQL, StatType, ObjName, ObjType, Operation, OwnName, Statement);
-  });
+  exec_support::HandParserTo(*this, parser);
   DoLogNextLine("Loading script...");
   parser.ParseScript(Lines, &scratch);
   exec_support::TakeScriptConnection(*GetConnectionOptions(), parser.ConnectionOptions);

@@ -1,6 +1,7 @@
 // Test support of the host program tests: runs build/.../tools/xds as a
 // process with extra environment variables and collects its exit status,
-// standard output and standard error.
+// standard output and standard error; reads rows of an embedded Firebird
+// database between two runs.
 #pragma once
 
 #include <fcntl.h>
@@ -10,8 +11,12 @@
 #include <unistd.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/connection/xdsDBEngine.h"
+#include "tests/extract/DataRig.h"
 
 extern char** environ;
 
@@ -104,6 +109,37 @@ inline HostResult RunHost(const std::vector<std::string>& Args, const std::map<s
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) r.Status = WEXITSTATUS(status);
+  return r;
+}
+
+// The result as a failure message shows it.
+inline std::string Joined(const HostResult& R) {
+  return "status " + std::to_string(R.Status) + "\n--- stdout\n" + R.Out + "--- stderr\n" + R.Err;
+}
+
+inline bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
+
+// The rows of a query on a Firebird database file, read on a connection of
+// this process that is closed again (no host process may hold the file).
+inline Rows FirebirdRows(const std::string& Path, const std::string& Sql) {
+  TXDSConnection c;
+  c.SetDatabaseType(dbInterBase);
+  c.SetConnectionType(cnIBX);
+  c.GetConnectionOptions()->DatabaseName = Path;
+  c.GetConnectionOptions()->UserName = "SYSDBA";
+  c.GetConnectionOptions()->Protocol = ptLocal;
+  c.SetConnected(true);
+  if (!c.GetConnected()) return {{"<not connected: " + Path + ">"}};
+  Db d{&c};
+  Rows r = d.Read(Sql);
+  c.SetConnected(false);
+  return r;
+}
+
+// The first value of each row.
+inline std::vector<std::string> FirebirdColumn(const std::string& Path, const std::string& Sql) {
+  std::vector<std::string> r;
+  for (const auto& row : FirebirdRows(Path, Sql)) r.push_back(row[0]);
   return r;
 }
 

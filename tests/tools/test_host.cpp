@@ -20,13 +20,9 @@ namespace xds {
 namespace {
 
 using test::HostResult;
+using test::Has;
+using test::Joined;
 using test::RunHost;
-
-std::string Joined(const HostResult& R) {
-  return "status " + std::to_string(R.Status) + "\n--- stdout\n" + R.Out + "--- stderr\n" + R.Err;
-}
-
-bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
 TEST(HostArguments, HelpUsageErrorsAndUnknownNames) {
   test::TempDir dir;
@@ -131,20 +127,7 @@ class HostData : public ::testing::Test {
                                         "INSERT INTO ITEMS VALUES (4, 'spring', 40)"});
   }
 
-  test::Rows Read(const std::string& Path, const std::string& SQL) {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.GetConnectionOptions()->DatabaseName = Path;
-    c.GetConnectionOptions()->UserName = "SYSDBA";
-    c.GetConnectionOptions()->Protocol = ptLocal;
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    test::Db d{&c};
-    test::Rows r = d.Read(SQL);
-    c.SetConnected(false);
-    return r;
-  }
+  static test::Rows Read(const std::string& Path, const std::string& SQL) { return test::FirebirdRows(Path, SQL); }
 
   test::FirebirdDir Dir;
   std::string Master, Target;

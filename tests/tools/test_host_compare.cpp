@@ -22,15 +22,11 @@ namespace xds {
 namespace {
 
 using test::HostResult;
+using test::Has;
+using test::Joined;
 using test::RunHost;
 
 const std::string kExamples = XDS_EXAMPLES_DIR;
-
-std::string Joined(const HostResult& R) {
-  return "status " + std::to_string(R.Status) + "\n--- stdout\n" + R.Out + "--- stderr\n" + R.Err;
-}
-
-bool Has(const std::string& Text, const std::string& Part) { return Text.find(Part) != std::string::npos; }
 
 std::string ReadFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -48,20 +44,8 @@ class HostCompare : public ::testing::Test {
     }
   }
 
-  std::vector<std::string> Column(const std::string& Path, const std::string& Sql) {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.GetConnectionOptions()->DatabaseName = Path;
-    c.GetConnectionOptions()->UserName = "SYSDBA";
-    c.GetConnectionOptions()->Protocol = ptLocal;
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    test::Db d{&c};
-    std::vector<std::string> r;
-    for (const auto& row : d.Read(Sql)) r.push_back(row[0]);
-    c.SetConnected(false);
-    return r;
+  static std::vector<std::string> Column(const std::string& Path, const std::string& Sql) {
+    return test::FirebirdColumn(Path, Sql);
   }
   std::vector<std::string> Relations(const std::string& Path) {
     return Column(Path, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "

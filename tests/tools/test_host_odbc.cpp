@@ -20,12 +20,10 @@ namespace xds {
 namespace {
 
 using test::HostResult;
+using test::Has;
+using test::Joined;
 using test::OdbcServer;
 using test::RunHost;
-
-std::string Joined(const HostResult& R) {
-  return "status " + std::to_string(R.Status) + "\n--- stdout\n" + R.Out + "--- stderr\n" + R.Err;
-}
 
 // The connection string without its PWD part.
 std::string WithoutPassword(const std::string& CS) {

@@ -75,6 +75,10 @@ std::string KindSetHelp() {
   return r;
 }
 
+std::string KindsAndVersionsHelp() {
+  return Wrap("Object kinds: " + KindSetHelp() + ".", 0) + "\n" + Wrap("Versions: " + VersionNames() + ".", 0) + "\n";
+}
+
 // --only and --skip into the set of object kinds.
 bool ObjectKinds(const ParsedArgs& A, TCmpObjSetType& Set, std::string& Error) {
   auto names = [&](const std::string& Option, auto Apply) {
@@ -333,7 +337,7 @@ int RunCompare(const std::vector<std::string>& Args) {
           "Writes the update script that turns TARGET into MASTER to standard output (or FILE); with --apply it\n"
           "then runs it on TARGET. Exit status: 0 nothing to change, 1 a script was written (and applied without\n"
           "an error), 2 an error.\n\n") +
-      kSourceHelp + Wrap("Object kinds: " + KindSetHelp() + ".", 0) + "\n" + Wrap("Versions: " + VersionNames() + ".", 0) + "\n";
+      kSourceHelp + KindsAndVersionsHelp();
   if (int r = Parse("compare", "[OPTIONS] MASTER TARGET", about, CompareSpecs(), Args, 2, 2, a); r >= 0) return r;
   Console con(a.Has("quiet"));
 
@@ -451,7 +455,7 @@ int RunCreate(const std::vector<std::string>& Args) {
   const std::string about = std::string(
                                 "Writes the creation script of one database or script to standard output (or FILE).\n"
                                 "Exit status: 0 written, 2 an error.\n\n") +
-                            kSourceHelp + Wrap("Object kinds: " + KindSetHelp() + ".", 0) + "\n" + Wrap("Versions: " + VersionNames() + ".", 0) + "\n";
+                            kSourceHelp + KindsAndVersionsHelp();
   if (int r = Parse("create", "[OPTIONS] SOURCE", about, specs, Args, 1, 1, a); r >= 0) return r;
   Console con(a.Has("quiet"));
   std::string error;
