@@ -343,7 +343,7 @@ bool TIBSQLExec::UpdateDescription() {
     q->GetParams()->Clear();
     if (UsesCommentOn()) {
       std::string text = rtl::Trim(st->Text.Text());
-      if (!rtl::StartsText("COMMENT", text) || rtl::PosText("COMMENT ON", text) != 1)
+      if (rtl::PosText("COMMENT ON", text) != 1)
         text = CommentOnStatement(st->ObjType, st->ObjName, st->OwnName, st->Description);
       if (text.empty()) throw rtl::Exception("No COMMENT ON statement for the description of " + st->GetCaption());
       q->SetParamCheck(false);
