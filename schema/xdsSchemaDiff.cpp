@@ -162,11 +162,13 @@ std::vector<TCompareStep> BuildOrder() {
       Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
       Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
       Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
-      AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
+      // Always: outside the compare set the constraint steps add only the
+      // paired constraints the script dropped (the foreign keys of a changed
+      // index, a default constraint of a changed column), so what the script
+      // drops comes back whatever the set holds.
+      Always(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
       Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
-      // Gated by the constraint kinds alone: a default constraint dropped
-      // because it changed comes back whatever the set holds for procedures.
-      AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
+      Always(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
       Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
       Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
       Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),
