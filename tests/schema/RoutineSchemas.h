@@ -357,6 +357,69 @@ inline void BuildPGChangedColumn(TObjs& O, bool Master) {
   b.Uses(trg, trgFn);
 }
 
+// The case of tests/fixtures/ddl/routines/pg_changed_domain.sql: d_qty
+// changes its check, default and NOT NULL; the target's d_old is gone in
+// the master. A column, a view and a function parameter typed by a domain
+// are linked to it, and so is what casts to it.
+inline void BuildPGChangedDomain(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  const std::string s = "public";
+  auto domain = [&O, &s](const std::string& Name) {
+    auto d = std::make_unique<TDmnData>(&O);
+    d->SetObjName(Name);
+    d->SetSchemaName(s);
+    d->TypeField->DataType = 1;
+    TDmnData* r = d.get();
+    O.AddObj(std::move(d));
+    return r;
+  };
+  TDmnData* qtyType = domain("d_qty");
+  TFldData& q = *qtyType->TypeField;
+  q.CheckName = Master ? "d_qty_positive" : "d_qty_check";
+  q.CheckText = Master ? " ((VALUE > 0))" : " ((VALUE >= 0))";
+  if (Master) {
+    q.DefaultValue = "1";
+    q.Nullable = false;
+  }
+  TDmnData* old = nullptr;
+  if (!Master) {
+    old = domain("d_old");
+    old->TypeField->CheckName = "d_old_check";
+    old->TypeField->CheckText = " ((VALUE > '-100'::integer))";
+  }
+  TTblData* items = b.Table("items", s);
+  b.Column(items, "id", 1, 0, false);
+  TFldData* qty = b.Column(items, "qty", dtDomainType);
+  qty->DomainName = "d_qty";
+  b.Column(items, "name", 14, 20);
+  b.Uses(qty, qtyType);
+  TViwData* vItems = b.View("v_items", "SELECT items.id,\r\n    items.qty\r\n   FROM items", {"id", "qty"}, s);
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(vItems, qtyType);
+  TViwData* vOld = b.View("v_old",
+                          std::string("SELECT items.id,\r\n    (items.qty)::") + (Master ? "integer" : "d_old") +
+                              " AS q\r\n   FROM items",
+                          {"id", "q"}, s);
+  b.Uses(vOld, items);
+  b.Uses(vOld, items, "id");
+  b.Uses(vOld, items, "qty");
+  if (old != nullptr) b.Uses(vOld, old);
+  auto twice = b.Routine("f_twice", " SELECT a * 2 ", true, s);
+  TFldData* a = b.Param(twice.get(), "a", dtDomainType, false, 1);
+  a->DomainName = "d_qty";
+  twice->ReturnTypeText = "integer";
+  twice->Language = "sql";
+  b.Uses(b.File(std::move(twice)), qtyType);
+  auto f = b.Routine("f_old", Master ? " SELECT a " : " SELECT a::d_old ", true, s);
+  b.Param(f.get(), "a", 1, false, 1);
+  f->ReturnTypeText = "integer";
+  f->Language = "sql";
+  TPrcData* fOld = b.File(std::move(f));
+  if (old != nullptr) b.Uses(fOld, old);
+}
+
 // Stands in for the column comparison of the column-alteration work while
 // a test runs: a column whose type text differs from its counterpart's is
 // altered after its users were neutralised, the way that work does it (the

@@ -24,7 +24,8 @@ using Builder = std::function<void(TObjs&, bool Master)>;
 
 // Compares the collections Build fills on the server kind; the statements
 // after the header as "caption | first line".
-Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes) {
+Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes,
+                 Lines* Whole = nullptr) {
   test::TypeChangePass pass;
   test::CompareRig rig(Kind);
   rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
@@ -45,6 +46,7 @@ Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = 
     if (s->Typ == stComment || s->Typ == stSet || s->Typ == stConnect || s->Typ == stSetNames || s->Typ == stSqlDialect)
       continue;
     r.push_back(s->GetCaption() + " | " + s->Text.Strings(0));
+    if (Whole != nullptr) Whole->push_back(s->Text.Text());
   }
   return r;
 }
@@ -124,6 +126,30 @@ TEST(RoutineSteps, AReDeclaredExternalFunctionEmptiesItsProcedureAndDropsItsComp
     if (all) expected.insert(expected.end(), positions.begin(), positions.end());
     const Lines s = Statements(dbInterBase, test::BuildFbChangedUdf, set);
     EXPECT_EQ(s, expected) << Joined(s);
+  }
+}
+
+TEST(RoutineSteps, PostgreSQLAltersAChangedDomainInPlaceAndDropsWhatADroppedOneTakesWithIt) {
+  // What uses d_qty stays; the view that casts to d_old goes before it and
+  // comes back as the master has it, the function whose body casts to it is
+  // emptied first and then given the master's body, also when only domains
+  // are compared (its own body would name the dropped domain).
+  for (const TCmpObjSetType& set : {AllCmpObjTypes, TCmpObjSetType{coDomain}}) {
+    Lines whole;
+    const Lines s = Statements(dbPostgreSQL, test::BuildPGChangedDomain, set, &whole);
+    EXPECT_EQ(s, (Lines{"d_qty: alter | ALTER DOMAIN public.d_qty SET DEFAULT 1",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty SET NOT NULL",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty DROP CONSTRAINT d_qty_check",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty ADD CONSTRAINT d_qty_positive CHECK ((VALUE > 0))",
+                        "v_old: drop | DROP VIEW public.v_old",
+                        "f_old: empty body | CREATE OR REPLACE FUNCTION public.f_old(IN a integer)",
+                        "d_old: drop | DROP DOMAIN public.d_old", "v_old: create | CREATE VIEW public.v_old(",
+                        std::string("f_old: ") + (set.Contains(coProcedure) ? "alter" : "restore body") +
+                            " | CREATE OR REPLACE FUNCTION public.f_old(IN a integer)"}))
+        << Joined(s);
+    ASSERT_EQ(whole.size(), s.size());
+    EXPECT_EQ(whole[7].find("d_old"), std::string::npos) << whole[7];
+    EXPECT_EQ(whole[8].find("d_old"), std::string::npos) << whole[8];
   }
 }
 
