@@ -58,21 +58,27 @@ TDescriptionSQLFunc DescriptionSQLRoutine() { return DescriptionRoutine(); }
 TDbObj::TDbObj(TCustomObjs* AObjs) : Objs(AObjs) {}
 
 TDbObj::~TDbObj() {
-  // Mirrored links: every peer forgets its links to this object.
-  for (int i = 0; i < UseOf.Count(); ++i) {
-    TDbObj* peer = UseOfLink(i)->LinkedObj;
-    if (peer != nullptr && peer != this) peer->DropLinksTo(this);
-  }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDbObj* peer = UseInLink(i)->LinkedObj;
-    if (peer != nullptr && peer != this) peer->DropLinksTo(this);
-  }
+  // Every peer forgets its links to this object: each link of a pair takes
+  // its mirror with it; for a link made by hand the peer is searched.
+  std::vector<TDbObj*> searched;
+  for (TStringList* mine : {&UseOf, &UseIn})
+    for (int i = 0; i < mine->Count(); ++i) {
+      TDependObj* link = static_cast<TDependObj*>(mine->Objects(i));
+      TDbObj* peer = link->LinkedObj;
+      if (link->Mirror == nullptr && peer != nullptr && peer != this &&
+          std::find(searched.begin(), searched.end(), peer) == searched.end())
+        searched.push_back(peer);
+    }
   UseIn.Clear();
   UseOf.Clear();
+  for (TDbObj* peer : searched) peer->DropLinksTo(this);
   // Counterpart references in both directions.
-  for (TDbObj* r : FRefBy)
-    if (r->FRefObj == this) r->FRefObj = nullptr;
-  FRefBy.clear();
+  if (FRefBy1 != nullptr && FRefBy1->FRefObj == this) FRefBy1->FRefObj = nullptr;
+  if (FRefByMore)
+    for (TDbObj* r : *FRefByMore)
+      if (r->FRefObj == this) r->FRefObj = nullptr;
+  FRefBy1 = nullptr;
+  FRefByMore.reset();
   SetRefObj(nullptr);
   FObjName.clear();
 }
@@ -83,17 +89,53 @@ void TDbObj::DropLinksTo(const TDbObj* Peer) {
       if (static_cast<TDependObj*>(l->Objects(i))->LinkedObj == Peer) l->Delete(i);
 }
 
+void TDbObj::CutLinksToGoing() {
+  for (TStringList* l : {&UseIn, &UseOf})
+    for (int i = 0; i < l->Count(); ++i) {
+      auto* link = static_cast<TDependObj*>(l->Objects(i));
+      if (link->LinkedObj != nullptr && link->LinkedObj->FGoing) {
+        link->LinkedObj = nullptr;
+        link->Mirror = nullptr;
+      }
+    }
+}
+
+bool TDbObj::DeleteLink(TDependObj* Link) {
+  // The list it belongs in first: a long list keeps an object map that a
+  // search of the wrong list would build for nothing.
+  TStringList* const lists[] = {Link->InUseOf ? &UseOf : &UseIn, Link->InUseOf ? &UseIn : &UseOf};
+  for (TStringList* l : lists) {
+    const int i = l->IndexOfObject(Link);
+    if (i >= 0) {
+      l->Delete(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 TDependObj* TDbObj::UseInLink(int Index) const { return static_cast<TDependObj*>(UseIn.Objects(Index)); }
 TDependObj* TDbObj::UseOfLink(int Index) const { return static_cast<TDependObj*>(UseOf.Objects(Index)); }
 
 void TDbObj::SetRefObj(TDbObj* Value) {
   if (FRefObj == Value) return;
-  if (FRefObj != nullptr) {
-    auto& v = FRefObj->FRefBy;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (TDbObj* old = FRefObj) {
+    if (old->FRefBy1 == this) {
+      old->FRefBy1 = nullptr;
+    } else if (old->FRefByMore) {
+      auto& v = *old->FRefByMore;
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
   }
   FRefObj = Value;
-  if (Value != nullptr) Value->FRefBy.push_back(this);
+  if (Value == nullptr) return;
+  // Mostly one object refers to another: no allocation for the first.
+  if (Value->FRefBy1 == nullptr) {
+    Value->FRefBy1 = this;
+  } else {
+    if (!Value->FRefByMore) Value->FRefByMore = std::make_unique<std::vector<TDbObj*>>();
+    Value->FRefByMore->push_back(this);
+  }
 }
 
 void TDbObj::SetObjCreated(bool Value) {
@@ -121,6 +163,12 @@ TDatabaseType TDbObj::GetDatabaseType() const {
   if (Objs == nullptr) return dbAbstract;
   if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return Objs->GetCounterpart()->GetDatabaseType();
   return Objs->GetDatabaseType();
+}
+
+const TCustomObjs* TDbObj::GetEffectiveObjs() const {
+  if (Objs == nullptr) return nullptr;
+  if (Objs->UseTargetDialect && Objs->GetCounterpart() != nullptr) return Objs->GetCounterpart();
+  return Objs;
 }
 
 TIBServerOptions* TDbObj::GetIBServerOptions() const {
@@ -287,6 +335,16 @@ void TDbObj::EmitCreate() {
     ~Guard() { f = false; }
   } guard{FInCreateWalk};
 
+  // A column of a table that is not created comes with its CREATE TABLE:
+  // the table is created instead, and no ADD is written for a missing table.
+  if (FObjType == dboField && !GetObjCreated()) {
+    TDbObj* owner = GetOwnerObject();
+    if (owner != nullptr && owner->GetObjType() == dboTable && !owner->GetObjCreated()) {
+      owner->EmitCreate();
+      if (GetObjCreated() || !owner->GetObjCreated()) return;
+    }
+  }
+
   BeforeCreate();
   TCustomSQLExec* exec = GetSQLExec();
   TDatabaseType kind = GetDatabaseType();
@@ -356,9 +414,18 @@ void TDbObj::BeforeCreate() {
     if (used->GetObjCreated()) continue;
 
     if (used->IsTableColumn()) {
+      // Its table first when that is missing (the column's own walk does it).
       link->Active = false;
       if (FObjType == dboTable && used->GetOwnerObject() == this) continue;
       if (!used->GetObjCreated()) used->EmitCreate();
+      continue;
+    }
+    if (used->GetObjType() == dboField && used->GetOwnerObject() != nullptr &&
+        used->GetOwnerObject()->GetObjType() == dboView) {
+      // A view used through one of its columns is created first.
+      link->Active = false;
+      TDbObj* view = used->GetOwnerObject();
+      if (view != this && !view->GetObjCreated()) view->EmitCreate();
       continue;
     }
     if (FObjType == dboTrigger && used->GetObjType() == dboView) {
@@ -431,18 +498,60 @@ void TDbObj::BeforeDrop() {
     for (int i = 0; i < UseIn.Count(); ++i)
       if (UseIn.Strings(i) == table) UseInLink(i)->Active = false;
   }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+  NeutraliseUsers(UseIn, nullptr);
+  if (FObjType == dboProcedure) {
+    std::string empty = EmptyBodyText();
+    if (Body != empty) Body = empty;
+    ActivateLinks(UseOf, false);
+  }
+  DropUsers(UseIn, nullptr);
+  // What uses only a column of a dropped table goes first as well (a view
+  // reading the column, a key of another table referring to it), so that
+  // the server accepts the DROP TABLE.
+  if (FObjType == dboTable) {
+    std::vector<TDbObj*> cols;
+    GetParts(cols);
+    for (TDbObj* c : cols) {
+      NeutraliseUsers(c->UseIn, this);
+      DropUsers(c->UseIn, this);
+    }
+  }
+}
+
+// The user a link of Users stands for while Table (when set) is dropped:
+// null for what goes with the table itself; a view column stands for its view.
+TDbObj* TDbObj::UserToNeutralise(TDependObj* Link, const TDbObj* Table) const {
+  TDbObj* user = Link->LinkedObj;
+  if (user == nullptr || user == this || Table == nullptr) return user;
+  if (user == Table || user->GetOwnerObject() == Table) return nullptr;
+  switch (user->GetKindList()) {
+    case klIdx:
+    case klCtr:
+    case klTrg:
+      if (user->GetTableName() == Table->GetObjName()) return nullptr;
+      break;
+    default: break;
+  }
+  if (user->GetObjType() == dboField && user->GetOwnerObject() != nullptr &&
+      user->GetOwnerObject()->GetObjType() == dboView)
+    return user->GetOwnerObject();
+  return user;
+}
+
+void TDbObj::NeutraliseUsers(TStringList& Users, const TDbObj* Table) {
+  TCustomSQLExec* exec = GetSQLExec();
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (user == nullptr) continue;
     if (user->GetObjType() == dboView && user->GetObjCreated())
       link->Active = true;
     else if (!user->GetObjCreated())
       link->Active = false;
   }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (!link->Active || user == nullptr || user == this) continue;
     if (user->FInDropWalk) {
       link->Active = false;  // an outer walk is dropping it already
@@ -452,7 +561,7 @@ void TDbObj::BeforeDrop() {
     if (k == dboProcedure) {
       link->Active = false;
       if (user->GetDatabaseType() != dbSybaseASE && user->Body != user->EmptyBodyText()) user->EmptyBody(true);
-    } else if (FObjType == dboView && k == dboField && !user->Body.empty()) {
+    } else if ((FObjType == dboView || Table != nullptr) && k == dboField && !user->Body.empty()) {
       link->Active = false;
       user->EmitDrop();
     } else if (k == dboView) {
@@ -474,20 +583,38 @@ void TDbObj::BeforeDrop() {
       user->SetObjCreated(false);
     }
   }
-  if (FObjType == dboProcedure) {
-    std::string empty = EmptyBodyText();
-    if (Body != empty) Body = empty;
-    ActivateLinks(UseOf, false);
-  }
-  for (int i = 0; i < UseIn.Count(); ++i) {
-    TDependObj* link = UseInLink(i);
-    TDbObj* user = link->LinkedObj;
+}
+
+void TDbObj::DropUsers(TStringList& Users, const TDbObj* Table) {
+  for (int i = 0; i < Users.Count(); ++i) {
+    TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
+    TDbObj* user = UserToNeutralise(link, Table);
     if (!link->Active || user == nullptr || user == this) continue;
     if (user->GetObjCreated() && user->GetObjType() != dboField) {
       link->Active = false;
       user->EmitDrop();
     }
   }
+}
+
+bool JudgedByTable(const TDbObj& Obj) {
+  switch (Obj.GetKindList()) {
+    case klIdx:
+    case klCtr: return true;
+    case klTrg: {
+      const std::string t = Obj.GetTableName();
+      return !t.empty() && t != "DATABASE" && t != "ALL SERVER";
+    }
+    default: return Obj.GetObjType() == dboField;
+  }
+}
+
+TDependObj::~TDependObj() {
+  TDependObj* mirror = Mirror;
+  if (mirror == nullptr) return;
+  Mirror = nullptr;
+  mirror->Mirror = nullptr;
+  if (LinkedObj != nullptr) LinkedObj->DeleteLink(mirror);
 }
 
 std::string TDependObj::GetCaption() const { return LinkedObj != nullptr ? LinkedObj->GetCaption() : GetObjName(); }

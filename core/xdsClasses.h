@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/xdsDBOptions.h"
@@ -172,6 +173,11 @@ class TDbObj : public rtl::TObject {
   virtual void SetRestorableBody(const std::string& /*Value*/) {}
   // Grants: merges this grant into Existing when the merge rule applies.
   virtual bool MergeGrantInto(TDbObj& /*Existing*/) { return false; }
+  // Grants: equal for two grants that MergeGrantInto may merge (empty: any
+  // grant may be merged with any, and MergeGrant tries them all).
+  virtual std::string GetMergeKey() const { return std::string(); }
+  // Constraints: the table a foreign key refers to.
+  virtual std::string GetRefTableName() const { return std::string(); }
 
   // --- non-virtual operations ---
   const std::string& GetObjName() const { return FObjName; }
@@ -194,6 +200,9 @@ class TDbObj : public rtl::TObject {
   TCustomSQLExec* GetSQLExec() const;
   // Effective server kind: the counterpart's while UseTargetDialect is set.
   TDatabaseType GetDatabaseType() const;
+  // The collection whose settings the object writes with: the counterpart
+  // while UseTargetDialect is set, else its own; null without a collection.
+  const TCustomObjs* GetEffectiveObjs() const;
   TIBServerOptions* GetIBServerOptions() const;
 
   // Link entries of the two lists.
@@ -207,29 +216,57 @@ class TDbObj : public rtl::TObject {
   friend class TCustomObjs;
   bool IsTableColumn() const;
   void ActivateLinks(rtl::TStringList& List, bool Value);
+  // The before-drop rules over the users in Users; with Table set, Users are
+  // the users of a column of that dropped table (what goes with the table
+  // itself is passed over).
+  TDbObj* UserToNeutralise(TDependObj* Link, const TDbObj* Table) const;
+  void NeutraliseUsers(rtl::TStringList& Users, const TDbObj* Table);
+  void DropUsers(rtl::TStringList& Users, const TDbObj* Table);
   void DropLinksTo(const TDbObj* Peer);
+  // Removes (and frees) the link from this object's lists; false when absent.
+  bool DeleteLink(TDependObj* Link);
+  friend class TDependObj;
 
   TDbObj* FRefObj = nullptr;
-  std::vector<TDbObj*> FRefBy;  // objects whose counterpart is this one
+  // The objects whose counterpart is this one: the first, then the others.
+  TDbObj* FRefBy1 = nullptr;
+  std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
   bool FObjCreated = true;
   std::string FObjName;
   std::string FSchemaName;
   bool FInCreateWalk = false;
   bool FInDropWalk = false;
+  bool FGoing = false;  // freed with its collection: links to it are cut first
+  // Unpairs the links to objects marked going (both halves are cut, each by
+  // its own object), so neither frees the other's half.
+  void CutLinksToGoing();
 };
+
+// True for the objects that the name masks and the accept events judge by
+// their table (with the kind dboTable): indexes, constraints, columns and the
+// triggers of a table or view (not the "DATABASE" and "ALL SERVER" ones).
+bool JudgedByTable(const TDbObj& Obj);
 
 // One dependency link: in a UseIn list the user, in a UseOf list the used
 // object. ObjName and ObjType are those of the linked object.
 class TDependObj : public TDbObj {
  public:
   TDependObj() { FObjType = dboDepend; }
+  // A link of a pair takes its mirror with it: the peer loses the other half.
+  ~TDependObj() override;
   const char* ClassName() const override { return "TDependObj"; }
   std::string GetCaption() const override;
 
   TDbObj* LinkedObj = nullptr;  // not owned
   bool Active = true;
+  bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
   std::int32_t SourceColumn = -1;
   std::int32_t SourceLine = -1;
+  // The other half of the pair AddDependency makes (the used object's UseIn
+  // entry for a UseOf entry, and the other way round), held by LinkedObj;
+  // null for a link made by hand. Removing either half removes the pair, so
+  // the peer's lists are never searched for it.
+  TDependObj* Mirror = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -286,11 +323,16 @@ class TCustomObjs : public rtl::TObject {
   // object (filter, IBE$ name, unknown class) is freed when FreeRejected,
   // else left in Obj; a duplicate key always leaves it in Obj.
   bool AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected = true);
-  // Same; whatever is not filed is freed.
+  // Same contract: what is not filed stays in Obj (a temporary frees it).
   bool AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected = true);
   bool AcceptDbObj(TDbObj* Obj);
   // Merges a grant into an equal one or files it. Returns the grant when it
-  // was filed; null when merged or when its key was taken (it is freed then).
+  // was filed; null when merged or when its key was taken (it is freed then;
+  // a taken key is reported as a warning of the filling extractor and a log
+  // line). The grants that may take it are found by merge key, kept beside
+  // the list (rebuilt when the list changes other than by AddObj and
+  // MergeGrant): after changing the object, grantee, kinds or option of a
+  // filed grant, call RekeyGrants before merging more.
   TDbObj* MergeGrant(std::unique_ptr<TDbObj> Grant);
   void RekeyGrants();
 
@@ -314,19 +356,51 @@ class TCustomObjs : public rtl::TObject {
   TDatabaseType GetDatabaseType() const { return FDatabaseType; }
   // Sets the kind and the case rule of the lists.
   void SetDatabaseType(TDatabaseType Value);
+  // The case rule of the kind lists for the kind and, for MS SQL Server, its
+  // CaseSensitiveIdentifiers option; AddObj and MergeGrant apply it first.
+  void ApplyCaseRule();
 
   void DoLogNextLine(const std::string& Text);
   void DoErrorMessage(const std::string& Text);
+
+  // The objects of a kind list whose table (GetTableName; with Referenced,
+  // also whose referenced table, GetRefTableName) is named Table, compared
+  // without regard to case, in list order: what a step that works on one
+  // table narrows by its own rule instead of walking the whole list.
+  // Kept beside the list and rebuilt when the list changes other than by
+  // AddObj; an object whose table name changes while it is filed is seen
+  // after InvalidateIndexes (SaveDefinitions of the concrete collection and
+  // Clear call it).
+  std::vector<TDbObj*> ObjectsOfTable(TKindList Kind, const std::string& Table, bool Referenced = false);
+  void InvalidateIndexes();
 
  protected:
   // Frees the objects of every list (in the fixed freeing order).
   void FreeObjects();
 
  private:
+  // Objects by the hash of a name, beside one list; valid while the list's
+  // change count is the one recorded.
+  struct TNameIndex {
+    std::unordered_multimap<std::uint64_t, TDbObj*> Own, Referenced;
+    std::uint32_t Changes = 0;
+    bool Built = false;
+  };
+  void BuildTableIndex(TKindList Kind);
+  void BuildGrantIndex();
+  // After AddObj filed Obj in list Kind whose change count was Before.
+  void NoteFiled(TKindList Kind, TDbObj* Obj, std::uint32_t Before);
+  // Sorts objects of a list into its order.
+  void InListOrder(TKindList Kind, std::vector<TDbObj*>& Objs) const;
+
+  std::array<TNameIndex, KindListCount> FTableIndex;
+  TNameIndex FGrantIndex;  // grants by merge key (Own)
   TCustomObjs* FCounterpart = nullptr;
   std::vector<TCustomObjs*> FCounterpartOf;  // collections whose counterpart is this one
   TDatabaseType FDatabaseType = dbAbstract;
   std::uint8_t FCompareRole = crUnknownRole;
+  bool FCaseRuleApplied = false;  // the lists follow FCaseInsensitive
+  bool FCaseInsensitive = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -513,6 +587,9 @@ class TCustomExtract : public rtl::TComponent {
   bool IsIncluded(const std::string& Name) const;
   bool IsExcluded(const std::string& Name) const;
   bool AcceptObj(const std::string& Name, TDbObject Kind);
+  // AcceptObj with the object's name and kind, or with its table's name and
+  // dboTable for what is judged by its table (JudgedByTable).
+  bool AcceptObjOf(const TDbObj& Obj);
   bool AcceptDbObj(TDbObj* Obj);
   // The collection's accept hook.
   void DoAcceptDbObj(TCustomObjs* Sender, TDbObj* Obj, bool& Accept);

@@ -327,6 +327,11 @@ bool TCustomExtract::AcceptObj(const std::string& Name, TDbObject Kind) {
   return accept;
 }
 
+bool TCustomExtract::AcceptObjOf(const TDbObj& Obj) {
+  if (JudgedByTable(Obj)) return AcceptObj(Obj.GetTableName(), dboTable);
+  return AcceptObj(Obj.GetObjName(), Obj.GetObjType());
+}
+
 bool TCustomExtract::AcceptDbObj(TDbObj* Obj) {
   if (Obj == nullptr) return false;
   if (OnAccept_Obj) {
@@ -334,6 +339,7 @@ bool TCustomExtract::AcceptDbObj(TDbObj* Obj) {
     OnAccept_Obj(this, Obj, accept);
     return accept;
   }
+  if (JudgedByTable(*Obj)) return AcceptObj(Obj->GetTableName(), dboTable);
   TDbObject kind;
   switch (Obj->GetKindList()) {
     case klDmn: kind = dboDomain; break;
@@ -355,9 +361,6 @@ bool TCustomExtract::AcceptDbObj(TDbObj* Obj) {
     case klCnv: kind = dboConversion; break;
     case klEvt: kind = dboEvent; break;
     case klClt: kind = dboCollation; break;
-    case klIdx:
-    case klCtr:
-      return AcceptObj(Obj->GetTableName(), dboTable);
     default:
       return true;
   }
@@ -368,7 +371,7 @@ void TCustomExtract::DoAcceptDbObj(TCustomObjs* /*Sender*/, TDbObj* Obj, bool& A
 
 bool TCustomExtract::AddExtractedObj(std::unique_ptr<TDbObj> Obj) {
   if (!Obj) return false;
-  if (!AcceptObj(Obj->GetObjName(), Obj->GetObjType())) return false;
+  if (!AcceptObjOf(*Obj)) return false;
   TCustomObjs* objs = FDBStructure != nullptr ? FDBStructure->GetObjs() : nullptr;
   if (objs == nullptr) {
     DoErrorMessage(std::string(ClassName()) + ": DBStructure property not assigned.");

@@ -9,6 +9,22 @@ namespace xds {
 using rtl::TStringList;
 
 namespace {
+// FNV-1a over the name with A-Z folded: equal for names that differ in case.
+std::uint64_t NameHash(const std::string& Name) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c : Name) {
+    const unsigned char u = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    h = (h ^ u) * 1099511628211ull;
+  }
+  return h;
+}
+
+std::uint64_t KeyHash(const std::string& Key) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c : Key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
 // Lists whose case rule follows the server kind; the others stay case-sensitive.
 constexpr TKindList kCaseFollowsKind[] = {klDmn, klUdf, klTrg, klPrc, klTbl, klExc, klGnr, klIdx,
                                           klViw, klRol, klGnt, klCtr, klPrk, klFrk, klUnq, klChk,
@@ -53,6 +69,19 @@ void TCustomObjs::SetCounterpart(TCustomObjs* Value) {
 }
 
 void TCustomObjs::FreeObjects() {
+  // The links between two objects that both go are cut first: freeing then
+  // touches no peer that goes too, and a list used by thousands is not
+  // searched once per user.
+  std::vector<TDbObj*> going;
+  for (TStringList& l : FLists)
+    for (int i = 0; i < l.Count(); ++i) {
+      auto* o = static_cast<TDbObj*>(l.Objects(i));
+      if (o == nullptr) continue;
+      going.push_back(o);
+      o->GetParts(going);
+    }
+  for (TDbObj* o : going) o->FGoing = true;
+  for (TDbObj* o : going) o->CutLinksToGoing();
   for (TKindList k : kFreeOrder) {
     TStringList& l = List(k);
     // Detach each entry before freeing it, so no list ever holds a freed object.
@@ -65,6 +94,7 @@ void TCustomObjs::FreeObjects() {
 
 void TCustomObjs::Clear() {
   FreeObjects();
+  InvalidateIndexes();
   MetaData.Clear();
   IBServerOptions.GetIBDatabaseOptions()->Clear();
   MSSQLServerOptions.GetMSSQLDatabaseOptions()->Clear();
@@ -75,14 +105,27 @@ void TCustomObjs::Clear() {
 
 void TCustomObjs::SetDatabaseType(TDatabaseType Value) {
   FDatabaseType = Value;
-  bool insensitive = Value == dbSybaseASA || Value == dbMSSQL || Value == dbSybaseASE;
+  ApplyCaseRule();
+  InvalidateIndexes();  // keys and table names may read the kind
+}
+
+void TCustomObjs::ApplyCaseRule() {
+  // MS SQL Server names ignore case unless the database's identifiers are
+  // case-sensitive; then names that differ in case are different objects.
+  const bool insensitive =
+      FDatabaseType == dbSybaseASA || FDatabaseType == dbSybaseASE ||
+      (FDatabaseType == dbMSSQL && !MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers);
+  if (FCaseRuleApplied && FCaseInsensitive == insensitive && List(kCaseFollowsKind[0]).GetCaseSensitive() == !insensitive)
+    return;
   for (TKindList k : kCaseFollowsKind) List(k).SetCaseSensitive(!insensitive);
+  FCaseRuleApplied = true;
+  FCaseInsensitive = insensitive;
 }
 
 bool TCustomObjs::AcceptDbObj(TDbObj* Obj) {
   bool accept = true;
   if (Structure != nullptr && Structure->Extractor != nullptr)
-    accept = Structure->Extractor->AcceptObj(Obj->GetObjName(), Obj->GetObjType());
+    accept = Structure->Extractor->AcceptObjOf(*Obj);
   if (AcceptHook) AcceptHook(this, Obj, accept);
   return accept;
 }
@@ -97,6 +140,7 @@ bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected) {
   if (FDatabaseType == dbInterBase && IBServerOptions.GetIBCompareOptions()->IgnoreIBEObjects &&
       Obj->GetObjName().rfind("IBE$", 0) == 0)
     return refuse();
+  ApplyCaseRule();
   TKindList k = Obj->GetKindList();
   if (k == klNone) {
     DoErrorMessage(std::string("Unknown DbObject to add (") + Obj->ClassName() + ")");
@@ -106,24 +150,137 @@ bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>& Obj, bool FreeRejected) {
   TStringList& l = List(k);
   int idx = 0;
   if (l.Find(key, idx)) return false;  // the first one stays; the caller keeps this one
-  l.AddObject(key, Obj.release());
+  const std::uint32_t before = l.ChangeCount();
+  TDbObj* o = Obj.release();
+  l.AddObject(key, o);
+  NoteFiled(k, o, before);
   return true;
 }
 
+// --- indexes beside the lists ------------------------------------------------
+
+void TCustomObjs::InvalidateIndexes() {
+  for (TNameIndex& ix : FTableIndex) {
+    ix.Own.clear();
+    ix.Referenced.clear();
+    ix.Built = false;
+  }
+  FGrantIndex.Own.clear();
+  FGrantIndex.Built = false;
+}
+
+void TCustomObjs::BuildTableIndex(TKindList Kind) {
+  TNameIndex& ix = FTableIndex[static_cast<size_t>(Kind)];
+  const TStringList& l = List(Kind);
+  ix.Own.clear();
+  ix.Referenced.clear();
+  ix.Own.reserve(static_cast<size_t>(l.Count()));
+  for (int i = 0; i < l.Count(); ++i) {
+    auto* o = static_cast<TDbObj*>(l.Objects(i));
+    if (o == nullptr) continue;
+    const std::string t = o->GetTableName();
+    if (!t.empty()) ix.Own.emplace(NameHash(t), o);
+    const std::string r = o->GetRefTableName();
+    if (!r.empty()) ix.Referenced.emplace(NameHash(r), o);
+  }
+  ix.Changes = l.ChangeCount();
+  ix.Built = true;
+}
+
+void TCustomObjs::BuildGrantIndex() {
+  FGrantIndex.Own.clear();
+  FGrantIndex.Own.reserve(static_cast<size_t>(Gnt.Count()));
+  for (int i = 0; i < Gnt.Count(); ++i) {
+    auto* o = static_cast<TDbObj*>(Gnt.Objects(i));
+    if (o == nullptr) continue;
+    const std::string k = o->GetMergeKey();
+    if (!k.empty()) FGrantIndex.Own.emplace(KeyHash(k), o);
+  }
+  FGrantIndex.Changes = Gnt.ChangeCount();
+  FGrantIndex.Built = true;
+}
+
+void TCustomObjs::NoteFiled(TKindList Kind, TDbObj* Obj, std::uint32_t Before) {
+  const std::uint32_t now = List(Kind).ChangeCount();
+  TNameIndex& ix = FTableIndex[static_cast<size_t>(Kind)];
+  if (ix.Built && ix.Changes == Before) {
+    const std::string t = Obj->GetTableName();
+    if (!t.empty()) ix.Own.emplace(NameHash(t), Obj);
+    const std::string r = Obj->GetRefTableName();
+    if (!r.empty()) ix.Referenced.emplace(NameHash(r), Obj);
+    ix.Changes = now;
+  }
+  if (Kind == klGnt && FGrantIndex.Built && FGrantIndex.Changes == Before) {
+    const std::string k = Obj->GetMergeKey();
+    if (!k.empty()) FGrantIndex.Own.emplace(KeyHash(k), Obj);
+    FGrantIndex.Changes = now;
+  }
+}
+
+void TCustomObjs::InListOrder(TKindList Kind, std::vector<TDbObj*>& Objs) const {
+  if (Objs.size() < 2) return;
+  const TStringList& l = List(Kind);
+  std::vector<std::pair<int, TDbObj*>> at;
+  at.reserve(Objs.size());
+  for (TDbObj* o : Objs) at.emplace_back(l.IndexOfObject(o), o);
+  std::sort(at.begin(), at.end());
+  for (size_t i = 0; i < at.size(); ++i) Objs[i] = at[i].second;
+}
+
+std::vector<TDbObj*> TCustomObjs::ObjectsOfTable(TKindList Kind, const std::string& Table, bool Referenced) {
+  std::vector<TDbObj*> r;
+  if (Kind == klNone || Table.empty()) return r;
+  TNameIndex& ix = FTableIndex[static_cast<size_t>(Kind)];
+  if (!ix.Built || ix.Changes != List(Kind).ChangeCount()) BuildTableIndex(Kind);
+  const std::uint64_t h = NameHash(Table);
+  // The hash finds the candidates; the names as they are now decide.
+  for (auto [it, end] = ix.Own.equal_range(h); it != end; ++it)
+    if (rtl::SameText(it->second->GetTableName(), Table)) r.push_back(it->second);
+  if (Referenced)
+    for (auto [it, end] = ix.Referenced.equal_range(h); it != end; ++it)
+      if (rtl::SameText(it->second->GetRefTableName(), Table) &&
+          std::find(r.begin(), r.end(), it->second) == r.end())
+        r.push_back(it->second);
+  InListOrder(Kind, r);
+  return r;
+}
+
 bool TCustomObjs::AddObj(std::unique_ptr<TDbObj>&& Obj, bool FreeRejected) {
-  std::unique_ptr<TDbObj> o = std::move(Obj);
-  return AddObj(o, FreeRejected);
+  // Obj itself, not a moved copy: a duplicate stays with the caller's pointer.
+  return AddObj(Obj, FreeRejected);
 }
 
 TDbObj* TCustomObjs::MergeGrant(std::unique_ptr<TDbObj> Grant) {
   if (!Grant) return nullptr;
-  for (int i = 0; i < Gnt.Count(); ++i)
-    if (Grant->MergeGrantInto(*static_cast<TDbObj*>(Gnt.Objects(i)))) return nullptr;
+  ApplyCaseRule();
+  const std::string mergeKey = Grant->GetMergeKey();
+  if (mergeKey.empty()) {
+    for (int i = 0; i < Gnt.Count(); ++i)
+      if (Grant->MergeGrantInto(*static_cast<TDbObj*>(Gnt.Objects(i)))) return nullptr;
+  } else {
+    // Only grants of the same merge key can take it, the first in list order.
+    if (!FGrantIndex.Built || FGrantIndex.Changes != Gnt.ChangeCount()) BuildGrantIndex();
+    std::vector<TDbObj*> candidates;
+    for (auto [it, end] = FGrantIndex.Own.equal_range(KeyHash(mergeKey)); it != end; ++it)
+      if (it->second->GetMergeKey() == mergeKey) candidates.push_back(it->second);
+    InListOrder(klGnt, candidates);
+    for (TDbObj* e : candidates)
+      if (Grant->MergeGrantInto(*e)) return nullptr;
+  }
   std::string key = Grant->GetKeyName();
   int idx = 0;
-  if (Gnt.Find(key, idx)) return nullptr;  // key taken: neither merged nor filed
+  if (Gnt.Find(key, idx)) {
+    // Key taken (names that fold to one, say): neither merged nor filed, and said so.
+    const std::string text = "Grant " + key + ": another grant has the same key; this one is left out";
+    if (Structure != nullptr && Structure->Extractor != nullptr)
+      Structure->Extractor->GetMessages()->AddMessage(text, mkWarning);
+    DoLogNextLine(text);
+    return nullptr;
+  }
+  const std::uint32_t before = Gnt.ChangeCount();
   TDbObj* g = Grant.release();
   Gnt.AddObject(key, g);
+  NoteFiled(klGnt, g, before);
   return g;
 }
 
@@ -153,6 +310,9 @@ void TCustomObjs::AddDependency(TDbObj* User, TDbObj* Used, const std::string& C
   };
   auto of = link(Used);
   auto in = link(User);
+  of->Mirror = in.get();
+  in->Mirror = of.get();
+  of->InUseOf = true;
   User->UseOf.AddObject(Used->GetObjName(), of.release());
   Used->UseIn.AddObject(User->GetObjName(), in.release());
 }

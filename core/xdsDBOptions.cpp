@@ -276,12 +276,14 @@ void TMSSQLCompareOptions::CopyFrom(const TMSSQLCompareOptions& S) {
   IgnoreSysName = S.IgnoreSysName;
   CaseSensitiveIdentifiers = S.CaseSensitiveIdentifiers;
   UpdateColumnPosition = S.UpdateColumnPosition;
+  AppRolePassword = S.AppRolePassword;
 }
 
 void TMSSQLCompareOptions::Clear() {
   IgnoreFileGroup = false;
   IgnoreSysName = true;
   CaseSensitiveIdentifiers = false;
+  AppRolePassword.clear();
 }
 
 const TPropTable& TMSSQLCompareOptions::PublishedProperties() const {
@@ -498,6 +500,7 @@ void TASECompareOptions::CopyFrom(const TASECompareOptions& S) {
   IgnoreSysName = S.IgnoreSysName;
   CaseSensitiveIdentifiers = S.CaseSensitiveIdentifiers;
   CompareDBOptions = S.CompareDBOptions;
+  InitialLoginPassword = S.InitialLoginPassword;
 }
 
 void TASECompareOptions::Clear() { CopyFrom(TASECompareOptions()); }

@@ -251,6 +251,10 @@ class TMSSQLCompareOptions : public rtl::TPersistent {
   bool IgnoreSysName = true;
   bool CaseSensitiveIdentifiers = false;
   bool UpdateColumnPosition = false;
+  // The password of an application role a script creates; no built-in
+  // value (unset, the script carries a placeholder). Not published, so
+  // never persisted; never logged.
+  std::string AppRolePassword;
 
  private:
   void CopyFrom(const TMSSQLCompareOptions& S);
@@ -403,6 +407,10 @@ class TASECompareOptions : public rtl::TPersistent {
   bool IgnoreSysName = true;
   bool CaseSensitiveIdentifiers = false;
   bool CompareDBOptions = true;
+  // The initial password of a login a script creates; no built-in value
+  // (unset, the script carries a placeholder). Not published, so never
+  // persisted; never logged.
+  std::string InitialLoginPassword;
 
  private:
   void CopyFrom(const TASECompareOptions& S);

@@ -190,7 +190,21 @@ std::vector<std::pair<size_t, size_t>> PasswordRanges(std::string_view Text, TDa
   std::vector<std::pair<size_t, size_t>> r;
   for (size_t i = 0; i < t.size(); ++i) {
     const bool identified = word(i, "IDENTIFIED");
-    if (!identified && !word(i, "PASSWORD")) continue;
+    // The system procedures that create a login or an application role take
+    // the password as their second argument.
+    if (word(i, "SP_ADDLOGIN") || word(i, "SP_ADDAPPROLE")) {
+      size_t j = i + 1;
+      while (j < t.size() && j <= i + window && !ends(j)) ++j;
+      if (j < t.size() && Text[t[j].Begin] == ',') {
+        if (word(j + 1, "N")) ++j;
+        if (j + 1 < t.size() && Quoted(t[j + 1])) {
+          r.emplace_back(t[j + 1].ValueBegin, t[j + 1].ValueEnd);
+          i = j + 1;
+        }
+      }
+      continue;
+    }
+    if (!identified && !word(i, "PASSWORD") && !word(i, "@PASSWORD") && !word(i, "@PASSWD")) continue;
     size_t found = 0;
     for (size_t j = i + 1; j < t.size() && j <= i + window && !ends(j); ++j) {
       if (Quoted(t[j])) {

@@ -28,7 +28,9 @@ bool EndsInLineComment(std::string_view Text, TDatabaseType Kind);
 
 // The text with the value of every password it gives replaced by "*******":
 // the literal or word after PASSWORD (also "PASSWORD =") and after
-// IDENTIFIED BY [PASSWORD] / IDENTIFIED WITH <plugin> BY|AS. Quotes stay.
+// IDENTIFIED BY [PASSWORD] / IDENTIFIED WITH <plugin> BY|AS, the literal after
+// the arguments @passwd and @password and the second argument of
+// sp_addlogin and sp_addapprole. Quotes stay.
 std::string MaskPasswords(std::string_view Text, TDatabaseType Kind);
 // The password values the text gives, as written (inside their quotes).
 std::vector<std::string> PasswordValues(std::string_view Text, TDatabaseType Kind);

@@ -56,12 +56,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool ParseHex8(const std::string& S, size_t From, std::uint32_t& Out) {
-  std::uint32_t v = 0;
-  for (size_t i = From; i < From + 8; ++i) {
+// 8 to 16 hexadecimal digits from S[From, To).
+bool ParseHex(const std::string& S, size_t From, size_t To, std::uint64_t& Out) {
+  if (To - From < 8 || To - From > 16) return false;
+  std::uint64_t v = 0;
+  for (size_t i = From; i < To; ++i) {
     int d = HexDigit(S[i]);
     if (d < 0) return false;
-    v = v * 16 + static_cast<std::uint32_t>(d);
+    v = v * 16 + static_cast<std::uint64_t>(d);
   }
   Out = v;
   return true;
@@ -122,10 +124,11 @@ TSQLExec::~TSQLExec() {
   CloseBlobFile();
 }
 
-bool TSQLExec::ParseBlobReference(const std::string& Name, std::uint32_t& Offset, std::uint32_t& Length) {
-  if (Name.size() != 18 || (Name[0] != 'h' && Name[0] != 'H') || Name[9] != '_') return false;
-  std::uint32_t o = 0, l = 0;
-  if (!ParseHex8(Name, 1, o) || !ParseHex8(Name, 10, l)) return false;
+bool TSQLExec::ParseBlobReference(const std::string& Name, std::uint64_t& Offset, std::uint64_t& Length) {
+  if (Name.size() < 18 || (Name[0] != 'h' && Name[0] != 'H')) return false;
+  size_t sep = Name.find('_');
+  std::uint64_t o = 0, l = 0;
+  if (sep == std::string::npos || !ParseHex(Name, 1, sep, o) || !ParseHex(Name, sep + 1, Name.size(), l)) return false;
   Offset = o;
   Length = l;
   return true;
@@ -431,7 +434,7 @@ bool TSQLExec::LoadBlobParams() {
   // the connection, and the query with it.
   for (int i = 0; FQuery && i < FQuery->GetParams()->Count(); ++i) {
     db::TParam* p = FQuery->GetParams()->Items(i);
-    std::uint32_t offset = 0, length = 0;
+    std::uint64_t offset = 0, length = 0;
     if (!ParseBlobReference(p->Name, offset, length)) {
       GetParamValue(p);
       continue;
@@ -446,12 +449,12 @@ bool TSQLExec::LoadBlobParams() {
     }
     try {
       std::int64_t size = FBlobFile->GetSize();
-      if (static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(length) > size)
+      if (offset > static_cast<std::uint64_t>(size) || length > static_cast<std::uint64_t>(size) - offset)
         throw rtl::Exception("the value lies beyond the end of the file (" + rtl::IntToStr(size) + " bytes)");
       FBlobBuffer->Clear();
       if (length > 0) {
-        FBlobFile->SetPosition(offset);
-        FBlobBuffer->CopyFrom(*FBlobFile, length);
+        FBlobFile->SetPosition(static_cast<std::int64_t>(offset));
+        FBlobBuffer->CopyFrom(*FBlobFile, static_cast<std::int64_t>(length));
       }
       FBlobBuffer->SetPosition(0);
       p->LoadFromStream(*FBlobBuffer, db::ftBlob);

@@ -25,10 +25,11 @@ class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOption
   ~TSQLExec() override;
   const char* ClassName() const override { return "TSQLExec"; }
 
-  // True when Name has the BLOB reference form: 18 characters, h or H,
-  // 8 hexadecimal digits (offset), "_", 8 hexadecimal digits (length),
-  // either letter case. Offset and Length get the two numbers.
-  static bool ParseBlobReference(const std::string& Name, std::uint32_t& Offset, std::uint32_t& Length);
+  // True when Name has the BLOB reference form: h or H, the offset as 8 to
+  // 16 hexadecimal digits, "_", the length likewise (more than 8 digits for
+  // values of 4 GiB and beyond), either letter case. Offset and Length get
+  // the two numbers.
+  static bool ParseBlobReference(const std::string& Name, std::uint64_t& Offset, std::uint64_t& Length);
   // The savepoint statements used around each DML statement; empty for
   // server kinds that run DML without savepoints.
   static std::string SavepointSQL(TDatabaseType Kind);

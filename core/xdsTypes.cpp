@@ -10,6 +10,15 @@ std::string QualifiedName(const std::string& Owner, const std::string& Name) {
   return Owner.empty() ? Name : Owner + "." + Name;
 }
 
+std::string BracketedName(std::string_view Name) {
+  std::string r = "[";
+  for (char c : Name) {
+    r += c;
+    if (c == ']') r += ']';
+  }
+  return r + "]";
+}
+
 std::string StatementTerminator(TDatabaseType DbType) {
   switch (DbType) {
     case dbSybaseASA:

@@ -260,6 +260,9 @@ bool IsCharInSet(unsigned Code, const rtl::TByteSet& Chars);
 bool ParseInteger(std::string_view Text, std::int32_t& Value);
 // Owner "." Name when the owner is not empty, else Name; quotes nothing.
 std::string QualifiedName(const std::string& Owner, const std::string& Name);
+// The name between square brackets (MS SQL Server), an embedded "]" doubled
+// so that the name cannot end the brackets early.
+std::string BracketedName(std::string_view Name);
 // The text that ends a script statement of the server kind.
 std::string StatementTerminator(TDatabaseType DbType);
 // The text as an SQL string literal of the server kind. Safe for any bytes:

@@ -12,6 +12,8 @@ namespace xds {
 void TObjs::Clear() { TCustomObjs::Clear(); }
 
 void TObjs::SaveDefinitions() {
+  // After a pairing (and a conversion before it): names may have changed.
+  InvalidateIndexes();
   for (TKindList k : {klViw, klPrc, klTrg}) {
     rtl::TStringList& l = List(k);
     for (int i = 0; i < l.Count(); ++i) {
@@ -135,16 +137,21 @@ void TObjs::BuildMetaData() {
                          v == st_Firebird_40;
     ibc->UpdateDescriptionMode = comment ? udComment : udDescribe;
   }
+  // The script is written in the collection's own dialect, also while the
+  // comparer has it write in the target's.
   struct Restore {
     TObjs& O;
     TIBCompareOptions* C;
     TUpdateDescriptionType Mode;
+    bool TargetDialect;
     ~Restore() {
       O.QuotedIdentState = false;
       O.AnsiNullsState = false;
       C->UpdateDescriptionMode = Mode;
+      O.UseTargetDialect = TargetDialect;
     }
-  } restore{*this, ibc, remembered};
+  } restore{*this, ibc, remembered, UseTargetDialect};
+  UseTargetDialect = false;
 
   MetaData.Clear();
   QuotedIdentState = false;
@@ -176,6 +183,11 @@ void TObjs::BuildMetaData() {
     WriteObjectExtras(v);
   }
   WriteRoutines(klPrc);
+  // PostgreSQL operators and operator classes stand on the functions.
+  if (k == dbPostgreSQL) {
+    WriteSection(klOpr, false, false, true);
+    WriteSection(klOpc, false, false, true);
+  }
   WriteRoutines(klTrg);
   AddEntry("");
   WriteSection(klEvt, true, true, false);
@@ -216,6 +228,9 @@ void TObjs::WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatem
       AddEntry("/* " + CommentSafeText(e.what()) + " */");
       continue;
     }
+    // An object with nothing to write (a grant that names no privilege, a
+    // built-in user) gets no entry.
+    if (text.empty()) continue;
     AddEntry(text + ScriptTerminator);
     // An inactive index is made and then switched off.
     if (Kind == klIdx && !static_cast<TIdxData*>(o)->Active)
@@ -240,14 +255,14 @@ void TObjs::WriteSchemas() {
 }
 
 void TObjs::WritePackages() {
-  // Oracle packages: header and body, each closed by "/". The package texts
-  // come with the work on packages; until then GetCreateSQL is both.
+  // Oracle packages: header and body, each closed by "/".
   if (GetDatabaseType() != dbOracle) return;
   for (int i = 0; i < Pkg.Count(); ++i) {
-    TDbObj* o = static_cast<TDbObj*>(Pkg.Objects(i));
-    AddEntry(o->GetCreateSQL() + MetaCRLF + "/");
+    auto* o = static_cast<TPkgData*>(Pkg.Objects(i));
+    AddEntry(o->HeaderText() + MetaCRLF + "/");
     AddEntry("");
-    AddEntry(o->Body + MetaCRLF + "/");
+    if (o->Body.empty()) continue;
+    AddEntry(o->BodyText() + MetaCRLF + "/");
     AddEntry("");
   }
 }
@@ -318,7 +333,8 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
   if (GetDatabaseType() == dbPostgreSQL && !Obj->CreatorName.empty()) {
     std::string word;
     std::string tail;
-    switch (Obj->GetObjType()) {
+    // A schema's own kind stays dboUnknown: it is known by its list.
+    switch (Obj->GetKindList() == klSch ? dboSchema : Obj->GetObjType()) {
       case dboSchema:
         if (Obj->GetObjName() != "public") word = "ALTER SCHEMA";
         break;
@@ -328,17 +344,23 @@ void TObjs::WriteObjectExtras(TDbObj* Obj) {
         word = d != nullptr && d->IsPGType() ? "ALTER TYPE" : "ALTER DOMAIN";
         break;
       }
-      // The operator's arguments and the operator class's index method come
-      // with the work on those kinds.
       case dboProcedure:
         word = "ALTER FUNCTION";
         if (auto* p = dynamic_cast<TPrcData*>(Obj)) tail = p->ParamListText(false);
+        break;
+      case dboOperator: word = "ALTER OPERATOR"; break;
+      case dboOperatorClass:
+        word = "ALTER OPERATOR CLASS";
+        tail = " USING " + static_cast<TOpcData*>(Obj)->IndexMethod;
         break;
       case dboView: word = "ALTER VIEW"; break;
       default: break;
     }
     if (!word.empty()) {
-      AddEntry(word + " " + Obj->GetQualifiedName() + tail + " OWNER TO " + Obj->CreatorName + ScriptTerminator);
+      // An operator is named by its symbol (never quoted) and its operand types.
+      auto* opr = dynamic_cast<TOprData*>(Obj);
+      const std::string what = opr != nullptr ? opr->QualifiedSymbol() + opr->ArgsText() : Obj->GetQualifiedName();
+      AddEntry(word + " " + what + tail + " OWNER TO " + Obj->CreatorName + ScriptTerminator);
       AddEntry("");
     }
   }

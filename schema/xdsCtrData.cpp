@@ -344,9 +344,9 @@ bool TCtrData::NeedsKey(const TDbObj& Key, const std::string& Table, const rtl::
 void DropForeignKeysNeeding(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns,
                             bool Primary, bool Unique) {
   if (Key.Objs == nullptr) return;
-  const rtl::TStringList& ctrs = Key.Objs->Ctr;
-  for (int i = 0; i < ctrs.Count(); ++i) {
-    auto* fk = static_cast<TCtrData*>(ctrs.Objects(i));
+  // Only a key that refers to Table, or (MySQL) one of Table's own, can need it.
+  for (TDbObj* o : Key.Objs->ObjectsOfTable(klCtr, Table, true)) {
+    auto* fk = static_cast<TCtrData*>(o);
     if (fk->GetObjCreated() && fk->NeedsKey(Key, Table, Columns, Primary, Unique)) fk->EmitDrop();
   }
 }

@@ -38,6 +38,7 @@ class TCtrData : public TDbObj {
   const char* ClassName() const override { return "TCtrData"; }
   TKindList GetKindList() const override { return klCtr; }
   std::string GetTableName() const override { return TableName; }
+  std::string GetRefTableName() const override { return RefTableName; }
 
   // With a name the base key; without one the CREATE text written for
   // InterBase in dialect 1 (nothing quoted), so unnamed twins pair.

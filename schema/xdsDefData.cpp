@@ -4,31 +4,17 @@
 
 namespace xds {
 
-namespace {
-
-// A name between brackets, an embedded "]" doubled.
-std::string Bracketed(const std::string& Name) {
-  std::string r = "[";
-  for (char c : Name) {
-    r += c;
-    if (c == ']') r += ']';
-  }
-  return r + "]";
-}
-
-}  // namespace
-
 std::string TDefData::GetCreateSQL() const {
   if (GetDatabaseType() != dbMSSQL) return "CREATE DEFAULT " + QuoteName(GetObjName()) + " AS " + DefaultExpression;
   if (DefaultExpression.empty()) return Text;
-  const std::string schema = GetSchemaName().empty() ? std::string() : Bracketed(GetSchemaName()) + ".";
-  return "CREATE DEFAULT " + schema + Bracketed(GetObjName()) + " AS " + DefaultExpression;
+  const std::string schema = GetSchemaName().empty() ? std::string() : BracketedName(GetSchemaName()) + ".";
+  return "CREATE DEFAULT " + schema + BracketedName(GetObjName()) + " AS " + DefaultExpression;
 }
 
 std::string TDefData::GetDropSQL() const {
   if (GetDatabaseType() != dbMSSQL || GetSchemaName().empty()) return TDbObj::GetDropSQL();
   return "/* " + CommentSafeText("Drop: " + GetObjName() + " (" + ClassName() + ")") + " */\r\nDROP DEFAULT " +
-         Bracketed(GetSchemaName()) + "." + Bracketed(GetObjName());
+         BracketedName(GetSchemaName()) + "." + BracketedName(GetObjName());
 }
 
 std::string TCltData::GetCreateSQL() const {

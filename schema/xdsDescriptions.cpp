@@ -9,14 +9,6 @@ namespace {
 
 const char* const CRLF = "\r\n";
 
-// The collection whose settings the object writes with: the counterpart's
-// while the master writes in the target's dialect.
-const TCustomObjs* EffectiveObjs(const TDbObj& O) {
-  if (O.Objs == nullptr) return nullptr;
-  if (O.Objs->UseTargetDialect && O.Objs->GetCounterpart() != nullptr) return O.Objs->GetCounterpart();
-  return O.Objs;
-}
-
 std::string Single(const std::string& Text) { return rtl::QuotedStr(Text); }
 
 // A column or parameter and what owns it.
@@ -31,6 +23,16 @@ TPartKind PartKind(const TDbObj& O) {
     case dboProcedure:
     case dboFunction: return pkParameter;
     default: return pkTableColumn;
+  }
+}
+
+// The kind a description statement is chosen by: every constraint type is a
+// constraint, and a schema (whose own kind stays dboUnknown) a schema.
+TDbObject DescribedKind(const TDbObj& O) {
+  switch (O.GetKindList()) {
+    case klCtr: return dboConstraint;
+    case klSch: return dboSchema;
+    default: return O.GetObjType();
   }
 }
 
@@ -230,7 +232,7 @@ struct TLevel {
 };
 
 std::string MSSQLDescription(const TDbObj& O) {
-  const TCustomObjs* objs = EffectiveObjs(O);
+  const TCustomObjs* objs = O.GetEffectiveObjs();
   if (objs == nullptr || objs->MSSQLServerOptions.SQLServerVersion == st_MSSQL2000) return std::string();
   TLevel l0, l1, l2;
   const std::string routine = IsFunctionRoutine(O) ? "FUNCTION" : "PROCEDURE";
@@ -251,7 +253,7 @@ std::string MSSQLDescription(const TDbObj& O) {
       break;
     }
     case pkNone:
-      switch (O.GetObjType()) {
+      switch (DescribedKind(O)) {
         case dboSchema: l0 = {"SCHEMA", O.GetObjName()}; break;
         case dboDomain: {
           auto* d = dynamic_cast<const TDmnData*>(&O);
@@ -308,7 +310,7 @@ std::string PGSQLDescription(const TDbObj& O) {
     case pkViewColumn:
     case pkParameter: return std::string();
     case pkNone:
-      switch (O.GetObjType()) {
+      switch (DescribedKind(O)) {
         case dboConstraint:
           what = "CONSTRAINT " + O.QuoteName(O.GetObjName()) + " ON " + prefix(O.GetSchemaName()) +
                  O.QuoteName(O.GetTableName());

@@ -1,5 +1,6 @@
-// Small helpers shared by the compare steps of domains, external functions,
-// generators, exceptions, events, defaults and collations: statements,
+// Small helpers shared by the compare steps of the small kinds (domains,
+// external functions, generators, exceptions, events, defaults, collations,
+// packages, rules, schemas, publications, operators, roles and grants): statements,
 // comments, descriptions and warnings of one step context, and the test of
 // whether the target's system tables may be written.
 #pragma once
@@ -63,9 +64,8 @@ class TKeyReach {
     if (Target == nullptr) return true;
     for (const auto& [t, m] : FReached)
       if (t == Target && m != &Master) {
-        const std::string text = Master.GetObjName() + " and " + m->GetObjName() + " reach the same key " +
-                                 Target->GetKeyName() + " of the target: " + Master.GetObjName() +
-                                 " is left out";
+        const std::string text = Named(Master) + " and " + Named(*m) + " reach the same key " +
+                                 Target->GetKeyName() + " of the target: " + Named(Master) + " is left out";
         Comment(Cmp, Master.MakeComment(text));
         Warning(Cmp, text, nullptr);
         return false;
@@ -83,6 +83,9 @@ class TKeyReach {
   }
 
  private:
+  // The name, or the caption of an object without one (a grant is known by
+  // its text).
+  static std::string Named(const TDbObj& O) { return O.GetObjName().empty() ? O.GetCaption() : O.GetObjName(); }
   std::vector<std::pair<TDbObj*, TDbObj*>> FReached;  // target, master
 };
 

@@ -8,10 +8,16 @@
 #include "schema/xdsComp_Exc.h"
 #include "schema/xdsComp_Fnc.h"
 #include "schema/xdsComp_Gnr.h"
+#include "schema/xdsComp_Opr.h"
+#include "schema/xdsComp_Pkg.h"
 #include "schema/xdsComp_Prc.h"
+#include "schema/xdsComp_Rol.h"
+#include "schema/xdsComp_Rul.h"
+#include "schema/xdsComp_Sch.h"
 #include "schema/xdsComp_Tbl.h"
 #include "schema/xdsComp_Trg.h"
 #include "schema/xdsComp_Viw.h"
+#include "schema/xdsConvert.h"
 #include "schema/xdsDescriptions.h"
 
 namespace xds {
@@ -37,42 +43,7 @@ TConvertMasterFunc ConvertMasterRoutine() { return ConvertRoutine(); }
 
 // ---------------------------------------------------------------------------
 // Compare steps. Each entry of the order calls one routine of a kind's files
-// through the small adapters below. The steps of kinds that are not built yet
-// are the named no-op placeholders of namespace pending: a kind's work
-// replaces its placeholders here when it lands.
-
-namespace pending {
-#define XDS_PENDING_STEP(Name) \
-  void Name(TSchemaDiff&) {}
-// Schemas and publications.
-XDS_PENDING_STEP(CreateMissingSchemas)
-XDS_PENDING_STEP(AlterSchemas)
-XDS_PENDING_STEP(DropExtraSchemas)
-XDS_PENDING_STEP(DropExtraPublications)
-XDS_PENDING_STEP(AlterPublications)
-XDS_PENDING_STEP(CreateMissingPublications)
-// Operators and operator classes.
-XDS_PENDING_STEP(CreateMissingOperators)
-XDS_PENDING_STEP(AlterOperators)
-XDS_PENDING_STEP(DropExtraOperators)
-XDS_PENDING_STEP(CreateMissingOperatorClasses)
-XDS_PENDING_STEP(AlterOperatorClasses)
-XDS_PENDING_STEP(DropExtraOperatorClasses)
-// Rules and packages.
-XDS_PENDING_STEP(CreateMissingRules)
-XDS_PENDING_STEP(AlterRules)
-XDS_PENDING_STEP(DropExtraRules)
-XDS_PENDING_STEP(DropExtraPackages)
-XDS_PENDING_STEP(AlterPackages)
-XDS_PENDING_STEP(CreateMissingPackages)
-// Roles and grants.
-XDS_PENDING_STEP(CreateMissingRoles)
-XDS_PENDING_STEP(AlterRoles)
-XDS_PENDING_STEP(DropExtraRoles)
-XDS_PENDING_STEP(DropExtraGrants)
-XDS_PENDING_STEP(CreateMissingGrants)
-#undef XDS_PENDING_STEP
-}  // namespace pending
+// through the small adapters below.
 
 namespace {
 
@@ -154,24 +125,23 @@ TCompareStep AnyConstraint(int Row, const char* Name, void (*Run)(TSchemaDiff&))
 }
 
 std::vector<TCompareStep> BuildOrder() {
-  using namespace pending;
   std::vector<TCompareStep> o = {
       Always(1, "MatchTables", WithContext<MatchTables>),
       Always(2, "WriteScriptHeader", WriteHeaderStep),
       Always(3, "AlterDatabaseCharset", AlterCharsetStep),
       Always(4, "CreateMissingCollations", WithContext<CreateMissingCollations>),
       Always(4, "AlterCollations", WithContext<AlterCollations>),
-      Always(5, "CreateMissingSchemas", CreateMissingSchemas),
-      Always(5, "AlterSchemas", AlterSchemas),
+      Always(5, "CreateMissingSchemas", WithContext<CreateMissingSchemas>),
+      Always(5, "AlterSchemas", WithContext<AlterSchemas>),
       Server(6, {dbPostgreSQL}, "CreateMissingConversions", WithContext<CreateMissingConversions>),
       Server(6, {dbPostgreSQL}, "AlterConversions", WithContext<AlterConversions>),
-      Server(6, {dbPostgreSQL}, "CreateMissingOperators", CreateMissingOperators),
-      Server(6, {dbPostgreSQL}, "AlterOperators", AlterOperators),
-      Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", CreateMissingOperatorClasses),
-      Server(6, {dbPostgreSQL}, "AlterOperatorClasses", AlterOperatorClasses),
-      Server(7, {dbMSSQL}, "CreateMissingRules", CreateMissingRules),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperators", WithContext<CreateMissingOperators>),
+      Server(6, {dbPostgreSQL}, "AlterOperators", WithContext<AlterOperators>),
+      Server(6, {dbPostgreSQL}, "CreateMissingOperatorClasses", WithContext<CreateMissingOperatorClasses>),
+      Server(6, {dbPostgreSQL}, "AlterOperatorClasses", WithContext<AlterOperatorClasses>),
+      Server(7, {dbMSSQL}, "CreateMissingRules", WithContext<CreateMissingRules>),
       Server(7, {dbMSSQL}, "CreateMissingDefaults", WithContext<CreateMissingDefaults>),
-      Server(7, {dbMSSQL}, "AlterRules", AlterRules),
+      Server(7, {dbMSSQL}, "AlterRules", WithContext<AlterRules>),
       Server(7, {dbMSSQL}, "AlterDefaults", WithContext<AlterDefaults>),
       AnyConstraint(8, "DropExtraConstraints", WithContext<DropExtraConstraints>),
       Object(9, coDomain, "CreateMissingDomains", WithContext<CreateMissingDomains>),
@@ -193,7 +163,7 @@ std::vector<TCompareStep> BuildOrder() {
       Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
       Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
       Object(24, coView, "AlterViews", WithContext<AlterViews>),
-      Object(25, coRule, "CreateMissingRules", CreateMissingRules),
+      Object(25, coRule, "CreateMissingRules", WithContext<CreateMissingRules>),
       Object(26, coIndex, "CreateMissingIndexes", WithContext<CreateMissingIndexes>),
       Object(26, coIndex, "AlterIndexes", WithContext<AlterIndexes>),
       Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
@@ -213,30 +183,30 @@ std::vector<TCompareStep> BuildOrder() {
       Object(34, coGenerator, "DropExtraGenerators", WithContext<DropExtraGenerators>),
       Object(35, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
       Server(36, {dbMSSQL}, "DropExtraDefaults", WithContext<DropExtraDefaults>),
-      Server(36, {dbMSSQL}, "DropExtraRules", DropExtraRules),
-      Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", DropExtraPackages),
-      Server(37, {dbInterBase, dbOracle}, "AlterPackages", AlterPackages),
-      Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", CreateMissingPackages),
+      Server(36, {dbMSSQL}, "DropExtraRules", WithContext<DropExtraRules>),
+      Server(37, {dbInterBase, dbOracle}, "DropExtraPackages", WithContext<DropExtraPackages>),
+      Server(37, {dbInterBase, dbOracle}, "AlterPackages", WithContext<AlterPackages>),
+      Server(37, {dbInterBase, dbOracle}, "CreateMissingPackages", WithContext<CreateMissingPackages>),
       Object(38, coTable, "UpdateFieldPositions", WithContext<UpdateFieldPositions>),
       Always(38, "RestoreNeutralisedObjects", WithContext<RestoreNeutralisedObjects>),
-      Object(39, coTable, "DropExtraPublications", DropExtraPublications),
-      Object(39, coTable, "AlterPublications", AlterPublications),
-      Object(39, coTable, "CreateMissingPublications", CreateMissingPublications),
-      Object(40, coRole, "CreateMissingRoles", CreateMissingRoles),
-      Object(40, coRole, "AlterRoles", AlterRoles),
-      Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", DropExtraOperatorClasses),
-      Server(41, {dbPostgreSQL}, "DropExtraOperators", DropExtraOperators),
+      Object(39, coTable, "DropExtraPublications", WithContext<DropExtraPublications>),
+      Object(39, coTable, "AlterPublications", WithContext<AlterPublications>),
+      Object(39, coTable, "CreateMissingPublications", WithContext<CreateMissingPublications>),
+      Object(40, coRole, "CreateMissingRoles", WithContext<CreateMissingRoles>),
+      Object(40, coRole, "AlterRoles", WithContext<AlterRoles>),
+      Server(41, {dbPostgreSQL}, "DropExtraOperatorClasses", WithContext<DropExtraOperatorClasses>),
+      Server(41, {dbPostgreSQL}, "DropExtraOperators", WithContext<DropExtraOperators>),
       Server(41, {dbPostgreSQL}, "DropExtraConversions", WithContext<DropExtraConversions>),
-      Server(41, {dbPostgreSQL}, "AlterRules", AlterRules),
-      Server(41, {dbPostgreSQL}, "DropExtraRules", DropExtraRules),
+      Server(41, {dbPostgreSQL}, "AlterRules", WithContext<AlterRules>),
+      Server(41, {dbPostgreSQL}, "DropExtraRules", WithContext<DropExtraRules>),
       Always(42, "CreateMissingEvents", WithContext<CreateMissingEvents>),
       Always(42, "AlterEvents", WithContext<AlterEvents>),
       Always(42, "DropExtraEvents", WithContext<DropExtraEvents>),
-      Always(42, "DropExtraSchemas", DropExtraSchemas),
+      Always(42, "DropExtraSchemas", WithContext<DropExtraSchemas>),
       Always(42, "DropExtraCollations", WithContext<DropExtraCollations>),
-      {43, "DropExtraGrants", sgGrants, coDomain, {}, DropExtraGrants},
-      {43, "CreateMissingGrants", sgGrants, coDomain, {}, CreateMissingGrants},
-      Object(44, coRole, "DropExtraRoles", DropExtraRoles),
+      {43, "DropExtraGrants", sgGrants, coDomain, {}, WithContext<DropExtraGrants>},
+      {43, "CreateMissingGrants", sgGrants, coDomain, {}, WithContext<CreateMissingGrants>},
+      Object(44, coRole, "DropExtraRoles", WithContext<DropExtraRoles>),
   };
   for (TCompareStep& s : o)
     if (s.Row == 23) s.ReportErrors = true;
@@ -259,7 +229,7 @@ void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
     if (a == nullptr) continue;
     const std::string key = a->GetKeyName();
     int j = -1;
-    if (dynamic_cast<TFldData*>(a) != nullptr || dynamic_cast<TCtrData*>(a) != nullptr) {
+    if (a->GetObjType() == dboField || a->GetKindList() == klCtr) {
       j = B.IndexOf(key);
     } else if (!B.Find(key, j)) {
       j = -1;
@@ -269,6 +239,7 @@ void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
     if (b == nullptr) continue;
     a->SetRefObj(b);
     b->SetRefObj(a);
+    if (a->GetObjType() != dboTable && a->GetObjType() != dboView) continue;
     if (auto* ta = dynamic_cast<TTblData*>(a)) {
       if (auto* tb = dynamic_cast<TTblData*>(b)) PairLists(ta->Fields, tb->Fields);
     } else if (auto* va = dynamic_cast<TViwData*>(a)) {
@@ -289,6 +260,7 @@ TSchemaDiff::TSchemaDiff(rtl::TComponent* AOwner) : TCustomSchemaDiff(AOwner) {
   AllowExtractTarget = true;
   AllowCompare = true;
   RegisterDescriptionStatements();
+  RegisterMasterConversion();
 }
 
 TSchemaDiff::~TSchemaDiff() = default;
@@ -467,6 +439,7 @@ void TSchemaDiff::InitCreatedFlags() {
         TDbObj* o = At(l, i);
         if (o == nullptr) continue;
         set(o);
+        if (o->GetObjType() != dboTable) continue;
         if (auto* t = dynamic_cast<TTblData*>(o))
           for (int f = 0; f < t->Fields.Count(); ++f) set(t->Field(f));
       }

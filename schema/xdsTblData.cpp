@@ -118,9 +118,8 @@ std::string TTblData::MySQLCreateTableText() const {
     // Computed columns too, whatever SkipComputed says (LeavesComputedOut).
     for (int i = 0; i < Fields.Count(); ++i) body += Field(i)->GetCreateSQL() + ",\r\n";
     if (Objs != nullptr) {
-      const rtl::TStringList& ctrs = Objs->Ctr;
-      for (int i = 0; i < ctrs.Count(); ++i) {
-        auto* c = static_cast<TCtrData*>(ctrs.Objects(i));
+      for (TDbObj* o : Objs->ObjectsOfTable(klCtr, GetObjName())) {
+        auto* c = static_cast<TCtrData*>(o);
         if (c->TableName != GetObjName()) continue;
         const char* word = nullptr;
         if (c->ConstraintType == ctPrimaryKey) word = "PRIMARY KEY";
@@ -135,9 +134,8 @@ std::string TTblData::MySQLCreateTableText() const {
         body += "(" + c->FieldListText() + "),\r\n";
         c->SetObjCreated(true);
       }
-      const rtl::TStringList& idxs = Objs->Idx;
-      for (int i = 0; i < idxs.Count(); ++i) {
-        auto* x = static_cast<TIdxData*>(idxs.Objects(i));
+      for (TDbObj* o : Objs->ObjectsOfTable(klIdx, GetObjName())) {
+        auto* x = static_cast<TIdxData*>(o);
         if (x->TableName != GetObjName() || x->NotMadeOnServer()) continue;
         // FULLTEXT and SPATIAL keep their kind inline.
         if (x->Unique) body += "UNIQUE ";
@@ -232,12 +230,13 @@ void TTblData::BeforeCreate() {
 void TTblData::BeforeDrop() {
   if (Objs != nullptr) {
     if (TCustomObjs* target = Objs->GetTargetObjs()) {
-      for (int i = 0; i < target->Trg.Count(); ++i) {
-        auto* t = static_cast<TTrgData*>(target->Trg.Objects(i));
+      // The target's triggers and indexes of this table, found by its name.
+      for (TDbObj* o : target->ObjectsOfTable(klTrg, GetObjName())) {
+        auto* t = static_cast<TTrgData*>(o);
         if (t->TableObj == this && t->GetObjCreated()) t->EmitDrop();
       }
-      for (int i = 0; i < target->Idx.Count(); ++i) {
-        auto* x = static_cast<TIdxData*>(target->Idx.Objects(i));
+      for (TDbObj* o : target->ObjectsOfTable(klIdx, GetObjName())) {
+        auto* x = static_cast<TIdxData*>(o);
         if (x->TableName == GetObjName()) x->EmitDrop();
       }
     }

@@ -1,8 +1,17 @@
 // TStringList: a list of texts, each with an attached object, sorted or not,
 // compared with or without regard to case (A-Z only), optionally owning the
 // attached objects. Text is joined with CR LF.
+//
+// A short list is one vector. A long one (more than about a thousand entries)
+// is kept in chunks of a few hundred entries with a running count over them,
+// so that inserting into a sorted list, deleting, finding an entry's object
+// (IndexOfObject) and reaching an entry by index all stay about logarithmic;
+// walking the entries in index order stays constant per step. Not safe for
+// concurrent use, not even for concurrent reads (the walk keeps a cursor).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +24,8 @@ enum TDuplicates : std::uint8_t { dupIgnore = 0, dupAccept = 1, dupError = 2 };
 
 class TStringList : public TPersistent {
  public:
-  TStringList() = default;
-  explicit TStringList(bool OwnsObjects) : FOwnsObjects(OwnsObjects) {}
+  TStringList();
+  explicit TStringList(bool OwnsObjects);
   ~TStringList() override;
   TStringList(const TStringList&) = delete;
   TStringList& operator=(const TStringList&) = delete;
@@ -26,12 +35,18 @@ class TStringList : public TPersistent {
   // (the pointers only when this list does not own its objects).
   void Assign(const TPersistent* Source) override;
 
-  int Count() const { return static_cast<int>(FItems.size()); }
-  bool Empty() const { return FItems.empty(); }
-  const std::string& Strings(int Index) const;
+  int Count() const { return FChunks ? ChunkedCount() : static_cast<int>(FItems.size()); }
+  bool Empty() const { return Count() == 0; }
+  const std::string& Strings(int Index) const {
+    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].S;
+    return ChunkedStrings(Index);
+  }
   void SetString(int Index, const std::string& S);
   const std::string& operator[](int Index) const { return Strings(Index); }
-  TObject* Objects(int Index) const;
+  TObject* Objects(int Index) const {
+    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].Obj;
+    return ChunkedObjects(Index);
+  }
   // Replaces the attached object (an owned one is freed first).
   void SetObject(int Index, TObject* Obj);
 
@@ -52,6 +67,7 @@ class TStringList : public TPersistent {
   void Move(int From, int To);
 
   int IndexOf(std::string_view S) const;
+  // The lowest index of the entry holding Obj; -1 when none does.
   int IndexOfObject(const TObject* Obj) const;
   // Sorted lists only: true when S is present; Index gets the lowest index of
   // an equal entry, or where S would be inserted.
@@ -61,7 +77,6 @@ class TStringList : public TPersistent {
   void SetSorted(bool Value);
   bool GetCaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value);
-  TDuplicates Duplicates = dupIgnore;
   bool GetOwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
   void Sort();
@@ -83,18 +98,43 @@ class TStringList : public TPersistent {
   // Compares two texts the way this list does.
   int CompareStrings(std::string_view A, std::string_view B) const;
 
+  // Grows with every change of the entries (added, removed, moved, a text or
+  // an object replaced, re-sorted): what a cache kept beside the list checks.
+  std::uint32_t ChangeCount() const { return FChanges; }
+
  private:
   struct Item {
     std::string S;
     TObject* Obj = nullptr;
   };
-  void CheckIndex(int Index) const;
-  void FreeObject(TObject* Obj);
+  struct TChunks;  // the storage of a long list
 
-  std::vector<Item> FItems;
+  void CheckIndex(int Index) const;
+  // The out-of-line paths of Count, Strings and Objects (a long list, or an
+  // index out of bounds).
+  int ChunkedCount() const;
+  const std::string& ChunkedStrings(int Index) const;
+  TObject* ChunkedObjects(int Index) const;
+  void FreeObject(TObject* Obj);
+  // Storage: the entry at an index (unchecked), insertion and removal at an
+  // index, and all entries at once in index order.
+  Item& At(int Index);
+  const Item& At(int Index) const;
+  void InsertAt(int Index, Item&& It);
+  Item RemoveAt(int Index);
+  std::vector<Item> TakeAll();
+  void PutAll(std::vector<Item>&& Items);
+  int FindSorted(std::string_view S, bool& Found) const;
+
+  std::vector<Item> FItems;          // a short list
+  std::unique_ptr<TChunks> FChunks;  // a long list (FItems is then empty)
+  std::uint32_t FChanges = 0;
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
+
+ public:
+  TDuplicates Duplicates = dupIgnore;
 };
 
 }  // namespace xds::rtl

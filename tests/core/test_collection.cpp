@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/xdsClasses.h"
 #include "platform/rtl/Hooks.h"
@@ -64,17 +66,35 @@ TEST(Collection, CaseRulesOfTheKindListsPerServerKind) {
 TEST(Collection, LookupsFollowTheCaseRule) {
   TCustomObjs ms;
   ms.SetDatabaseType(dbMSSQL);
-  ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
   ASSERT_TRUE(ms.AddObj(Make(ms, klTbl, "ORDERS")));
-  ASSERT_TRUE(ms.AddObj(Make(ms, klSch, "Sales")));
   int i = 0;
   EXPECT_TRUE(ms.Tbl.Find("orders", i));
-  EXPECT_FALSE(ms.Sch.Find("SALES", i));
-  EXPECT_TRUE(ms.Sch.Find("Sales", i));
   TCustomObjs ib;
   ib.SetDatabaseType(dbInterBase);
   ASSERT_TRUE(ib.AddObj(Make(ib, klTbl, "ORDERS")));
   EXPECT_FALSE(ib.Tbl.Find("orders", i));
+}
+
+// Names that differ only in case are two objects on an MS SQL Server database
+// with case-sensitive identifiers, whenever the option is set.
+TEST(Collection, CaseSensitiveMSSQLIdentifiersFileNamesWithCase) {
+  for (bool optionFirst : {true, false}) {
+    TCustomObjs ms;
+    if (optionFirst) ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+    ms.SetDatabaseType(dbMSSQL);
+    ms.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+    ASSERT_TRUE(ms.AddObj(Make(ms, klTbl, "Orders")));
+    EXPECT_TRUE(ms.AddObj(Make(ms, klTbl, "ORDERS"))) << "option first: " << optionFirst;
+    EXPECT_EQ(ms.Tbl.Count(), 2);
+    int i = 0;
+    EXPECT_FALSE(ms.Tbl.Find("orders", i));
+    EXPECT_TRUE(ms.Tbl.Find("Orders", i));
+    EXPECT_EQ(static_cast<TDbObj*>(ms.Tbl.Objects(i))->GetObjName(), "Orders");
+    // Schemas are found only with the exact case in any case.
+    ASSERT_TRUE(ms.AddObj(Make(ms, klSch, "Sales")));
+    EXPECT_FALSE(ms.Sch.Find("SALES", i));
+    EXPECT_TRUE(ms.Sch.Find("Sales", i));
+  }
 }
 
 TEST(Collection, DuplicateKeyKeepsTheFirstAndHandsTheSecondBack) {
@@ -86,6 +106,12 @@ TEST(Collection, DuplicateKeyKeepsTheFirstAndHandsTheSecondBack) {
   ASSERT_NE(second, nullptr);  // the caller keeps it, even with FreeRejected
   EXPECT_EQ(objs.Tbl.Count(), 1);
   EXPECT_EQ(objs.Tbl.Objects(0), first);
+  // Handed over with std::move, the duplicate still comes back.
+  EXPECT_FALSE(objs.AddObj(std::move(second), true));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetObjName(), "T");
+  // A temporary that is not filed goes with the temporary (ASan: no leak).
+  EXPECT_FALSE(objs.AddObj(Make(objs, klTbl, "T")));
 }
 
 TEST(Collection, RefusalsOfAddObj) {
@@ -131,6 +157,36 @@ TEST(Collection, ClearFreesEveryObjectAndResetsFacts) {
   EXPECT_EQ(objs.SourceKind, skNone);
   EXPECT_EQ(objs.DB2CurrentSchema, "");
   EXPECT_EQ(objs.IBServerOptions.GetIBDatabaseOptions()->ODSMajorVersion, 0);
+}
+
+// Links between objects that go together are cut before the freeing; an
+// object that stays (of another collection, or of none) loses its links to
+// what went.
+TEST(Collection, ClearLeavesNoLinkToWhatItFreed) {
+  TCustomObjs objs, other;
+  std::vector<TKindObj*> filed;
+  for (int i = 0; i < 1500; ++i) {
+    auto o = std::make_unique<TKindObj>(&objs, klTbl, "T" + std::to_string(i));
+    filed.push_back(o.get());
+    ASSERT_TRUE(objs.AddObj(std::move(o)));
+  }
+  auto hub = std::make_unique<TKindObj>(&objs, klDmn, "D");
+  TKindObj* d = hub.get();
+  ASSERT_TRUE(objs.AddObj(std::move(hub)));
+  std::unique_ptr<TDbObj> staying = Make(other, klPrc, "P");
+  TKindObj free(nullptr, klNone, "F", dboProcedure);
+  for (TKindObj* t : filed) {
+    objs.RegisterDependency(t, d, "", 0, 0);
+    objs.RegisterDependency(staying.get(), t, "", 0, 0);
+  }
+  objs.RegisterDependency(&free, d, "", 0, 0);
+  objs.RegisterDependency(d, staying.get(), "", 0, 0);
+  ASSERT_EQ(staying->UseOf.Count(), 1500);
+  objs.Clear();
+  EXPECT_EQ(staying->UseOf.Count(), 0);
+  EXPECT_EQ(staying->UseIn.Count(), 0);
+  EXPECT_EQ(free.UseOf.Count(), 0);
+  ASSERT_TRUE(objs.AddObj(Make(objs, klTbl, "T0")));  // the collection is usable again
 }
 
 TEST(Collection, ClearingClearsCounterpartsPointingIntoIt) {

@@ -2,7 +2,10 @@
 // structure whose collection it fills (cleared when either side goes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/xdsClasses.h"
 #include "platform/rtl/Hooks.h"
@@ -84,6 +87,47 @@ TEST(ExtractBase, ObjectsAreJudgedByClassIndexesByTheirTable) {
   EXPECT_EQ(seen, dboView);
   x.OnAccept_Obj = [](TObject*, TDbObj*, bool& A) { A = false; };
   EXPECT_FALSE(x.AcceptDbObj(&view));
+}
+
+// What hangs on a table follows its table through the masks, whichever way it
+// is filed: through the extractor or straight into the linked collection.
+TEST(ExtractBase, IncludeMaskKeepsTheKeysIndexesAndTriggersOfItsTables) {
+  TTestStructure s;
+  TCustomExtract x;
+  x.SetDBStructure(&s);
+  rtl::TStringList inc;
+  inc.Add("EMP*");
+  x.SetIncludeObjsNames(inc);
+  std::vector<std::pair<std::string, TDbObject>> asked;
+  x.OnAcceptObj = [&](TObject*, const std::string& N, TDbObject K, bool&) { asked.emplace_back(N, K); };
+  TCustomObjs& objs = *s.GetObjs();
+  struct {
+    TKindList List;
+    const char* Name;
+    const char* Table;
+    bool Kept;
+  } cases[] = {
+      {klTbl, "EMPLOYEE", "", true},          {klCtr, "PK_EMPLOYEE", "EMPLOYEE", true},
+      {klIdx, "IDX_SALARY", "EMPLOYEE", true}, {klTrg, "SET_EMP_NO", "EMPLOYEE", true},
+      {klIdx, "EMP_IDX", "DEPARTMENT", false}, {klCtr, "EMP_FK", "DEPARTMENT", false},
+      {klTrg, "EMP_CONNECT", "DATABASE", true}, {klTrg, "ON_CONNECT", "DATABASE", false},
+      {klTrg, "EMP_LOGON", "ALL SERVER", true},
+  };
+  for (bool throughExtractor : {true, false}) {
+    objs.Clear();
+    for (auto& c : cases) {
+      auto o = std::make_unique<TNamed>(c.List, c.Name, c.Table);
+      bool filed = throughExtractor ? x.AddExtractedObj(std::move(o)) : objs.AddObj(std::move(o));
+      EXPECT_EQ(filed, c.Kept) << c.Name << (throughExtractor ? " through the extractor" : " into the collection");
+    }
+  }
+  // A table's dependants are asked about under the table's name and kind.
+  EXPECT_NE(std::find(asked.begin(), asked.end(), std::pair<std::string, TDbObject>{"EMPLOYEE", dboTable}),
+            asked.end());
+  for (auto& [name, kind] : asked) EXPECT_NE(name, "IDX_SALARY");
+  TNamed column(klNone, "SALARY", "DEPARTMENT");
+  column.SetObjType(dboField);
+  EXPECT_FALSE(x.AcceptDbObj(&column));
 }
 
 TEST(ExtractBase, LinkedStructureFiltersWhatItsCollectionAdds) {

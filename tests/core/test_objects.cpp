@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/xdsClasses.h"
 #include "core/xdsQuoting.h"
@@ -337,6 +339,72 @@ TEST(Dependency, RemovingFieldDependenciesClearsBothSides) {
   EXPECT_EQ(c->UseIn.Count(), 0);
   v.reset();
   EXPECT_EQ(t.UseIn.Count(), 0);
+}
+
+// An object used by thousands (a domain used by every column): its users go
+// in any order, links go one half at a time (the pair goes) or through
+// RemoveDependenciesOnField; what remains is in order and no link points at
+// a freed object.
+TEST(Dependency, AManyTimesUsedObjectLosesEachLinkOfAFreedUser) {
+  TCustomObjs objs;
+  auto hub = std::make_unique<TTestObj>(&objs, dboDomain, "D", klDmn);
+  std::vector<std::unique_ptr<TTestObj>> users;
+  for (int i = 0; i < 3000; ++i) {
+    users.push_back(std::make_unique<TTestObj>(&objs, dboField, "C" + std::to_string(i), klNone));
+    objs.RegisterDependency(users.back().get(), hub.get(), "", 0, 0);
+    if (i % 3 == 0) objs.RegisterDependency(hub.get(), users.back().get(), "", 0, 0);  // both ways
+  }
+  auto handDeleted = [](int I) { return I % 7 == 1; };
+  auto unlinked = [](int I) { return I % 11 == 2; };
+  auto freed = [](int I) { return I % 2 == 1 || I % 5 == 0; };
+  // One half deleted from its list takes the other half from the hub.
+  for (int i = 0; i < 3000; ++i)
+    if (handDeleted(i)) users[static_cast<size_t>(i)]->UseOf.Delete(0);
+  for (int i = 0; i < 3000; ++i)
+    if (unlinked(i)) objs.RemoveDependenciesOnField(users[static_cast<size_t>(i)].get(), hub.get());
+  for (int i = 2999; i >= 0; --i)  // freed from the end, then from the front
+    if (i % 2 == 1) users[static_cast<size_t>(i)].reset();
+  for (int i = 0; i < 3000; ++i)
+    if (freed(i)) users[static_cast<size_t>(i)].reset();
+  std::vector<std::string> usedBy, uses, left, used;
+  for (int i = 0; i < 3000; ++i) {
+    if (freed(i) || unlinked(i)) continue;
+    if (!handDeleted(i)) usedBy.push_back("C" + std::to_string(i));
+    if (i % 3 == 0) uses.push_back("C" + std::to_string(i));
+  }
+  for (int i = 0; i < hub->UseIn.Count(); ++i) {
+    TDependObj* d = hub->UseInLink(i);
+    left.push_back(d->LinkedObj->GetObjName());
+    ASSERT_NE(d->Mirror, nullptr);
+    EXPECT_EQ(d->Mirror->Mirror, d);
+  }
+  for (int i = 0; i < hub->UseOf.Count(); ++i) used.push_back(hub->UseOfLink(i)->LinkedObj->GetObjName());
+  EXPECT_EQ(left, usedBy);
+  EXPECT_EQ(used, uses);
+  hub.reset();  // the users still alive lose their links to it
+  for (auto& u : users)
+    if (u) {
+      EXPECT_EQ(u->UseOf.Count(), 0) << u->GetObjName();
+      EXPECT_EQ(u->UseIn.Count(), 0) << u->GetObjName();
+    }
+}
+
+// A link added by hand (no mirror) is still cleared from the peer that holds
+// it when the object it points at goes, as long as the two are linked.
+TEST(Dependency, ALinkMadeByHandIsClearedByASearch) {
+  TCustomObjs objs;
+  TTestObj peer(&objs, dboProcedure, "P", klPrc);
+  auto gone = std::make_unique<TTestObj>(&objs, dboTable, "T");
+  objs.RegisterDependency(&peer, gone.get(), "", 0, 0);
+  auto hand = std::make_unique<TDependObj>();
+  hand->LinkedObj = &peer;
+  gone->UseIn.AddObject("P", hand.release());  // no mirror in the peer
+  auto back = std::make_unique<TDependObj>();
+  back->LinkedObj = gone.get();
+  peer.UseIn.AddObject("T", back.release());
+  gone.reset();
+  EXPECT_EQ(peer.UseOf.Count(), 0);
+  EXPECT_EQ(peer.UseIn.Count(), 0);
 }
 
 }  // namespace

@@ -213,7 +213,7 @@ TEST(SQLExecBlobReferences, RecognisedNames) {
   struct Case {
     const char* Name;
     bool IsRef;
-    std::uint32_t Offset, Length;
+    std::uint64_t Offset, Length;
   };
   const Case cases[] = {
       {"h0000001A_00000003", true, 0x1A, 3},
@@ -225,13 +225,17 @@ TEST(SQLExecBlobReferences, RecognisedNames) {
       {"h0000001A-00000003", false, 0, 0},
       {"x0000001A_00000003", false, 0, 0},
       {"h0000001A_0000003", false, 0, 0},  // 17 characters
-      {"h0000001A_000000030", false, 0, 0},
+      {"h0000001A_000000030", true, 0x1A, 0x30},  // 9 length digits: beyond 4 GiB
+      {"h100000000_00000004", true, 0x100000000ULL, 4},
+      {"hFFFFFFFFFFFFFFFF_0000000000000001", true, 0xFFFFFFFFFFFFFFFFULL, 1},
+      {"h00000000000000000_00000001", false, 0, 0},  // 17 offset digits
+      {"h0000001A__0000003", false, 0, 0},
       {"h 000001A_00000003", false, 0, 0},
       {"", false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::uint32_t o = 7, l = 7;
+    std::uint64_t o = 7, l = 7;
     EXPECT_EQ(TSQLExec::ParseBlobReference(c.Name, o, l), c.IsRef);
     if (c.IsRef) {
       EXPECT_EQ(o, c.Offset);

@@ -266,6 +266,13 @@ TEST(Statements, CaptionsMaskPasswords) {
       {dbMSSQL, "CREATE LOGIN bob WITH PASSWORD = '" + secret + "', CHECK_POLICY = OFF",
        "CREATE LOGIN bob WITH PASSWORD = '*******', CHECK_POLICY = OFF"},
       {dbOracle, "CREATE USER bob IDENTIFIED BY " + secret, "CREATE USER bob IDENTIFIED BY *******"},
+      // The system procedures that make logins and application roles.
+      {dbMSSQL, "exec sp_addapprole N'APP', N'" + secret + "'", "exec sp_addapprole N'APP', N'*******'"},
+      {dbMSSQL, "exec sp_addlogin @loginame = N'BOB', @passwd = N'" + secret + "'",
+       "exec sp_addlogin @loginame = N'BOB', @passwd = N'*******'"},
+      {dbSybaseASE, "    exec sp_addlogin BOB, '" + secret + "'", "    exec sp_addlogin BOB, '*******'"},
+      {dbMSSQL, "exec sp_addlogin @loginame = N'BOB', @passwd = <password>",
+       "exec sp_addlogin @loginame = N'BOB', @passwd = <password>"},
       // A statement the server refuses still hides it.
       {dbMySQL, "ALTER USER bob IDENTIFIED BY BY '" + secret + "'", "ALTER USER bob IDENTIFIED BY BY '*******'"},
       // Not a password: left as it is.

@@ -17,6 +17,7 @@ namespace xds::test {
 
 struct ConvergeRun {
   TDatabaseType Kind = dbAbstract;
+  TDatabaseType MasterKind = dbAbstract;  // another kind: the master is converted to Kind
   std::function<void(TObjs&)> ReadMaster;
   std::function<void(TObjs&)> ReadTarget;
   std::function<void(TXDSConnection&)> ConnectTarget;  // sets kind, back end, options
@@ -53,7 +54,7 @@ struct ConvergeRun {
   // Compares, runs the script on the target; its object statements. A failed
   // statement fails the test.
   std::vector<std::string> CompareAndRun() {
-    CompareRig rig(Kind);
+    CompareRig rig(Kind, MasterKind);
     Compare(rig);
     rtl::TStringList lines;
     rig.exec.GetScript(&lines, false);
@@ -69,7 +70,7 @@ struct ConvergeRun {
 
   // The object statements of a comparison made again.
   std::vector<std::string> Leftovers() const {
-    CompareRig rig(Kind);
+    CompareRig rig(Kind, MasterKind);
     Compare(rig);
     return ObjectStatements(rig);
   }

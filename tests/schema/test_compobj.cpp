@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/Hooks.h"
 #include "schema/xdsCompObj.h"
+#include "schema/xdsDBStructure.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -105,14 +109,20 @@ TEST(CompObj, LookupsOfFieldsAndParameters) {
 TEST(CompObj, MSSQLTableColumnsAndKeysIgnoreCase) {
   TObjs objs;
   objs.SetDatabaseType(dbMSSQL);
-  objs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
   TTblData* t = File<TTblData>(objs, "Orders");
   t->AddField(Fld(objs, "Id"));
-  EXPECT_EQ(objs.FindTable("ORDERS"), t);
+  EXPECT_EQ(objs.FindTable("orders"), t);
   EXPECT_NE(objs.FindTableField("orders", "ID"), nullptr);
-  TSchData* s = File<TSchData>(objs, "Sales");
-  EXPECT_EQ(objs.FindSchema("SALES"), nullptr);
-  EXPECT_EQ(objs.FindSchema("Sales"), s);
+  // Case-sensitive identifiers: keys keep their case, schemas always do.
+  TObjs cs;
+  cs.SetDatabaseType(dbMSSQL);
+  cs.MSSQLServerOptions.GetMSSQLCompareOptions()->CaseSensitiveIdentifiers = true;
+  TTblData* ct = File<TTblData>(cs, "Orders");
+  EXPECT_EQ(cs.FindTable("ORDERS"), nullptr);
+  EXPECT_EQ(cs.FindTable("Orders"), ct);
+  TSchData* s = File<TSchData>(cs, "Sales");
+  EXPECT_EQ(cs.FindSchema("SALES"), nullptr);
+  EXPECT_EQ(cs.FindSchema("Sales"), s);
 }
 
 TEST(CompObj, RolesLoginsAndUsersAreFoundByExactName) {
@@ -145,7 +155,7 @@ TEST(CompObj, AddingToAStructureCollectionPassesTheExtractor) {
 std::unique_ptr<TGntData> Grant(TObjs& O, const std::string& Key, const std::string& Obj, const std::string& To,
                                 std::initializer_list<std::uint8_t> Privs, std::uint8_t Option = 0) {
   auto g = std::make_unique<TGntData>(&O);
-  g->SetObjName(Key);  // the key the grant text will give later
+  g->SetObjName(Key);
   g->GrantObject = Obj;
   g->Grantee = To;
   g->GrantOption = Option;
@@ -168,6 +178,33 @@ TEST(CompObj, MergeGrantUnitesPrivilegesOfEqualGrants) {
   EXPECT_EQ(objs.Gnt.Count(), 2);
 }
 
+// A user and a procedure (or a table and a procedure) of one name are
+// different grantees (objects): their grants never merge.
+TEST(CompObj, MergeGrantKeepsGranteeAndObjectKindsApart) {
+  TObjs objs;
+  const std::uint8_t INSERT = 1, SELECT = 4, EXECUTE = 5;
+  TDbObj* toUser = objs.MergeGrant(Grant(objs, "g1", "T", "X", {SELECT}));
+  auto p = Grant(objs, "g2", "T", "X", {INSERT});
+  p->GranteeKind = dboProcedure;
+  TDbObj* toProc = objs.MergeGrant(std::move(p));
+  ASSERT_NE(toUser, nullptr);
+  ASSERT_NE(toProc, nullptr);
+  EXPECT_FALSE(static_cast<TGntData*>(toUser)->Privileges.Contains(INSERT));
+  EXPECT_FALSE(static_cast<TGntData*>(toProc)->Privileges.Contains(SELECT));
+  auto table = Grant(objs, "g3", "T", "U", {SELECT});
+  table->ObjectKind = dboTable;
+  auto proc = Grant(objs, "g4", "T", "U", {EXECUTE});
+  proc->ObjectKind = dboProcedure;
+  ASSERT_NE(objs.MergeGrant(std::move(table)), nullptr);
+  ASSERT_NE(objs.MergeGrant(std::move(proc)), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 4);
+  // The same kinds still merge.
+  auto more = Grant(objs, "g5", "T", "X", {INSERT});
+  more->GranteeKind = dboProcedure;
+  EXPECT_EQ(objs.MergeGrant(std::move(more)), nullptr);
+  EXPECT_EQ(objs.Gnt.Count(), 4);
+}
+
 TEST(CompObj, MergeGrantAppendsMissingColumns) {
   TObjs objs;
   const std::uint8_t UPDATE = 2;
@@ -188,24 +225,133 @@ TEST(CompObj, MergeGrantAppendsMissingColumns) {
   EXPECT_EQ(objs.Gnt.Count(), 3);
 }
 
-TEST(CompObj, GrantWhoseKeyIsTakenIsNeitherReportedNorLeaked) {
+TEST(CompObj, GrantWhoseKeyIsTakenIsReportedAndFreed) {
+  // MS SQL Server keys ignore case: grants on T and t reach one key.
   TObjs objs;
-  ASSERT_NE(objs.MergeGrant(Grant(objs, "same", "T", "U", {1})), nullptr);
-  EXPECT_EQ(objs.MergeGrant(Grant(objs, "same", "T", "OTHER", {1})), nullptr);
+  objs.SetDatabaseType(dbMSSQL);
+  TDBStructure structure;
+  test::TCodeExtract extract(dbMSSQL);
+  extract.SetDBStructure(&structure);
+  objs.Structure = &structure;
+  std::vector<std::string> log;
+  extract.OnLogNextLine = [&log](TObject*, const std::string& Text) { log.push_back(Text); };
+  ASSERT_NE(objs.MergeGrant(Grant(objs, "", "T", "U", {1})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "", "t", "U", {1})), nullptr);
   EXPECT_EQ(objs.Gnt.Count(), 1);
+  ASSERT_EQ(extract.Messages.Count(), 1);
+  EXPECT_EQ(extract.Messages[0]->Kind, mkWarning);
+  EXPECT_EQ(extract.Messages[0]->Text, "Grant GRANT INSERT ON t TO U: another grant has the same key; this one is left out");
+  EXPECT_EQ(log, std::vector<std::string>{extract.Messages[0]->Text});
+  objs.Structure = nullptr;
   EXPECT_EQ(objs.MergeGrant(nullptr), nullptr);
 }
 
 TEST(CompObj, RekeyGrantsResortsByCurrentKey) {
   TObjs objs;
-  TDbObj* a = objs.MergeGrant(Grant(objs, "A", "T1", "U", {1}));
-  TDbObj* b = objs.MergeGrant(Grant(objs, "B", "T2", "U", {1}));
-  a->SetObjName("Z");
+  TDbObj* a = objs.MergeGrant(Grant(objs, "", "T1", "U", {1}));
+  TDbObj* b = objs.MergeGrant(Grant(objs, "", "T2", "U", {1}));
+  static_cast<TGntData*>(a)->GrantObject = "T3";
   objs.RekeyGrants();
-  EXPECT_EQ(objs.Gnt.Strings(0), "B");
+  EXPECT_EQ(objs.Gnt.Strings(0), "GRANT INSERT ON T2 TO U");
   EXPECT_EQ(objs.Gnt.Objects(0), b);
-  EXPECT_EQ(objs.Gnt.Strings(1), "Z");
+  EXPECT_EQ(objs.Gnt.Strings(1), "GRANT INSERT ON T3 TO U");
   EXPECT_TRUE(objs.Gnt.GetSorted());
+}
+
+// The grants that may take a new one are found by merge key: the index kept
+// for that follows grants filed by AddObj, dropped from the list, re-keyed,
+// and a changed grantee once the grants are re-keyed.
+TEST(CompObj, GrantMergingFollowsTheGrantListAsItChanges) {
+  TObjs objs;
+  const std::uint8_t INSERT = 1, SELECT = 4;
+  TDbObj* first = objs.MergeGrant(Grant(objs, "g1", "T", "U", {SELECT}));
+  ASSERT_NE(first, nullptr);
+  // Filed without MergeGrant, then merged into.
+  std::unique_ptr<TDbObj> direct = Grant(objs, "g2", "T", "V", {SELECT});
+  TDbObj* viaAdd = direct.get();
+  ASSERT_TRUE(objs.AddObj(direct));
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "g3", "T", "V", {INSERT})), nullptr);
+  EXPECT_TRUE(static_cast<TGntData*>(viaAdd)->Privileges.Contains(INSERT));
+  // Dropped from the list: never merged into again (ASan: nothing freed is read).
+  delete objs.Gnt.Extract(objs.Gnt.IndexOfObject(viaAdd));
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g4", "T", "V", {INSERT})), nullptr);
+  // A grantee changed and re-keyed: merged under the new name only.
+  static_cast<TGntData*>(first)->Grantee = "W";
+  objs.RekeyGrants();
+  EXPECT_NE(objs.MergeGrant(Grant(objs, "g5", "T", "U", {INSERT})), nullptr);
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "g6", "T", "W", {INSERT})), nullptr);
+  EXPECT_TRUE(static_cast<TGntData*>(first)->Privileges.Contains(INSERT));
+  // Of two grants that could take it (the second filed by AddObj, first in
+  // list order by its GRANT text), the first in list order does.
+  const std::uint8_t UPDATE = 2;
+  auto a = Grant(objs, "k2", "T", "X", {UPDATE});
+  TGntData* later = a.get();
+  ASSERT_NE(objs.MergeGrant(std::move(a)), nullptr);
+  std::unique_ptr<TDbObj> b = Grant(objs, "k1", "T", "X", {SELECT});
+  auto* earlier = static_cast<TGntData*>(b.get());
+  ASSERT_TRUE(objs.AddObj(b));
+  ASSERT_LT(objs.Gnt.IndexOfObject(earlier), objs.Gnt.IndexOfObject(later));
+  EXPECT_EQ(objs.MergeGrant(Grant(objs, "k3", "T", "X", {INSERT})), nullptr);
+  EXPECT_TRUE(earlier->Privileges.Contains(INSERT));
+  EXPECT_FALSE(later->Privileges.Contains(INSERT));
+}
+
+// What hangs on a table is found through an index beside each list; the
+// index follows what AddObj files, entries that leave the list, table names
+// changed while filed (seen after SaveDefinitions), a list that is unsorted
+// and re-keyed for a while, and keeps list order.
+TEST(CompObj, ObjectsOfATableFollowTheListsAsTheyChange) {
+  TObjs objs;
+  objs.SetDatabaseType(dbInterBase);
+  auto index = [&](const std::string& Name, const std::string& Table) {
+    auto x = std::make_unique<TIdxData>(&objs);
+    x->SetObjName(Name);
+    x->TableName = Table;
+    TIdxData* r = x.get();
+    EXPECT_TRUE(objs.AddObj(std::move(x)));
+    return r;
+  };
+  auto names = [&](const std::string& Table) {
+    std::vector<std::string> r;
+    for (TDbObj* o : objs.ObjectsOfTable(klIdx, Table)) r.push_back(o->GetObjName());
+    return r;
+  };
+  using Names = std::vector<std::string>;
+  index("IX_B", "EMP");
+  index("IX_C", "DEPT");
+  EXPECT_EQ(names("EMP"), (Names{"IX_B"}));
+  TIdxData* a = index("IX_A", "emp");  // after the index was built; another case
+  EXPECT_EQ(names("EMP"), (Names{"IX_A", "IX_B"}));
+  a->TableName = "DEPT";  // renamed while filed
+  EXPECT_EQ(names("EMP"), (Names{"IX_B"}));
+  objs.SaveDefinitions();
+  EXPECT_EQ(names("DEPT"), (Names{"IX_A", "IX_C"}));
+  delete objs.Idx.Extract(objs.Idx.IndexOfObject(a));  // leaves the list and goes
+  EXPECT_EQ(names("DEPT"), (Names{"IX_C"}));
+  // Unsorted, re-keyed, sorted again: the order follows the new keys.
+  index("IX_D", "EMP");
+  objs.Idx.SetSorted(false);
+  objs.Idx.SetString(objs.Idx.IndexOf("IX_D"), "A_FIRST");
+  EXPECT_EQ(names("EMP"), (Names{"IX_B", "IX_D"}));
+  objs.Idx.SetSorted(true);
+  EXPECT_EQ(names("EMP"), (Names{"IX_D", "IX_B"}));
+  // Foreign keys by the table they refer to, once each.
+  auto fk = std::make_unique<TCtrData>(&objs);
+  fk->SetObjName("FK_SELF");
+  fk->SetConstraintType(ctForeignKey);
+  fk->SetTableName("EMP");
+  fk->SetRefTableName("EMP");
+  ASSERT_TRUE(objs.AddObj(std::move(fk)));
+  auto other = std::make_unique<TCtrData>(&objs);
+  other->SetObjName("FK_DEPT");
+  other->SetConstraintType(ctForeignKey);
+  other->SetTableName("DEPT");
+  other->SetRefTableName("EMP");
+  ASSERT_TRUE(objs.AddObj(std::move(other)));
+  EXPECT_EQ(objs.ObjectsOfTable(klCtr, "EMP").size(), 1u);
+  EXPECT_EQ(objs.ObjectsOfTable(klCtr, "EMP", true).size(), 2u);
+  objs.Clear();
+  EXPECT_TRUE(objs.ObjectsOfTable(klIdx, "EMP").empty());
 }
 
 class TTextView : public TViwData {

@@ -157,8 +157,15 @@ TEST(Descriptions, OtherServerKinds) {
     db.Param->DataType = 1;
     db.Param->ParamDirection = 1;
     EXPECT_EQ(db.Proc->GetDescriptionSQL(), "COMMENT ON FUNCTION \"RAISE\"(IN \"PCT\" integer) IS 'Pay rise'");
-    TCtrData* key = db.Add<TCtrData>("PK", "k", "EMP");
-    EXPECT_EQ(key->GetDescriptionSQL(), "COMMENT ON CONSTRAINT \"PK\" ON \"EMP\" IS 'k'");
+    // Every constraint type, as readers and parsers type them.
+    for (std::uint8_t type : {ctPrimaryKey, ctUnique, ctForeignKey, ctCheck}) {
+      TCtrData* key = db.Add<TCtrData>("PK" + std::to_string(type), "k", "EMP");
+      key->SetConstraintType(type);
+      EXPECT_EQ(key->GetDescriptionSQL(),
+                "COMMENT ON CONSTRAINT \"PK" + std::to_string(type) + "\" ON \"EMP\" IS 'k'");
+    }
+    TSchData* schema = db.Add<TSchData>("hr", "Staff data");
+    EXPECT_EQ(schema->GetDescriptionSQL(), "COMMENT ON SCHEMA hr IS 'Staff data'");
     EXPECT_EQ(db.Param->GetDescriptionSQL(), "");
   }
   for (TDatabaseType k : {dbAbstract, dbDB2, dbSybaseASE, dbMSAccess}) {
@@ -197,6 +204,9 @@ TEST(Descriptions, MSSQLExtendedProperties) {
   EXPECT_EQ(db.Table->GetDescriptionSQL(),
             "exec sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Staff''s table', "
             "@level0type=N'SCHEMA', @level0name=N'DBO', @level1type=N'TABLE', @level1name=N'EMP'");
+  EXPECT_EQ(db.Add<TSchData>("SALES", "s")->GetDescriptionSQL(),
+            "exec sys.sp_addextendedproperty @name=N'MS_Description', @value=N's', "
+            "@level0type=N'SCHEMA', @level0name=N'SALES'");
 }
 
 TEST(Descriptions, FollowTheTargetDialectAndTheCompareSet) {

@@ -156,6 +156,60 @@ TEST(CreationScript, DescriptionsFollowTheCompareSetAndTheServerVersion) {
   }
 }
 
+// The mysql client reads up to the delimiter in force: each routine ends with
+// the one set before it.
+TEST(CreationScript, MySQLRoutinesEndWithTheDelimiterTheScriptSet) {
+  TObjs o;
+  o.SetDatabaseType(dbMySQL);
+  NoScriptOptions(o);
+  for (const char* n : {"P1", "P2"}) {
+    auto p = std::make_unique<TProc>(&o);
+    p->SetObjName(n);
+    o.AddObj(std::move(p));
+  }
+  Entries s = Script(o);
+  auto at = std::find(s.begin(), s.end(), "DELIMITER //");
+  ASSERT_NE(at, s.end());
+  EXPECT_EQ(Entries(at, at + 8), (Entries{"DELIMITER //", "CREATE PROCEDURE P1 AS BEGIN END\r\n//", "DELIMITER ;", "",
+                                          "DELIMITER //", "CREATE PROCEDURE P2 AS BEGIN END\r\n//", "DELIMITER ;",
+                                          ""}));
+  EXPECT_EQ(o.ScriptTerminator, ";");
+}
+
+TEST(CreationScript, WrittenInTheCollectionsOwnDialectWhileTheTargetsIsSet) {
+  TObjs master, target;
+  master.SetDatabaseType(dbMySQL);
+  target.SetDatabaseType(dbPostgreSQL);
+  NoScriptOptions(master);
+  master.SetCounterpart(&target);
+  master.UseTargetDialect = true;
+  auto t = std::make_unique<TTblData>(&master);
+  t->SetObjName("EMP");
+  auto f = std::make_unique<TFldData>(&master);
+  f->SetObjName("ID");
+  f->DataType = 1;
+  t->AddField(std::move(f));
+  master.AddObj(std::move(t));
+  for (const std::string& e : Script(master)) EXPECT_EQ(e.find("\"EMP\""), std::string::npos) << e;
+  EXPECT_TRUE(master.UseTargetDialect);  // the comparer's setting is left as it was
+}
+
+TEST(CreationScript, PostgreSQLSchemaOwnerAndDescription) {
+  TObjs o;
+  o.SetDatabaseType(dbPostgreSQL);
+  for (const char* n : {"public", "hr"}) {
+    auto sc = std::make_unique<TSchData>(&o);
+    sc->SetObjName(n);
+    sc->CreatorName = "staff";
+    sc->Description = "Staff data";
+    o.AddObj(std::move(sc));
+  }
+  Entries s = Script(o);
+  EXPECT_EQ(std::count(s.begin(), s.end(), "ALTER SCHEMA hr OWNER TO staff;"), 1);
+  EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const std::string& e) { return e.find("OWNER") != e.npos; }), 1);
+  EXPECT_EQ(std::count(s.begin(), s.end(), "COMMENT ON SCHEMA hr IS 'Staff data';"), 1);
+}
+
 TEST(CreationScript, PostgreSQLOwnerAfterTheTable) {
   TObjs o;
   o.SetDatabaseType(dbPostgreSQL);

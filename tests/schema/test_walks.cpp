@@ -140,6 +140,51 @@ TEST(CreateWalk, TableCycleTerminates) {
   EXPECT_EQ(p.Script(), (Lines{"T2: create | CREATE TABLE T2", "T1: create | CREATE TABLE T1"}));
 }
 
+// Readers link what uses one column to that column alone.
+TEST(CreateWalk, ATableUsedThroughAColumnIsCreatedWithItsColumns) {
+  Pair p(dbInterBase);
+  TProc* pr = p.Add<TProc>(p.master, "P", false);
+  TTblData* z = p.Add<TTblData>(p.master, "Z", false);
+  auto f = std::make_unique<TFldData>(&p.master);
+  f->SetObjName("ID");
+  f->DataType = 1;
+  TFldData* id = z->AddField(std::move(f));
+  id->SetObjCreated(false);
+  p.master.RegisterDependency(pr, z, "ID", 0, 0);
+  ASSERT_EQ(pr->UseOfLink(0)->LinkedObj, id);
+  pr->EmitCreate();
+  const Lines s = p.Script();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].rfind("Z: create | CREATE TABLE Z", 0), 0u) << s[0];
+  EXPECT_EQ(s[1], "P: create | CREATE PROCEDURE P");
+  EXPECT_TRUE(id->GetObjCreated());
+  // A column asked for on its own still never comes before its table.
+  Pair q(dbInterBase);
+  TTblData* y = q.Add<TTblData>(q.master, "Y", false);
+  auto g = std::make_unique<TFldData>(&q.master);
+  g->SetObjName("ID");
+  g->DataType = 1;
+  TFldData* yid = y->AddField(std::move(g));
+  yid->SetObjCreated(false);
+  yid->EmitCreate();
+  ASSERT_EQ(q.exec.GetStatementsCount(), 1);
+  EXPECT_EQ(q.exec.GetStatements(0)->Text.Strings(0).rfind("CREATE TABLE Y", 0), 0u);
+}
+
+TEST(CreateWalk, AViewUsedThroughAColumnIsCreatedFirst) {
+  Pair p(dbInterBase);
+  TProc* pr = p.Add<TProc>(p.master, "P", false);
+  TView* v = p.Add<TView>(p.master, "V", false);
+  auto c = std::make_unique<TFldData>(&p.master);
+  c->SetObjName("C");
+  TFldData* col = v->AddColumn(std::move(c));
+  col->SetObjCreated(false);
+  p.master.RegisterDependency(pr, v, "C", 0, 0);
+  ASSERT_EQ(pr->UseOfLink(0)->LinkedObj, col);
+  pr->EmitCreate();
+  EXPECT_EQ(p.Script(), (Lines{"V: create | CREATE VIEW V", "P: create | CREATE PROCEDURE P"}));
+}
+
 TEST(CreateWalk, CreatedObjectAddsNothingButRunsItsHooks) {
   Pair p(dbInterBase);
   TView* v = p.Add<TView>(p.master, "V", true);
@@ -207,6 +252,46 @@ TEST(DropWalk, UsersAreNeutralisedBeforeTheTableGoes) {
   EXPECT_FALSE(ctr->GetObjCreated());
   t->EmitDrop();  // not created any more: nothing
   EXPECT_EQ(p.exec.GetStatementsCount(), 5);
+}
+
+TEST(DropWalk, UsersOfOnlyAColumnGoBeforeTheTable) {
+  Pair p(dbInterBase);
+  TTable* t = p.Add<TTable>(p.target, "T", true);
+  auto f = std::make_unique<TFldData>(&p.target);
+  f->SetObjName("A");
+  t->AddField(std::move(f));
+  TView* v = p.Add<TView>(p.target, "V", true);
+  TProc* pr = p.Add<TProc>(p.target, "P", true);
+  pr->Body = "BEGIN SELECT A FROM T; END";
+  TTable* other = p.Add<TTable>(p.target, "T2", true);
+  auto fk = std::make_unique<TCtr>(&p.target);
+  fk->SetObjName("FK_T2");
+  fk->TableName = "T2";
+  fk->SysName = "FK_T2";
+  TCtr* key = fk.get();
+  std::unique_ptr<TDbObj> kb = std::move(fk);
+  ASSERT_TRUE(p.target.AddObj(kb));
+  auto own = std::make_unique<TCtr>(&p.target);
+  own->TableName = "T";
+  own->SysName = "PK_T";
+  TCtr* pk = own.get();
+  std::unique_ptr<TDbObj> ob = std::move(own);
+  ASSERT_TRUE(p.target.AddObj(ob));
+  // A view of another view's column: the user is that view column.
+  TView* w = p.Add<TView>(p.target, "W", true);
+  auto wc = std::make_unique<TFldData>(&p.target);
+  wc->SetObjName("WA");
+  TFldData* wcol = w->AddColumn(std::move(wc));
+  for (TDbObj* user : std::initializer_list<TDbObj*>{v, pr, key, pk, wcol}) p.target.RegisterDependency(user, t, "A", 0, 0);
+  p.target.RegisterDependency(key, other, "", 0, 0);
+
+  t->EmitDrop();
+  EXPECT_EQ(p.Script(), (Lines{"V: drop | /* Drop: V (TViwData) */", "P: empty body | ALTER PROCEDURE P EMPTY",
+                               "W: drop | /* Drop: W (TViwData) */",
+                               "FK_T2: drop | ALTER TABLE T2 DROP CONSTRAINT FK_T2",
+                               "T: drop | /* Drop: T (TTblData) */"}));
+  EXPECT_TRUE(pk->GetObjCreated());  // goes with its table
+  EXPECT_TRUE(other->GetObjCreated());
 }
 
 TEST(DropWalk, TablesAndGeneratorsOfTheMasterStay) {

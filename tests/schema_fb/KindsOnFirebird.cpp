@@ -11,49 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_IBX.h"
 #include "schema/xdsComp_Dmn.h"
-#include "tests/fixtures/DdlFixture.h"
-#include "tests/fixtures/Firebird.h"
-#include "tests/schema/ConvergeRig.h"
+#include "tests/schema_fb/FirebirdConverge.h"
 
 namespace xds {
 namespace {
 
-using Texts = std::vector<std::string>;
-using Rows = std::vector<Texts>;
+using test::FirebirdQuery;
+using test::Rows;
+using test::Texts;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
-
-TConnectionOptions Options(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
-
-// Every row of the query, each column as trimmed text (NULL as "").
-Rows Query(const std::string& Path, const std::string& Sql) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = Options(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(rtl::Trim(q->GetFields()->Fields(i)->AsString()));
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
 
 int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
 
@@ -124,7 +92,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
   auto file = [&O](std::unique_ptr<TDbObj> Obj) { EXPECT_TRUE(O.AddObj(std::move(Obj))); };
 
   for (const Texts& r :
-       Query(Path, "SELECT TRIM(C.RDB$COLLATION_NAME), TRIM(CS.RDB$CHARACTER_SET_NAME), "
+       FirebirdQuery(Path, "SELECT TRIM(C.RDB$COLLATION_NAME), TRIM(CS.RDB$CHARACTER_SET_NAME), "
                    "TRIM(C.RDB$BASE_COLLATION_NAME), COALESCE(C.RDB$COLLATION_ATTRIBUTES, 0), "
                    "CAST(C.RDB$SPECIFIC_ATTRIBUTES AS VARCHAR(200)), CAST(B.RDB$SPECIFIC_ATTRIBUTES AS VARCHAR(200)), "
                    "CAST(C.RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$COLLATIONS C "
@@ -143,7 +111,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(c));
   }
 
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$FUNCTION_NAME), TRIM(RDB$MODULE_NAME), TRIM(RDB$ENTRYPOINT), "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$FUNCTION_NAME), TRIM(RDB$MODULE_NAME), TRIM(RDB$ENTRYPOINT), "
                                     "RDB$RETURN_ARGUMENT, CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$FUNCTIONS "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$MODULE_NAME IS NOT NULL")) {
     auto f = std::make_unique<TUdfData>(&O);
@@ -154,7 +122,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     f->ReturnField->TableName = r[0];
     const int ret = Int(r[3]);
     for (const Texts& a :
-         Query(Path, "SELECT A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE, "
+         FirebirdQuery(Path, "SELECT A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE, "
                      "COALESCE(A.RDB$FIELD_SUB_TYPE, 0), COALESCE(A.RDB$FIELD_LENGTH, 0), "
                      "COALESCE(A.RDB$FIELD_PRECISION, 0), COALESCE(A.RDB$FIELD_SCALE, 0), "
                      "COALESCE(A.RDB$CHARACTER_SET_ID, 0), TRIM(C.RDB$CHARACTER_SET_NAME), "
@@ -191,7 +159,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
   }
 
   for (const Texts& r :
-       Query(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
+       FirebirdQuery(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
                        ", COALESCE(F.RDB$NULL_FLAG, 0), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(500)), "
                        "CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), "
                        "CAST(F.RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$FIELDS F" +
@@ -212,7 +180,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(d));
   }
 
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
                                     "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
                                     "AND RDB$VIEW_BLR IS NULL")) {
     auto t = std::make_unique<TTblData>(&O);
@@ -222,7 +190,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(t));
     int position = 0;
     for (const Texts& c :
-         Query(Path, std::string("SELECT TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), ") + TypeColumns +
+         FirebirdQuery(Path, std::string("SELECT TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), ") + TypeColumns +
                          ", COALESCE(RF.RDB$NULL_FLAG, 0), CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(500)) "
                          "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE" +
                          TypeJoins + " WHERE RF.RDB$RELATION_NAME = " + rtl::QuotedStr(r[0]) +
@@ -243,7 +211,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     }
   }
 
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$GENERATOR_NAME), COALESCE(RDB$GENERATOR_INCREMENT, 1), "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$GENERATOR_NAME), COALESCE(RDB$GENERATOR_INCREMENT, 1), "
                                     "CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$GENERATORS "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")) {
     auto g = std::make_unique<TGnrData>(&O);
@@ -253,7 +221,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(g));
   }
 
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE, "
+  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE, "
                                     "CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$EXCEPTIONS "
                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")) {
     auto e = std::make_unique<TExcData>(&O);
@@ -266,71 +234,32 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
 
 // What the master and the target must agree on once the script has run
 // (sources without their blanks: the reader keeps no layout).
-Texts Signature(const std::string& Path) {
-  Texts r;
-  const char* const queries[] = {
-      "SELECT 'domain', TRIM(F.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, "
-      "F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$NULL_FLAG, F.RDB$CHARACTER_SET_ID, F.RDB$COLLATION_ID, "
-      "REPLACE(CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(200)), ' ', ''), "
-      "REPLACE(CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(200)), ' ', ''), "
-      "CAST(F.RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$FIELDS F "
-      "WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%' ORDER BY 2",
-      "SELECT 'generator', TRIM(RDB$GENERATOR_NAME), RDB$GENERATOR_INCREMENT, CAST(RDB$DESCRIPTION AS "
-      "VARCHAR(200)) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-      "SELECT 'exception', TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE, CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
-      "FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-      "SELECT 'function', TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT), "
-      "CAST(F.RDB$DESCRIPTION AS VARCHAR(200)), A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE, "
-      "A.RDB$FIELD_LENGTH FROM RDB$FUNCTIONS F JOIN RDB$FUNCTION_ARGUMENTS A ON A.RDB$FUNCTION_NAME = "
-      "F.RDB$FUNCTION_NAME WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2, 6",
-      "SELECT 'collation', TRIM(RDB$COLLATION_NAME), RDB$CHARACTER_SET_ID, RDB$COLLATION_ATTRIBUTES, "
-      "TRIM(RDB$BASE_COLLATION_NAME) FROM RDB$COLLATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
-  };
-  for (const char* q : queries)
-    for (const Texts& row : Query(Path, q)) {
-      std::string line;
-      for (const std::string& v : row) line += v + "|";
-      r.push_back(line);
-    }
-  return r;
-}
+const std::vector<std::string> SignatureQueries = {
+    "SELECT 'domain', TRIM(F.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$CHARACTER_LENGTH, "
+    "F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE, F.RDB$NULL_FLAG, F.RDB$CHARACTER_SET_ID, F.RDB$COLLATION_ID, "
+    "REPLACE(CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(200)), ' ', ''), "
+    "REPLACE(CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(200)), ' ', ''), "
+    "CAST(F.RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$FIELDS F "
+    "WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%' ORDER BY 2",
+    "SELECT 'generator', TRIM(RDB$GENERATOR_NAME), RDB$GENERATOR_INCREMENT, CAST(RDB$DESCRIPTION AS "
+    "VARCHAR(200)) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
+    "SELECT 'exception', TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE, CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
+    "FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
+    "SELECT 'function', TRIM(F.RDB$FUNCTION_NAME), TRIM(F.RDB$MODULE_NAME), TRIM(F.RDB$ENTRYPOINT), "
+    "CAST(F.RDB$DESCRIPTION AS VARCHAR(200)), A.RDB$ARGUMENT_POSITION, A.RDB$MECHANISM, A.RDB$FIELD_TYPE, "
+    "A.RDB$FIELD_LENGTH FROM RDB$FUNCTIONS F JOIN RDB$FUNCTION_ARGUMENTS A ON A.RDB$FUNCTION_NAME = "
+    "F.RDB$FUNCTION_NAME WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2, 6",
+    "SELECT 'collation', TRIM(RDB$COLLATION_NAME), RDB$CHARACTER_SET_ID, RDB$COLLATION_ATTRIBUTES, "
+    "TRIM(RDB$BASE_COLLATION_NAME) FROM RDB$COLLATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 2",
+};
 
-class KindsOnFirebird : public ::testing::Test {
+Texts Signature(const std::string& Path) { return test::FirebirdSignature(Path, SignatureQueries); }
+
+class KindsOnFirebird : public test::FirebirdConverge {
  protected:
-  // Makes both databases of the fixture and the run between them.
-  void Make(const std::string& Fixture) {
-    const test::DdlCase ddl = test::LoadDdlCase(Fixture);
-    Master = Dir.CreateDatabase("master.fdb");
-    Target = Dir.CreateDatabase("target.fdb");
-    test::FirebirdDir::Execute(Master, ddl.Master);
-    test::FirebirdDir::Execute(Target, ddl.Target);
-    Run.Kind = dbInterBase;
-    Run.Configure = [](test::CompareRig& Rig) { Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30; };
-    Run.ReadMaster = [this](TObjs& O) { ReadCatalogue(Master, O); };
-    Run.ReadTarget = [this](TObjs& O) {
-      TConnectionOptions o = Options(Target);
-      O.ConnectionOptions.Assign(&o);
-      ReadCatalogue(Target, O);
-    };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = Options(Target);
-      C.SetConnectionOptions(&o);
-    };
-  }
-
+  void Make(const std::string& Fixture) { FirebirdConverge::Make(Fixture, ReadCatalogue); }
   Texts CompareAndRun() { return Run.CompareAndRun(); }
-
-  // After the run: the catalogues agree and a new comparison writes nothing.
-  void ExpectConverged() {
-    EXPECT_EQ(Joined(Signature(Target)), Joined(Signature(Master))) << Run.Script;
-    EXPECT_EQ(Joined(Run.Leftovers()), "") << Run.Script;
-  }
-
-  test::FirebirdDir Dir;
-  std::string Master, Target;
-  test::ConvergeRun Run;
+  void ExpectConverged() { FirebirdConverge::ExpectConverged(SignatureQueries); }
 };
 
 TEST_F(KindsOnFirebird, ChangedDomainsOfATableHoldingRows) {
@@ -345,7 +274,7 @@ TEST_F(KindsOnFirebird, ChangedDomainsOfATableHoldingRows) {
                    "ALTER DOMAIN D_QTY SET DEFAULT 0",
                    "/* Drop: D_OLD (TDmnData) */\r\nDROP DOMAIN D_OLD"}));
   ExpectConverged();
-  EXPECT_EQ(Query(Target, "SELECT ID || ':' || NAME || ':' || QTY || ':' || CODE || ':' || COALESCE(NOTE, '-') "
+  EXPECT_EQ(FirebirdQuery(Target, "SELECT ID || ':' || NAME || ':' || QTY || ':' || CODE || ':' || COALESCE(NOTE, '-') "
                           "FROM T ORDER BY ID"),
             (Rows{{"1:first:5:abc:Ærø"}, {"2:second:7:xyz:-"}}));
 }
@@ -355,7 +284,7 @@ TEST_F(KindsOnFirebird, GeneratorsKeepTheirValuesAndTakeTheMastersIncrement) {
   EXPECT_EQ(CompareAndRun(), (Texts{"CREATE GENERATOR G_NEW INCREMENT BY 10", "ALTER SEQUENCE G_KEEP INCREMENT BY 5",
                                     "COMMENT ON GENERATOR G_KEEP IS\r\n'order numbers'", "DROP GENERATOR G_OLD"}));
   ExpectConverged();
-  EXPECT_EQ(Query(Target, "SELECT GEN_ID(G_KEEP, 0) FROM RDB$DATABASE"), (Rows{{"42"}}));
+  EXPECT_EQ(FirebirdQuery(Target, "SELECT GEN_ID(G_KEEP, 0) FROM RDB$DATABASE"), (Rows{{"42"}}));
 }
 
 TEST_F(KindsOnFirebird, ExceptionsWithChangedMessagesAndDescriptions) {

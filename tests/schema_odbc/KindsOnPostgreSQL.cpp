@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/connection/xdsDB_ADO.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/ConvergeRig.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
@@ -22,49 +22,13 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
+using test::WithDatabase;
+
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
-// The connection string with another database.
-std::string WithDatabase(const std::string& Cs, const std::string& Database) {
-  const std::string key = "DATABASE=";
-  const size_t at = Cs.find(key);
-  if (at == std::string::npos) return Cs + ";DATABASE=" + Database;
-  const size_t end = Cs.find(';', at);
-  return Cs.substr(0, at + key.size()) + Database + (end == std::string::npos ? "" : Cs.substr(end));
-}
-
-struct Database {
-  std::string Cs;
-  TXDSConnection C;
-  explicit Database(const std::string& ConnectionString) : Cs(ConnectionString) {
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(dbPostgreSQL);
-    C.GetConnectionOptions()->ConnectionString = Cs;
-    C.SetConnected(true);
-    EXPECT_TRUE(C.GetConnected()) << Cs;
-  }
-  void Run(const std::string& Sql, bool MayFail = false) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception& e) {
-      if (!MayFail) ADD_FAILURE() << Sql << ": " << e.what();
-    }
-  }
-  Rows Query(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Rows r;
-    for (; !q->GetEof(); q->Next()) {
-      Texts row;
-      for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(q->GetFields()->Fields(i)->AsString());
-      r.push_back(row);
-    }
-    q->Close();
-    return r;
-  }
+// A database of the PostgreSQL server.
+struct Database : test::OdbcDatabase {
+  explicit Database(const std::string& Cs) : OdbcDatabase(dbPostgreSQL, Cs) {}
 };
 
 // A type as format_type writes it, in the codes of the model.
@@ -153,21 +117,14 @@ void ReadCatalogue(Database& D, TObjs& O) {
 
 // What the master and the target must agree on once the script has run.
 Texts Signature(Database& D) {
-  Texts r;
-  for (const char* q :
-       {"select 'domain', t.typname, format_type(t.typbasetype, t.typtypmod), t.typnotnull::text, "
-        "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
-        "coalesce((select string_agg(c.conname || ' ' || pg_get_constraintdef(c.oid), ', ') from pg_constraint c "
-        "where c.contypid = t.oid), '') from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-        "where t.typtype = 'd' and n.nspname = 'public' order by 2",
-        "select 'sequence', sequencename, increment_by::text, min_value::text, max_value::text, cache_size::text, "
-        "cycle::text from pg_sequences where schemaname = 'public' order by 2"})
-    for (const Texts& row : D.Query(q)) {
-      std::string line;
-      for (const std::string& v : row) line += v + "|";
-      r.push_back(line);
-    }
-  return r;
+  return D.Signature(
+      {"select 'domain', t.typname, format_type(t.typbasetype, t.typtypmod), t.typnotnull::text, "
+       "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
+       "coalesce((select string_agg(c.conname || ' ' || pg_get_constraintdef(c.oid), ', ') from pg_constraint c "
+       "where c.contypid = t.oid), '') from pg_type t join pg_namespace n on n.oid = t.typnamespace "
+       "where t.typtype = 'd' and n.nspname = 'public' order by 2",
+       "select 'sequence', sequencename, increment_by::text, min_value::text, max_value::text, cache_size::text, "
+       "cycle::text from pg_sequences where schemaname = 'public' order by 2"});
 }
 
 class KindsOnPostgreSQL : public ::testing::Test {
