@@ -189,23 +189,25 @@ TEST(KeysOnMariaDB, KeysAndIndexesForeignKeysStandOnAreDroppedAfterThemAndNewKey
 TEST(KeysOnMariaDB, AForeignKeyDroppedForAChangedIndexComesBackWithoutConstraintsCompared) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   Keys k(dbMySQL, cs);
-  k.Run(kMariaDBDrop);
-  k.Run({"CREATE TABLE KEYS_A (ID INT NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB",
-         "CREATE TABLE KEYS_B (ID INT NOT NULL, A_ID INT, N INT, PRIMARY KEY (ID)) ENGINE=InnoDB",
-         "CREATE INDEX KEYS_IX_B ON KEYS_B (A_ID)",
-         "ALTER TABLE KEYS_B ADD CONSTRAINT KEYS_FK_B FOREIGN KEY (A_ID) REFERENCES KEYS_A (ID)",
-         "INSERT INTO KEYS_A VALUES (1), (2)", "INSERT INTO KEYS_B VALUES (10, 1, 3), (11, 2, 4)"});
+  // Tables of its own: the tests of this program run at the same time.
+  const Texts drop = {"DROP TABLE IF EXISTS KFK_B, KFK_A"};
+  k.Run(drop);
+  k.Run({"CREATE TABLE KFK_A (ID INT NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB",
+         "CREATE TABLE KFK_B (ID INT NOT NULL, A_ID INT, N INT, PRIMARY KEY (ID)) ENGINE=InnoDB",
+         "CREATE INDEX KFK_IX_B ON KFK_B (A_ID)",
+         "ALTER TABLE KFK_B ADD CONSTRAINT KFK_FK_B FOREIGN KEY (A_ID) REFERENCES KFK_A (ID)",
+         "INSERT INTO KFK_A VALUES (1), (2)", "INSERT INTO KFK_B VALUES (10, 1, 3), (11, 2, 4)"});
   auto tables = [](test::Side& S, std::vector<std::string> IndexColumns) {
-    TTblData* a = S.Table("KEYS_A");
+    TTblData* a = S.Table("KFK_A");
     Int(S, a, "ID", true);
-    TTblData* b = S.Table("KEYS_B");
+    TTblData* b = S.Table("KFK_B");
     Int(S, b, "ID", true);
     Int(S, b, "A_ID");
     Int(S, b, "N");
-    S.Constraint("", ctPrimaryKey, "KEYS_A", {"ID"});
-    S.Constraint("", ctPrimaryKey, "KEYS_B", {"ID"});
-    ForeignKey(S, "KEYS_FK_B", "KEYS_B", "A_ID", "KEYS_A", "ID");
-    S.Index("KEYS_IX_B", "KEYS_B", std::move(IndexColumns));
+    S.Constraint("", ctPrimaryKey, "KFK_A", {"ID"});
+    S.Constraint("", ctPrimaryKey, "KFK_B", {"ID"});
+    ForeignKey(S, "KFK_FK_B", "KFK_B", "A_ID", "KFK_A", "ID");
+    S.Index("KFK_IX_B", "KFK_B", std::move(IndexColumns));
   };
   const std::string script = k.CompareAndRun([&](test::Side& S) { tables(S, {"A_ID", "N"}); },
                                              [&](test::Side& S) { tables(S, {"A_ID"}); },
@@ -213,16 +215,16 @@ TEST(KeysOnMariaDB, AForeignKeyDroppedForAChangedIndexComesBackWithoutConstraint
   EXPECT_NE(script.find("DROP FOREIGN KEY"), std::string::npos) << script;
   EXPECT_EQ(k.Rows("SELECT CONCAT(CONSTRAINT_NAME, ':', REFERENCED_TABLE_NAME) FROM "
                    "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE() "
-                   "AND TABLE_NAME LIKE 'KEYS\\_%'"),
-            (Texts{"KEYS_FK_B:KEYS_A"}))
+                   "AND TABLE_NAME LIKE 'KFK\\_%'"),
+            (Texts{"KFK_FK_B:KFK_A"}))
       << script;
   EXPECT_EQ(k.Rows("SELECT CONCAT(INDEX_NAME, '(', GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX), ')') FROM "
-                   "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'KEYS_B' "
+                   "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'KFK_B' "
                    "GROUP BY INDEX_NAME"),
-            (Texts{"KEYS_IX_B(A_ID,N)", "PRIMARY(ID)"}))
+            (Texts{"KFK_IX_B(A_ID,N)", "PRIMARY(ID)"}))
       << script;
-  EXPECT_EQ(k.Rows("SELECT COUNT(*) FROM KEYS_B"), (Texts{"2"}));
-  k.Run(kMariaDBDrop);
+  EXPECT_EQ(k.Rows("SELECT COUNT(*) FROM KFK_B"), (Texts{"2"}));
+  k.Run(drop);
 }
 
 TEST(KeysOnPostgreSQL, KeysForeignKeysReferenceAreDroppedAfterThemAndPartialIndexesStayPartial) {
