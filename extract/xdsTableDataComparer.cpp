@@ -146,7 +146,8 @@ void TTableDataComparer::SetSQLExec(TCustomSQLExec* Value) { ReplaceLink(FSQLExe
 
 void TTableDataComparer::SetScriptFileName(const std::string& Value) {
   FScriptFileName = Value;
-  FBlobFileName = rtl::ChangeFileExt(Value, ".LOB");
+  // No script, no companion file: an empty name must not become ".LOB".
+  FBlobFileName = Value.empty() ? std::string() : rtl::ChangeFileExt(Value, ".LOB");
 }
 
 void TTableDataComparer::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

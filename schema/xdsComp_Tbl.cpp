@@ -7,13 +7,16 @@
 #include <exception>
 
 #include "core/xdsMsg.h"
+#include "schema/xdsComp_Fld.h"
 
 namespace xds {
 
 namespace {
 
+// Starts with the column pass of xdsComp_Fld: a registrar of that unit
+// alone would not run in a program that the linker builds without it.
 TAlterTableColumnsRoutine& AlterColumnsRoutine() {
-  static TAlterTableColumnsRoutine r;
+  static TAlterTableColumnsRoutine r = AlterPairedTableColumns;
   return r;
 }
 
@@ -189,7 +192,14 @@ void CreateMissingConstraints(TCustomSchemaDiff& Comparer, TConstraintTypeSet Ty
   CreateMissingConstraints(c, Types);
 }
 
-void SetAlterTableColumnsRoutine(TAlterTableColumnsRoutine Routine) { AlterColumnsRoutine() = std::move(Routine); }
+void SetAlterTableColumnsRoutine(TAlterTableColumnsRoutine Routine) {
+  AlterColumnsRoutine() = Routine ? std::move(Routine) : TAlterTableColumnsRoutine(AlterPairedTableColumns);
+}
+
+bool TableIsMadeAgain(const TTblData& M, const TTblData& T) {
+  return M.GlobalTemporary != T.GlobalTemporary ||
+         (M.GlobalTemporary && EffectiveOnCommit(M) != EffectiveOnCommit(T));
+}
 
 void AlterTableColumns(TCompareStepContext& Cmp) {
   if (AlterColumnsRoutine()) AlterColumnsRoutine()(Cmp);
@@ -293,9 +303,7 @@ void AlterTables(TCompareStepContext& Cmp) {
     if (!m->Matched || m->Identical || t == nullptr) continue;
     // Neither GLOBAL TEMPORARY nor ON COMMIT has an ALTER form: the table is
     // made again, and with it its descriptions.
-    const bool remake = m->GlobalTemporary != t->GlobalTemporary ||
-                        (m->GlobalTemporary && EffectiveOnCommit(*m) != EffectiveOnCommit(*t));
-    if (remake) {
+    if (TableIsMadeAgain(*m, *t)) {
       if (RecreateToggledTable(Cmp, *m, *t)) AddTableDescriptions(Cmp, *m);
     } else if (Gated(Cmp, coDescription) && m->Description != t->Description) {
       AddDescription(Cmp, m);

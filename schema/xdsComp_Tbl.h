@@ -42,12 +42,15 @@ struct TCompareStepContext {
 // TObjs), executor, compare set, server kind and options.
 TCompareStepContext MakeCompareStepContext(TCustomSchemaDiff& Comparer);
 
-// The per-column pass that AlterTables runs (column comparison and
-// alteration, built with the column-alteration work). Until it is set the
-// pass does nothing.
+// The per-column pass that AlterTables runs: the column comparison and
+// alteration (AlterPairedTableColumns, schema/xdsComp_Fld.h) unless another
+// routine is set; setting an empty routine puts that one back.
 using TAlterTableColumnsRoutine = std::function<void(TCompareStepContext& Cmp)>;
 void SetAlterTableColumnsRoutine(TAlterTableColumnsRoutine Routine);
 void AlterTableColumns(TCompareStepContext& Cmp);
+// AlterTables drops the target table and creates the master's in its place
+// (GLOBAL TEMPORARY or ON COMMIT differ): its columns need no alteration.
+bool TableIsMadeAgain(const TTblData& M, const TTblData& T);
 
 // Pairs the columns of each master table that has a counterpart and marks
 // Matched / Identical.

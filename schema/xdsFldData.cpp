@@ -148,6 +148,13 @@ std::string TFldData::GetDefaultText() const {
   return rtl::QuotedStr(text);
 }
 
+std::string TFldData::DefaultSQL() const {
+  std::string def = GetDefaultText();
+  // MySQL reads backslashes in literals: a literal is written in its form.
+  if (GetDatabaseType() == dbMySQL && !def.empty() && def[0] == '\'') return QuoteLiteral(UnquoteLiteral(def), dbMySQL);
+  return def;
+}
+
 std::string TFldData::DefinitionError() const {
   const std::string where = "Column " + (TableName.empty() ? std::string() : TableName + ".") + GetObjName();
   if (GetObjName().empty()) return "A column of table " + TableName + " has no name";
@@ -504,13 +511,8 @@ std::string TFldData::MySQLDefinition() const {
     return r;
   }
   if (!Nullable) r += " NOT NULL";
-  std::string def = GetDefaultText();
-  if (!def.empty()) {
-    if (def[0] == '\'')
-      r += " DEFAULT " + QuoteLiteral(UnquoteLiteral(def), dbMySQL);
-    else
-      r += " DEFAULT " + def;
-  }
+  std::string def = DefaultSQL();
+  if (!def.empty()) r += " DEFAULT " + def;
   if (AutoIncrement) r += " AUTO_INCREMENT";
   return r;
 }

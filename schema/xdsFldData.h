@@ -66,6 +66,9 @@ class TFldData : public TDbObj {
   // DefaultValue; a double-quoted text (inner double quotes doubled) reads
   // back as a single-quoted literal.
   std::string GetDefaultText() const;
+  // The default as the column definition of the effective server kind
+  // writes it (a MySQL literal in MySQL's quoting); empty without one.
+  std::string DefaultSQL() const;
   // Why this column cannot be written in its table's CREATE TABLE or ADD in
   // the effective server kind (no name, no known type, a varying length type
   // without a length the server needs); empty when it can.

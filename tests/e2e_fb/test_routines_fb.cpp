@@ -144,7 +144,6 @@ class FirebirdRoutines : public ::testing::Test {
   // comparison writes no statement.
   void Converge(const std::string& Fixture, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes) {
     Load(Fixture);
-    test::TypeChangePass pass;
     auto rig = Compare(Build, false, Set);
     const std::string script = Script(*rig);
     EXPECT_TRUE(rig->errors.empty()) << Joined(rig->errors) << script;
@@ -210,7 +209,6 @@ TEST_F(FirebirdRoutines, RoutinesAndTriggersOutsideTheCompareSetKeepTheirOwnBodi
   const std::string procs = CatalogueQueries[0], trgs = CatalogueQueries[2], views = CatalogueQueries[3],
                     cols = CatalogueQueries[5];
   const Texts procsBefore = Rows(Target, procs), trgsBefore = Rows(Target, trgs);
-  test::TypeChangePass pass;
   TCmpObjSetType set = AllCmpObjTypes;
   set.Exclude(coProcedure);
   set.Exclude(coTrigger);

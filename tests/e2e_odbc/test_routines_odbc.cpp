@@ -187,7 +187,6 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
     const test::DdlCase f = test::LoadDdlFixture(c.Fixture);
     Run(MasterCS, f.Master);
     Run(TargetCS, f.Target);
-    test::TypeChangePass pass;
     auto rig = Compare(false);
     rtl::TStringList lines;
     rig->exec.GetScript(&lines, false);

@@ -382,6 +382,8 @@ TEST(DataComparerRun, PublishedDefaults) {
   }
   EXPECT_EQ(rtl::ExtractFileName(c.GetScriptFileName()), "Result.SQL");
   EXPECT_EQ(c.GetBlobFileName(), rtl::ChangeFileExt(c.GetScriptFileName(), ".LOB"));
+  c.SetScriptFileName(std::string());  // no script: no ".LOB" in the working folder
+  EXPECT_EQ(c.GetBlobFileName(), std::string());
   c.SetUpdateImmediately(true);
   EXPECT_FALSE(c.GetScriptOptions()->GenerateScript);
   c.SetTableNameTarget("X");

@@ -2,7 +2,7 @@
 // objects as the readers do (names as the server spells them, bodies as the
 // catalogue stores them, only the links a reader or its body parser makes),
 // the collections of the comparison cases kept as DDL fixtures in
-// tests/fixtures/ddl/routines, and the column pass of a type change.
+// tests/fixtures/ddl/routines.
 #pragma once
 
 #include <memory>
@@ -419,40 +419,5 @@ inline void BuildPGChangedDomain(TObjs& O, bool Master) {
   TPrcData* fOld = b.File(std::move(f));
   if (old != nullptr) b.Uses(fOld, old);
 }
-
-// Stands in for the column comparison of the column-alteration work while
-// a test runs: a column whose type text differs from its counterpart's is
-// altered after its users were neutralised, the way that work does it (the
-// target column's drop handling, the views over the table marked).
-class TypeChangePass {
- public:
-  TypeChangePass() { SetAlterTableColumnsRoutine(&Run); }
-  ~TypeChangePass() { SetAlterTableColumnsRoutine({}); }
-  TypeChangePass(const TypeChangePass&) = delete;
-  TypeChangePass& operator=(const TypeChangePass&) = delete;
-
- private:
-  static void Run(TCompareStepContext& Cmp) {
-    if (Cmp.MObj == nullptr) return;
-    for (int i = 0; i < Cmp.MObj->Tbl.Count(); ++i) {
-      auto* m = static_cast<TTblData*>(Cmp.MObj->Tbl.Objects(i));
-      auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
-      if (t == nullptr) continue;
-      for (int j = 0; j < m->Fields.Count(); ++j) {
-        TFldData* mf = m->Field(j);
-        auto* tf = dynamic_cast<TFldData*>(mf->GetRefObj());
-        if (tf == nullptr || mf->DataTypeText() == tf->DataTypeText()) continue;
-        tf->BeforeDrop();
-        const std::string table = m->GetQualifiedName();
-        const std::string col = mf->QuoteName(mf->GetObjName());
-        std::string text = Cmp.DatabaseType == dbMySQL
-                               ? "ALTER TABLE " + table + " MODIFY " + col + " " + mf->ColumnDefinitionText()
-                               : "ALTER TABLE " + table + " ALTER COLUMN " + col + " TYPE " + mf->DataTypeText();
-        Cmp.SQLExec->Add(text, stStatement, mf->GetObjName(), dboField, odbAlter, m->GetObjName());
-        m->MarkDependentViewsRecreate();
-      }
-    }
-  }
-};
 
 }  // namespace xds::test

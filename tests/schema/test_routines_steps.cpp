@@ -26,7 +26,6 @@ using Builder = std::function<void(TObjs&, bool Master)>;
 // after the header as "caption | first line".
 Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes,
                  Lines* Whole = nullptr) {
-  test::TypeChangePass pass;
   test::CompareRig rig(Kind);
   rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
   rig.diff.SetCompareObjects(Set);
@@ -163,7 +162,7 @@ TEST(RoutineSteps, MySQLNeutralisesAndRestoresByDropAndCreate) {
                       "v_items: drop | DROP VIEW `v_items`",
                       "tr_items: drop | DROP TRIGGER `tr_items`",
                       "tr_items: alter | CREATE TRIGGER `tr_items` BEFORE INSERT ON `items`",
-                      "items (qty): alter | ALTER TABLE `items` MODIFY `qty` BIGINT",
+                      "items (qty): alter | ALTER TABLE `items` MODIFY COLUMN `qty` BIGINT",
                       "`f_twice`: create empty | CREATE FUNCTION `f_twice`(`a` BIGINT)",
                       "v_items: create | CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW `v_items`",
                       "v_big: create | CREATE ALGORITHM=UNDEFINED SQL SECURITY DEFINER VIEW `v_big`",

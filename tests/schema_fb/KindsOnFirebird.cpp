@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "schema/xdsComp_Dmn.h"
-#include "tests/schema_fb/FirebirdConverge.h"
+#include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
 namespace {
@@ -23,64 +23,12 @@ using test::Texts;
 
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
-
-// The reader's default text: without comments and the leading DEFAULT.
-std::string DefaultText(const std::string& Source) {
-  std::string s = rtl::Trim(Source);
-  if (rtl::UpperCase(s.substr(0, 8)) == "DEFAULT ") s = rtl::Trim(s.substr(8));
-  return s;
-}
-
-// The reader's numeric rule for exact types with a sub-type or a scale.
-void SetNumericPrecision(TFldData& F, int Type, int SubType, int Precision, int Scale) {
-  F.Precision = Precision;
-  const bool exact = Type == 7 || Type == 8 || Type == 16 || Type == 27;
-  auto cap = [Type](int P) {
-    const int limit = Type == 7 ? 4 : Type == 8 ? 9 : Type == 16 ? 18 : 15;
-    return P > limit ? limit : P;
-  };
-  if (exact && Precision > 0 && (SubType == 1 || SubType == 2)) {
-    F.StorageType = F.DataType;
-    F.DataType = SubType == 1 ? 43 : 44;
-    F.Precision = cap(Precision);
-    F.Scale = -Scale;
-    return;
-  }
-  if (Scale < 0) {
-    F.Precision = cap(99);
-    F.Scale = -Scale;
-    if (SubType == 0) {
-      F.StorageType = F.DataType;
-      F.DataType = 43;
-    }
-  }
-}
-
-// A type read from the catalogue columns type, sub-type, length, character
-// length, precision, scale, character set id, set name, collation name,
-// collation id (the last four may be empty).
-void ReadType(TFldData& F, const Texts& R, size_t At) {
-  const int type = Int(R[At]);
-  const int sub = Int(R[At + 1]);
-  F.IBFieldType = type;
-  F.DataType = F.TypeFromIBFieldType(type, sub);
-  F.ByteLength = Int(R[At + 2]);
-  F.Length = Int(R[At + 3]);
-  SetNumericPrecision(F, type, sub, Int(R[At + 4]), Int(R[At + 5]));
-  F.SubType = sub;
-  F.SetCharsetCollation(Int(R[At + 6]), R[At + 7], R[At + 8], Int(R[At + 9]));
-}
-
-const char* const TypeColumns =
-    "F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$FIELD_LENGTH, 0), "
-    "COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$FIELD_PRECISION, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
-    "COALESCE(F.RDB$CHARACTER_SET_ID, 0), TRIM(CS.RDB$CHARACTER_SET_NAME), TRIM(CO.RDB$COLLATION_NAME), "
-    "COALESCE(F.RDB$COLLATION_ID, 0)";
-const char* const TypeJoins =
-    " LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
-    " LEFT JOIN RDB$COLLATIONS CO ON CO.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID"
-    " AND CO.RDB$COLLATION_ID = F.RDB$COLLATION_ID";
+using test::DefaultText;
+using test::Int;
+using test::ReadType;
+using test::SetNumericPrecision;
+using test::TypeColumns;
+using test::TypeJoins;
 
 // The catalogue of the kinds under test, as the reader fills a collection:
 // collations, external functions, domains, tables with their columns,
@@ -158,58 +106,7 @@ void ReadCatalogue(const std::string& Path, TObjs& O) {
     file(std::move(f));
   }
 
-  for (const Texts& r :
-       FirebirdQuery(Path, std::string("SELECT TRIM(F.RDB$FIELD_NAME), ") + TypeColumns +
-                       ", COALESCE(F.RDB$NULL_FLAG, 0), CAST(F.RDB$DEFAULT_SOURCE AS VARCHAR(500)), "
-                       "CAST(F.RDB$VALIDATION_SOURCE AS VARCHAR(500)), COALESCE(F.RDB$SEGMENT_LENGTH, 0), "
-                       "CAST(F.RDB$DESCRIPTION AS VARCHAR(500)) FROM RDB$FIELDS F" +
-                       TypeJoins + " WHERE COALESCE(F.RDB$SYSTEM_FLAG, 0) <> 1 AND F.RDB$FIELD_NAME NOT LIKE 'RDB$%'")) {
-    auto d = std::make_unique<TDmnData>(&O);
-    d->SetObjName(r[0]);
-    TFldData& f = *d->TypeField;
-    f.SysName = r[0];
-    ReadType(f, r, 1);
-    f.Nullable = r[11] == "0";
-    f.DefaultValue = DefaultText(r[12]);
-    std::string check = rtl::Trim(r[13]);
-    if (rtl::UpperCase(check.substr(0, 10)) == "CONSTRAINT") check = rtl::Trim(check.substr(10));
-    if (rtl::UpperCase(check.substr(0, 5)) == "CHECK") check = check.substr(5);
-    f.CheckText = rtl::Trim(check);
-    f.SegmentSize = Int(r[14]);
-    d->Description = r[15];
-    file(std::move(d));
-  }
-
-  for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$RELATION_NAME), CAST(RDB$DESCRIPTION AS VARCHAR(200)) "
-                                    "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                    "AND RDB$VIEW_BLR IS NULL")) {
-    auto t = std::make_unique<TTblData>(&O);
-    t->SetObjName(r[0]);
-    t->Description = r[1];
-    TTblData* tbl = t.get();
-    file(std::move(t));
-    int position = 0;
-    for (const Texts& c :
-         FirebirdQuery(Path, std::string("SELECT TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), ") + TypeColumns +
-                         ", COALESCE(RF.RDB$NULL_FLAG, 0), CAST(RF.RDB$DEFAULT_SOURCE AS VARCHAR(500)) "
-                         "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE" +
-                         TypeJoins + " WHERE RF.RDB$RELATION_NAME = " + rtl::QuotedStr(r[0]) +
-                         " ORDER BY RF.RDB$FIELD_POSITION")) {
-      auto f = std::make_unique<TFldData>(&O);
-      f->SetObjName(c[0]);
-      f->SysName = c[1];
-      f->Position = position++;
-      ReadType(*f, c, 2);
-      f->Nullable = c[12] == "0";
-      f->DefaultValue = DefaultText(c[13]);
-      if (c[1].rfind("RDB$", 0) != 0) {
-        f->DomainName = c[1];
-        f->DataType = dtDomainType;
-        f->CheckText.clear();
-      }
-      tbl->AddField(std::move(f));
-    }
-  }
+  test::ReadFirebirdTables(Path, O);
 
   for (const Texts& r : FirebirdQuery(Path, "SELECT TRIM(RDB$GENERATOR_NAME), COALESCE(RDB$GENERATOR_INCREMENT, 1), "
                                     "CAST(RDB$DESCRIPTION AS VARCHAR(200)) FROM RDB$GENERATORS "

@@ -13,7 +13,7 @@
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/ConvergeRig.h"
-#include "tests/schema_odbc/OdbcConverge.h"
+#include "tests/schema_odbc/OdbcCatalogue.h"
 
 namespace xds {
 namespace {
@@ -22,8 +22,6 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-using test::WithDatabase;
-
 std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
 
 // A database of the PostgreSQL server.
@@ -31,70 +29,10 @@ struct Database : test::OdbcDatabase {
   explicit Database(const std::string& Cs) : OdbcDatabase(dbPostgreSQL, Cs) {}
 };
 
-// A type as format_type writes it, in the codes of the model.
-void ReadType(TFldData& F, const std::string& Type) {
-  auto args = [&Type](std::int32_t& A, std::int32_t& B) {
-    const size_t open = Type.find('(');
-    if (open == std::string::npos) return;
-    A = std::stoi(Type.substr(open + 1));
-    const size_t comma = Type.find(',', open);
-    if (comma != std::string::npos) B = std::stoi(Type.substr(comma + 1));
-  };
-  std::int32_t unused = 0;
-  if (Type.rfind("integer", 0) == 0) F.DataType = 1;
-  else if (Type.rfind("smallint", 0) == 0) F.DataType = 51;
-  else if (Type.rfind("bigint", 0) == 0) F.DataType = 2;
-  else if (Type.rfind("date", 0) == 0) F.DataType = 18;
-  else if (Type.rfind("numeric", 0) == 0) F.DataType = 43, args(F.Precision, F.Scale);
-  else if (Type.rfind("character varying", 0) == 0) F.DataType = 14, args(F.Length, unused);
-  else ADD_FAILURE() << "type not read: " << Type;
-}
-
 // Domains, tables with their columns and sequences of the public schema.
 void ReadCatalogue(Database& D, TObjs& O) {
   auto file = [&O](std::unique_ptr<TDbObj> Obj) { EXPECT_TRUE(O.AddObj(std::move(Obj))); };
-  for (const Texts& r : D.Query(
-           "select t.typname, format_type(t.typbasetype, t.typtypmod), case when t.typnotnull then 1 else 0 end, "
-           "coalesce(t.typdefault, ''), coalesce(obj_description(t.oid, 'pg_type'), ''), "
-           "coalesce((select c.conname from pg_constraint c where c.contypid = t.oid and c.contype = 'c'), ''), "
-           "coalesce((select pg_get_constraintdef(c.oid) from pg_constraint c where c.contypid = t.oid "
-           "and c.contype = 'c'), '') from pg_type t join pg_namespace n on n.oid = t.typnamespace "
-           "where t.typtype = 'd' and n.nspname = 'public'")) {
-    auto d = std::make_unique<TDmnData>(&O);
-    d->SetObjName(r[0]);
-    d->SetSchemaName("public");
-    ReadType(*d->TypeField, r[1]);
-    d->TypeField->Nullable = r[2] == "0";
-    d->TypeField->DefaultValue = r[3];
-    d->Description = r[4];
-    d->TypeField->CheckName = r[5];
-    if (r[6].rfind("CHECK", 0) == 0) d->TypeField->CheckText = r[6].substr(5);
-    file(std::move(d));
-  }
-  for (const Texts& r : D.Query("select table_name from information_schema.tables where table_schema = 'public' "
-                                "and table_type = 'BASE TABLE'")) {
-    auto t = std::make_unique<TTblData>(&O);
-    t->SetObjName(r[0]);
-    t->SetSchemaName("public");
-    TTblData* tbl = t.get();
-    file(std::move(t));
-    for (const Texts& c : D.Query("select column_name, coalesce(domain_name, ''), is_nullable, "
-                                  "format_type(a.atttypid, a.atttypmod) from information_schema.columns "
-                                  "join pg_attribute a on a.attrelid = ('public.' || table_name)::regclass "
-                                  "and a.attname = column_name where table_schema = 'public' and table_name = '" +
-                                  r[0] + "' order by ordinal_position")) {
-      auto f = std::make_unique<TFldData>(&O);
-      f->SetObjName(c[0]);
-      f->Nullable = c[2] == "YES";
-      if (!c[1].empty()) {
-        f->DataType = dtDomainType;
-        f->DomainName = c[1];
-      } else {
-        ReadType(*f, c[3]);
-      }
-      tbl->AddField(std::move(f));
-    }
-  }
+  test::ReadPGTables(D, O);
   for (const Texts& r :
        D.Query("select s.sequencename, s.increment_by, s.min_value, s.max_value, s.start_value, s.cache_size, "
                "case when s.cycle then 1 else 0 end, coalesce(obj_description(c.oid, 'pg_class'), '') "
@@ -132,18 +70,9 @@ class KindsOnPostgreSQL : public ::testing::Test {
   // Makes the master and target databases of the fixture (names of their own,
   // for the server is shared by several test programs).
   bool Make(const std::string& Fixture, const std::string& Cs, const std::string& Tag) {
-    const test::DdlCase ddl = test::LoadDdlCase(Fixture);
-    Database admin(Cs);
-    for (const char* side : {"m", "t"}) {
-      const std::string name = "xds_kinds_" + Tag + "_" + side;
-      admin.Run("drop database if exists " + name, true);
-      admin.Run("create database " + name);
-    }
-    MasterCs = WithDatabase(Cs, "xds_kinds_" + Tag + "_m");
-    TargetCs = WithDatabase(Cs, "xds_kinds_" + Tag + "_t");
-    Database m(MasterCs), t(TargetCs);
-    for (const std::string& s : ddl.Master) m.Run(s);
-    for (const std::string& s : ddl.Target) t.Run(s);
+    const test::TDatabasePair dbs = test::MakeDatabases(dbPostgreSQL, Cs, "xds_kinds_" + Tag, Fixture);
+    MasterCs = dbs.MasterCs;
+    TargetCs = dbs.TargetCs;
     Run.Kind = dbPostgreSQL;
     Run.ReadMaster = [this](TObjs& O) {
       Database d(MasterCs);

@@ -11,6 +11,7 @@
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_odbc/OdbcCatalogue.h"
 
 namespace xds {
 namespace {
@@ -298,22 +299,13 @@ struct Target {
     return r;
   }
 
+  // The tables named like Like as a reader fills them.
   void Read(TObjs& O, const std::string& Like) {
-    test::Side s{O};
-    const std::string schema = Kind == dbPostgreSQL ? "table_schema" : "''";
-    const std::string where = Kind == dbPostgreSQL ? "table_schema not in ('pg_catalog', 'information_schema')"
-                                                   : "table_schema = database()";
-    std::unique_ptr<TXDSQuery> q(S.C.CreateQuery(nullptr));
-    q->GetSQL()->SetText("select " + schema + ", table_name, column_name, is_nullable from information_schema.columns "
-                         "where " + where + " and table_name like '" + Like + "' order by 1, 2, ordinal_position");
-    q->Open();
-    for (; !q->GetEof(); q->Next()) {
-      auto field = [&](int I) { return q->GetFields()->Fields(I)->AsString(); };
-      const std::string key = Kind == dbPostgreSQL ? field(0) + "." + field(1) : field(1);
-      auto* t = static_cast<TTblData*>(O.FindTable(key));
-      if (t == nullptr) t = s.Table(field(1), Kind == dbPostgreSQL ? field(0) : std::string());
-      s.Column(t, field(2), 1)->Nullable = field(3) == "YES";
-    }
+    test::OdbcDatabase d(Kind, Cs);
+    if (Kind == dbPostgreSQL)
+      test::ReadPGTables(d, O, Like);
+    else
+      test::ReadMySQLTables(d, O, Like);
   }
 };
 
@@ -324,10 +316,11 @@ TEST(TableScriptsOnMariaDB, ColumnsPairWithoutCaseAndKeepTheirRows) {
   t.S.Try("DROP TABLE XDSQ1_EMP");
   t.S.Run("CREATE TABLE XDSQ1_EMP (K INT, ID INT)");
   t.S.Run("INSERT INTO XDSQ1_EMP VALUES (1, 10), (2, 20)");
+  // As the reader fills it: INT shows its display width.
   auto master = [](test::Side& s) {
     TTblData* e = s.Table("XDSQ1_EMP");
-    s.Column(e, "K", 1);
-    s.Column(e, "Id", 1);
+    s.Column(e, "K", 1)->Precision = 11;
+    s.Column(e, "Id", 1)->Precision = 11;
   };
   Texts script = t.CompareAndRun(master, [](test::Side& s) {
     TTblData* e = s.Table("XDSQ1_EMP");
@@ -344,17 +337,21 @@ TEST(TableScriptsOnMariaDB, ANewTableWithEveryReworkedForm) {
   Target t(dbMySQL, cs);
   ASSERT_TRUE(t.S.C.GetConnected()) << (t.S.Errors.empty() ? "" : t.S.Errors[0]);
   t.S.Try("DROP TABLE XDSQ2_DOC");
+  // As the reader fills it (display widths, the character set the server
+  // names with a collation, DOUBLE), with the forms of the MySQL text.
   auto master = [](test::Side& s) {
     TTblData* d = s.Table("XDSQ2_DOC");
-    s.Column(d, "A", 1);
+    s.Column(d, "A", 1)->Precision = 11;
     TFldData* c = s.Computed(d, "C", 1, "`A` * 2");
+    c->Precision = 11;
     c->Persisted = true;
     c->Nullable = false;
     s.Uses(c, d, {"A"});
     TFldData* code = s.Column(d, "CODE", 14, 5);
+    code->CharSet = "utf8mb4";
     code->Collation = "utf8mb4_bin";
     code->BinaryFlag = true;
-    TFldData* ratio = s.Column(d, "RATIO", 4);
+    TFldData* ratio = s.Column(d, "RATIO", 10);
     ratio->Precision = 10;
     s.Column(d, "BODY", 47, -1);
     d->MySQLOptions.Comment = "C:\\dir\\' x";
