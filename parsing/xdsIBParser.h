@@ -1,12 +1,19 @@
-// InterBase/Firebird dialect unit: keyword recognition by server version and
-// identifier quoting. The script parser of this dialect joins this unit later.
+// InterBase/Firebird dialect unit: keyword recognition by server version,
+// identifier quoting, and the script parser TIbParser: statement splitting and
+// reports, the SET statements, INPUT files, the database clause, the data-type
+// reader and the table, constraint and index statements, and the linking after
+// a script. The body parser TIbExParser (parsing/xdsIBExParser.h) derives
+// from it; every parser of this dialect the system creates is a TIbExParser.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/xdsDBOptions.h"
+#include "parsing/generated/xdsIBTokens.inc"
+#include "parsing/xdsParser.h"
 
 namespace xds {
 
@@ -24,5 +31,150 @@ bool IBNeedsQuotes(std::string_view Name, TIBSQLServerVersionType Version);
 // Dialect-3 written form: Name between double quotes, embedded double quotes
 // doubled, when IBNeedsQuotes holds; else Name as passed.
 std::string IBQuoteName(std::string_view Name, TIBSQLServerVersionType Version);
+
+// ---- The script parser ----------------------------------------------------
+
+class TIbExParser;
+class TTblData;
+class TCtrData;
+class TIdxData;
+
+// Reads InterBase, Firebird and Yaffil scripts into statement reports and the
+// objects of a collection. Keywords follow the collection's server version and
+// names its SQL dialect (without a collection: ServerOptions), both read at the
+// moment of each test, so SET SQL DIALECT and SET NAMES act on the rest of the
+// script. Never throws on bad input.
+class TIbParser : public TCustomSQLParser {
+ public:
+  explicit TIbParser(TCustomExtract* AExtract = nullptr);
+  ~TIbParser() override;
+  const char* ClassName() const override { return "TIbParser"; }
+
+  // Reads the INPUT files of a script; created on the first INPUT, sharing
+  // this parser's extractor, collection and events.
+  std::unique_ptr<TIbExParser> InputParser;
+  TStatement* LastStatement = nullptr;  // handed back for the last report
+  std::string QualifierName;            // parts of a name read by ReadQualifiedName
+  std::string ObjectName;
+  // The settings used while no collection is attached.
+  TIBServerOptions ServerOptions;
+
+  // The collection's InterBase options, else ServerOptions.
+  TIBServerOptions* GetServerOptions();
+  const TIBServerOptions* GetServerOptions() const;
+
+  void FillWordList() override;
+  std::uint8_t LookupWord() override;
+  void ScanToken() override;
+  // Starts in SQL dialect 1 until SET SQL DIALECT changes it.
+  void ParseScript(rtl::TStringList* Lines, TObjs* Repository) override;
+  void Parse() override;
+  std::string NormalizeName(const std::string& Name) const override;
+  void AfterParse() override;
+
+  // Captures the source of a body or expression into the object, starting
+  // at the 1-based index Start (-1: the current character). Columns, indexes
+  // and check constraints take a parenthesised expression from the current
+  // "(" on; routines, triggers and packages their body up to the end of the
+  // statement; views the rest of the statement.
+  virtual void CaptureBodyText(TDbObj* Obj, std::int32_t Start);
+  // The text of a DEFAULT value as written; the scanner moves past it.
+  virtual void ParseDefaultValue(TFldData& Column, std::string& Text);
+
+  // name ["." name] into QualifierName and ObjectName (QualifierName empty
+  // for a plain name); the scanner moves past it.
+  void ReadQualifiedName();
+
+ protected:
+  TIBSQLServerVersionType Version() const { return GetServerOptions()->SQLServerVersion; }
+  TIBSQLDialectType Dialect() const { return GetServerOptions()->SQLDialect; }
+  bool VersionIn(std::initializer_list<TIBSQLServerVersionType> Versions) const;
+  // True when the current token spells the keyword Code, whether the server
+  // version makes that word a keyword or a plain (unquoted) word.
+  bool TokenIs(std::uint8_t Code) const {
+    return TokenKind == Code || (TokenKind == tkIdentifier && QuoteChar == 0 && FWordCode == Code);
+  }
+  // The name of the current token (identifier, or keyword as a name); the
+  // scanner moves past it. Records an error when no name is there.
+  std::string ReadName();
+  // Ends a statement: records a missing terminator (unless the statement has
+  // an error already), skips to it, reports the statement and moves past the
+  // terminator. Returns what the handler handed back (also LastStatement).
+  TStatement* EndStatement(TStatType StatType, const std::string& ObjName, TDbObject ObjType,
+                           TDbOperation Operation, const std::string& OwnName = std::string());
+
+  // The statement dispatcher and its handlers.
+  void ParseStatement();
+  // The object kind the current word names after DROP, COMMENT ON and
+  // DESCRIBE (domain, exception, generator or sequence, index, procedure,
+  // role, table, trigger, view, package, collation, user); dboUnknown else.
+  TDbObject ObjectKindWord() const;
+  void ParseDatabaseClause(bool Create);
+  void ParseInput();
+  void ParseSetStatement();
+  void ParseCreate(bool Recreate);
+  void ParseCreateOrAlter();
+  void ParseAlter();
+  void ParseDrop();
+  void ParseCommentOn();
+  void ParseDescribe();
+
+  // Tables, columns, constraints and indexes.
+  // What a value's options may hold: a plain value (parameter, argument), a
+  // table column (column constraints), a domain (a named CHECK).
+  enum TValueKind : std::uint8_t { vkValue = 0, vkColumn = 1, vkDomain = 2 };
+  // What one ALTER TABLE clause reports.
+  struct TClauseReport {
+    std::string Name;
+    TDbObject Kind = dboUnknown;
+    TDbOperation Operation = odbUnknown;
+  };
+  void ParseCreateTable(bool Temporary);
+  // Links a column of a domain to the collection's domain.
+  void LinkDomain(TFldData& Column);
+  // The data type with its options into Column (a table column carries its
+  // table's name in TableName); Table is the collection's table, if any.
+  void ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind);
+  void ParseColumnOptions(TFldData& Column, TTblData* Table, TValueKind Kind);
+  // The type token of the current token after the type-word conversion.
+  std::uint8_t TypeToken() const;
+  // One constraint from its type word on (Ctr carries a CONSTRAINT name when
+  // given, else null); Column for a column constraint. Hands it over; a
+  // clause of ALTER TABLE gets its report values in Report.
+  void ParseConstraint(std::unique_ptr<TCtrData> Ctr, TFldData* Column, const std::string& TableName,
+                       TTblData* Table, TClauseReport* Report);
+  // True when the source after the current token, past blanks, begins with
+  // Word (ignoring case; a word must end there).
+  bool PeekWord(std::string_view Word) const;
+  // A parenthesised text from the current "(" through its ")", by tokens.
+  void SkipParenthesised();
+  // The collection's primary key of the table, if any.
+  TCtrData* ExistingPrimaryKey(const std::string& TableName, TTblData* Table) const;
+  void ParseUsingIndex(TCtrData& Ctr);
+  void ParseReferentialRules(TCtrData& Ctr);
+  // "(" name {"," name} ")"; with Objects each name carries a column object.
+  void ParseNameList(rtl::TStringList& Names, bool Objects);
+  void ParseCreateIndex();
+  void ParseAlterIndex();
+  void ParseAlterTable();
+
+  // Statements whose objects are not built here: the name is read, the rest
+  // is skipped to the end of the statement (a body up to its last END) and
+  // the statement is reported with the kind and operation given.
+  void ParseObjectStatement(TDbObject Kind, TDbOperation Operation, bool HasBody);
+  // Skips a routine, trigger or package body to the end of the statement.
+  void SkipBody();
+  // A clause of ALTER TABLE up to "," or the terminator, outside parentheses.
+  void SkipClause();
+
+  // Number of error messages recorded so far.
+  int ErrorCount() const;
+
+  std::uint8_t FWordCode = tkIdentifier;  // table code of the last identifier's word
+  int FStatementErrors = 0;               // errors recorded before the current statement
+  mutable int FMessagesCounted = 0;       // messages ErrorCount has looked at
+  mutable int FErrorsCounted = 0;
+  bool FIsInputParser = false;
+};
 
 }  // namespace xds

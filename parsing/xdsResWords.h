@@ -18,8 +18,45 @@ struct TResWordSymb {
   std::uint8_t Code;
 };
 
-// Token kind of a word that is no keyword.
-inline constexpr std::uint8_t tkIdentifier = 1;
+// The shared token kinds 0-29 of every dialect; keyword codes follow from 30.
+inline constexpr std::uint8_t tkEOF = 0;
+inline constexpr std::uint8_t tkIdentifier = 1;  // a word that is no keyword
+inline constexpr std::uint8_t tkFloat = 2;       // a number with a decimal point or exponent
+inline constexpr std::uint8_t tkString = 3;      // a quoted literal
+inline constexpr std::uint8_t tkInteger = 4;     // a number without a decimal point
+inline constexpr std::uint8_t tkOpenParen = 5;
+inline constexpr std::uint8_t tkCloseParen = 6;
+inline constexpr std::uint8_t tkComma = 7;
+inline constexpr std::uint8_t tkMinus = 8;
+inline constexpr std::uint8_t tkPlus = 9;
+inline constexpr std::uint8_t tkAsterisk = 10;
+inline constexpr std::uint8_t tkSlash = 11;
+inline constexpr std::uint8_t tkTerminator = 12;  // the statement terminator
+inline constexpr std::uint8_t tkSemicolon = 13;   // ";" when it is not the terminator
+inline constexpr std::uint8_t tkEqual = 14;
+inline constexpr std::uint8_t tkPoint = 15;
+inline constexpr std::uint8_t tkColon = 16;
+inline constexpr std::uint8_t tkConcat = 17;  // ||
+inline constexpr std::uint8_t tkLess = 18;
+inline constexpr std::uint8_t tkGreater = 19;
+inline constexpr std::uint8_t tkLessEqual = 20;
+inline constexpr std::uint8_t tkGreaterEqual = 21;
+inline constexpr std::uint8_t tkNotEqual = 22;  // <> and !=
+inline constexpr std::uint8_t tkDoubleEqual = 23;
+inline constexpr std::uint8_t tkOpenBracket = 24;
+inline constexpr std::uint8_t tkCloseBracket = 25;
+inline constexpr std::uint8_t tkAt = 26;
+inline constexpr std::uint8_t tkBackslash = 27;
+inline constexpr std::uint8_t tkPercent = 28;
+inline constexpr std::uint8_t tkAmpersand = 29;
+inline constexpr int SharedTokenCount = 30;
+
+// Display names of the shared token kinds, as messages show them.
+inline constexpr std::string_view SharedTokenNames[SharedTokenCount] = {
+    "<EOF>", "<Ident>", "<Float value>", "<String value>", "<Integer value>", "<(>", "<)>", "<,>", "<->", "<+>",
+    "<*>",   "</>",     "<Terminator>",  "<;>",            "<=>",             "<.>", "<:>", "<||>", "\"<\"",
+    "\">\"", "\"<=\"", "\">=\"", "[<>]", "<==>", "<[>", "<]>", "<@>", "\\", "%", "<&>",
+};
 
 // Code of the first entry equal to the upper-cased Word (A-Z folded only),
 // tkIdentifier when no entry is equal.

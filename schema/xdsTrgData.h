@@ -77,7 +77,7 @@ class TTrgData : public TDbObj {
   std::uint8_t Timing = 0;               // 1 BEFORE, 2 AFTER, 3 RESOLVE, 4 FOR, 5 INSTEAD OF
   std::uint8_t Events = 0;               // teInsert, teUpdate, teDelete
   std::int32_t Position = 0;             // InterBase/Firebird POSITION, SQL Anywhere ORDER
-  std::int32_t TypeCode = 0;             // InterBase/Firebird trigger type
+  std::int64_t TypeCode = 0;             // InterBase/Firebird trigger type (64 bits: DDL events)
   rtl::TStringList UpdateColumns{true};  // UPDATE OF columns; attached column objects are owned
   std::string NewAlias, OldAlias, RemoteAlias, NewTableAlias, OldTableAlias, ParentAlias;
   std::string WhenClause;
@@ -87,7 +87,7 @@ class TTrgData : public TDbObj {
   std::uint8_t SyntaxForm = 0;  // SQL Anywhere: 1 the ON table FOR events AS form
   bool WithAppend = false;
   bool NotForReplication = false;
-  std::string DatabaseEvent;  // database trigger event, or MS SQL Server DDL events
+  std::string DatabaseEvent;  // database trigger event, Firebird or MS SQL Server DDL events
 
  private:
   // The MS SQL Server and ASE header in its ALTER or CREATE form.
