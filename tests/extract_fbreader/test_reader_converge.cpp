@@ -88,10 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
                          CaseName);
 
 // Procedures that call each other, and views over views, are created and
-// dropped in the order of the links the body parser makes.
+// dropped in the order of the links the body parser makes; a changed domain
+// or external function first empties or drops what uses it (views,
+// procedures, triggers, computed columns), found through the same links.
 INSTANTIATE_TEST_SUITE_P(BodyLinks, ReaderConverge,
                          ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
-                                           ConvergeCase{"routines/fb_changed_column.sql"}),
+                                           ConvergeCase{"routines/fb_changed_column.sql"},
+                                           ConvergeCase{"routines/fb_changed_domain.sql"},
+                                           ConvergeCase{"routines/fb_changed_udf.sql"}),
                          CaseName);
 
 }  // namespace
