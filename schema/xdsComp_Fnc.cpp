@@ -63,7 +63,7 @@ void CreateMissingUdfs(TCompareStepContext& Cmp) {
   bool opened = false;
   for (int i = 0; i < Cmp.MObj->Udf.Count(); ++i) {
     TUdfData* f = UdfAt(Cmp.MObj, i);
-    if (f->GetRefObj() != nullptr) continue;
+    if (f->GetRefObj() != nullptr || f->GetObjCreated()) continue;  // a domain's CHECK may have declared it
     if (!opened) steps::Comment(Cmp, "/* Declare UDF */");
     opened = true;
     f->EmitCreate();

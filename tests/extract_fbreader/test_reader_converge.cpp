@@ -69,7 +69,8 @@ std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReaderConverge,
-    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"generator/fb_generators.sql"},
+    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"domain/fb_domain_check_uses.sql"},
+                      ConvergeCase{"generator/fb_generators.sql"},
                       ConvergeCase{"exception/fb_exceptions.sql"}, ConvergeCase{"udf/fb_external_functions.sql"},
                       ConvergeCase{"collation/fb_collations.sql"}, ConvergeCase{"package/fb_packages.sql"},
                       ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},

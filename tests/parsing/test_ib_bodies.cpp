@@ -110,6 +110,7 @@ TEST(IbBodies, EachReferenceLinksWhatItUses) {
       {fuzz::bkIndex, "(UPPER(A))", {"T.A"}},
       {fuzz::bkDomain, "(VALUE > 0)", {}},
       {fuzz::bkDomain, "(VALUE IN (SELECT ID FROM T))", {"T", "T.ID"}},
+      {fuzz::bkDomain, "(U(VALUE) < 10 AND VALUE <> GEN_ID(G, 0))", {"G", "U"}},
       {fuzz::bkPackage, "BEGIN PROCEDURE Q AS BEGIN DELETE FROM T; END END", {"T"}},
   };
   for (const auto& c : cases) {
