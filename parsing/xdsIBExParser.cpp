@@ -4,6 +4,8 @@
 // expressions: xdsIBExParserExpr.cpp.
 #include "parsing/xdsIBExParser.h"
 
+#include <algorithm>
+
 #include "platform/rtl/Text.h"
 #include "schema/xdsCompObj.h"
 
@@ -98,7 +100,7 @@ void TIbExParser::ParseBody(TDbObj* Obj) {
     return;
   }
   auto parse = [&](const std::string& Text) {
-    if (rtl::Trim(Text).empty()) return;
+    if (std::all_of(Text.begin(), Text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; })) return;
     SetTerminator("^");
     SetSource(Text);
     NextToken();
