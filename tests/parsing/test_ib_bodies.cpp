@@ -189,6 +189,19 @@ TEST(IbBodies, ObjectsWithoutABodyGrammarSaySo) {
                                                   "Expression / body parsing not implemented."}));
 }
 
+TEST(IbBodies, AScriptReadAfterABodyStartsWithSemicolon) {
+  Bodies b;
+  b.Parse(fuzz::bkProcedure, "BEGIN DELETE FROM T; END");
+  EXPECT_EQ(b.Parser.GetTerminator(), "^");
+  rtl::TStringList lines;
+  lines.Add("CREATE TABLE T2 (ID INTEGER);");
+  lines.Add("CREATE TABLE T3 (ID INTEGER);");
+  b.Parser.ParseScript(&lines, &b.Objs);
+  EXPECT_EQ(b.Errors(), std::vector<std::string>());
+  EXPECT_NE(b.Objs.FindTable("T2"), nullptr);
+  EXPECT_NE(b.Objs.FindTable("T3"), nullptr);
+}
+
 // One row per text: '+' where the version reads it without an error, in the
 // order of TIBSQLServerVersionType (IB4, IB5, IB6, FB1, Yaffil, FB1.5, IB7,
 // IB7.5, FB2.0, FB2.1, FB2.5, FB3, FB4, IB2020).
