@@ -2,8 +2,8 @@
 // of a few MB (tables with keys and indexes, procedures and triggers as
 // isql writes them), into a collection with every statement reported, the
 // tokenizer alone over the same text, and the body parser alone over the
-// stored bodies of the procedures and triggers. Prints MB/s of each, best of
-// the runs (XDS_BENCH_RUNS, default 5).
+// stored bodies of the procedures and triggers (and the tokenizer over those
+// bodies). Prints MB/s of each, best of the runs (XDS_BENCH_RUNS, default 5).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -164,6 +164,27 @@ int main() {
       return 1;
     }
   }
+  // The tokenizer alone over the same bodies: what the body parser's own
+  // work adds to it.
+  double bodyTokens = 1e9;
+  std::size_t bodyTokenCount = 0;
+  for (int r = 0; r < runs; ++r) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < tables; ++i) {
+      texts.push_back(ProcedureBody("ORDERS_" + std::to_string(i)));
+      texts.push_back(TriggerBody());
+    }
+    xds::TIbParser p;
+    p.ServerOptions.SQLServerVersion = xds::st_Firebird_30;
+    p.SetTerminator("^");
+    bodyTokenCount = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& t : texts) {
+      p.SetSource(t);
+      for (p.NextToken(); p.TokenKind != xds::tkEOF; p.NextToken()) ++bodyTokenCount;
+    }
+    bodyTokens = std::min(bodyTokens, Seconds(t0));
+  }
   const double bodyMb = static_cast<double>(bodyBytes) / (1024.0 * 1024.0);
   std::printf("script: %.2f MB, %d tables with keys, indexes, procedures and triggers\n", mb, tables);
   std::printf("parse into a collection: %.3f s, %.1f MB/s (%zu statements, %zu objects)\n", parse, mb / parse, reports,
@@ -172,5 +193,7 @@ int main() {
   std::printf("tokenizer alone: %.3f s, %.1f MB/s (%zu tokens)\n", tokens, mb / tokens, count);
   std::printf("body parser alone: %.2f MB of %d bodies, %.3f s, %.1f MB/s\n", bodyMb, 2 * tables, bodies,
               bodyMb / bodies);
+  std::printf("tokenizer over the bodies: %.3f s, %.1f MB/s (%zu tokens)\n", bodyTokens, bodyMb / bodyTokens,
+              bodyTokenCount);
   return 0;
 }
