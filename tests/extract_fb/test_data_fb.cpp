@@ -328,7 +328,9 @@ TEST_F(FirebirdData, FirebirdMasterIntoOdbcTargets) {
     ASSERT_EQ(back.size(), master.size());
     for (size_t r = 0; r < back.size(); ++r)
       for (size_t c = 0; c < back[r].size(); ++c)
-        if (c != 11) EXPECT_EQ(back[r][c], master[r][c]) << "row " << r << " column " << c;  // Booleans read as 1/True
+        if (c != 11) {
+          EXPECT_EQ(back[r][c], master[r][c]) << "row " << r << " column " << c;  // Booleans read as 1/True
+        }
     o.Exec("DROP TABLE xd_cross");
     C.SetXDSConnectionTarget(&Target);
     C.TrimCharFields = false;
