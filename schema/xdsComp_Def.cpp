@@ -1,4 +1,5 @@
-// Default and collation compare steps (see xdsComp_Def.h).
+// Compare steps of MS SQL Server defaults and InterBase/Firebird collations
+// (see xdsComp_Def.h), over the step context.
 #include "schema/xdsComp_Def.h"
 
 #include "schema/xdsKindSteps.h"

@@ -1,4 +1,5 @@
-// Exception and event compare steps (see xdsComp_Exc.h).
+// Compare steps of exceptions and SQL Anywhere events (see xdsComp_Exc.h),
+// over the step context.
 #include "schema/xdsComp_Exc.h"
 
 #include "schema/xdsKindSteps.h"

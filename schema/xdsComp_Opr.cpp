@@ -1,4 +1,5 @@
-// Operator and operator class compare steps (see xdsComp_Opr.h).
+// Compare steps of PostgreSQL operators and operator classes (see
+// xdsComp_Opr.h), over the step context.
 #include "schema/xdsComp_Opr.h"
 
 #include "schema/xdsComp_Share.h"

@@ -1,4 +1,5 @@
-// Package compare steps (see xdsComp_Pkg.h).
+// Compare steps of packages (see xdsComp_Pkg.h), over the step context.
+// Firebird and Oracle targets.
 #include "schema/xdsComp_Pkg.h"
 
 #include "schema/xdsComp_Share.h"

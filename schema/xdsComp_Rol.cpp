@@ -1,4 +1,5 @@
-// Role and grant compare steps (see xdsComp_Rol.h).
+// Compare steps of roles, logins, users and grants (see xdsComp_Rol.h), over
+// the step context.
 #include "schema/xdsComp_Rol.h"
 
 #include "schema/xdsComp_Share.h"

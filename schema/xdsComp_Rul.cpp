@@ -1,4 +1,5 @@
-// Rule compare steps (see xdsComp_Rul.h).
+// Compare steps of MS SQL Server and PostgreSQL rules (see xdsComp_Rul.h),
+// over the step context.
 #include "schema/xdsComp_Rul.h"
 
 #include "schema/xdsComp_Share.h"

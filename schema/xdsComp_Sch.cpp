@@ -1,4 +1,5 @@
-// Schema and publication compare steps (see xdsComp_Sch.h).
+// Compare steps of schemas and SQL Anywhere publications (see xdsComp_Sch.h),
+// over the step context.
 #include "schema/xdsComp_Sch.h"
 
 #include "schema/xdsComp_Share.h"

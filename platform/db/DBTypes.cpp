@@ -1,4 +1,5 @@
-// Field kinds, values and date-time numbers of the data-set layer.
+// Data-set layer (see DBTypes.h): field kinds, the value type with exact
+// date-time microseconds, and date-time numbers.
 #include "platform/db/DBTypes.h"
 
 #include <charconv>

@@ -17,7 +17,7 @@ using test::CompareRig;
 using test::TCodeExtract;
 using Names = std::vector<std::string>;
 
-// The compare order as written in the design, row by row. Gate: "*" always,
+// The compare order, row by row. Gate: "*" always,
 // "pg", "ms", "ib|ora" server kinds, "obj" an object-kind bit, "ctr" any
 // constraint kind, "gnt" the grant kinds.
 struct Row {
@@ -66,7 +66,7 @@ const std::vector<Row>& DesignOrder() {
       {36, "ms", {"DropExtraDefaults", "DropExtraRules"}},
       {37, "ib|ora", {"DropExtraPackages", "AlterPackages", "CreateMissingPackages"}},
       {38, "obj", {"UpdateFieldPositions"}},
-      // Not in the design's order: what the walks neutralised comes back
+      // An always-step of our own: what the walks neutralised comes back
       // whatever the compare set holds.
       {38, "*", {"RestoreNeutralisedObjects"}},
       {39, "obj", {"DropExtraPublications", "AlterPublications", "CreateMissingPublications"}},
@@ -80,7 +80,7 @@ const std::vector<Row>& DesignOrder() {
   return rows;
 }
 
-// The calls the design's order gives a kind with every object kind compared.
+// The calls the order gives a kind with every object kind compared.
 Names ExpectedFullSet(TDatabaseType Kind) {
   Names r;
   for (const Row& row : DesignOrder()) {
