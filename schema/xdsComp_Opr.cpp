@@ -2,13 +2,13 @@
 // xdsComp_Opr.h), over the step context.
 #include "schema/xdsComp_Opr.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
+using steps::At;
 
 void CreateMissing(rtl::TStringList& Master) {
   for (int i = 0; i < Master.Count(); ++i) {
