@@ -27,6 +27,14 @@ bool In(std::uint8_t Code, std::initializer_list<int> Codes) {
 
 std::string Paren(std::int32_t V) { return "(" + IntToStr(V) + ")"; }
 
+// The length of an MS SQL Server or ASE string or binary type: "(n)", "(MAX)"
+// for -1, nothing for another type or no length.
+std::string StringLength(std::uint8_t DataType, std::int32_t Length) {
+  if (!In(DataType, {14, 15, 41, 46, 47, 74})) return std::string();
+  if (Length > 0) return Paren(Length);
+  return Length == -1 ? "(MAX)" : std::string();
+}
+
 // "(P,S)" when both are set, "(P)" when only P is, else nothing.
 std::string PrecScale(std::int32_t P, std::int32_t S) {
   if (P != 0 && S != 0) return "(" + IntToStr(P) + "," + IntToStr(S) + ")";
@@ -587,12 +595,7 @@ std::string TFldData::ASEDefinition() const {
     return TableType != nullptr ? TableType->CreateTableBody() : std::string("TABLE");
   } else {
     r = DataTypeName(DataType);
-    if (In(DataType, {14, 15, 41, 46, 47, 74})) {
-      if (Length > 0)
-        r += Paren(Length);
-      else if (Length == -1)
-        r += "(MAX)";
-    }
+    r += StringLength(DataType, Length);
     if (In(DataType, {3, 43, 44})) r += PrecScale(Precision, Scale);
   }
   bool param = IsProcParam();
@@ -619,12 +622,7 @@ std::string TFldData::MSSQLDefinition() const {
     if (!XmlSchema.empty()) r += " " + XmlSchema;
   } else {
     r = DataTypeName(DataType);
-    if (In(DataType, {14, 15, 41, 46, 47, 74})) {
-      if (Length > 0)
-        r += Paren(Length);
-      else if (Length == -1)
-        r += "(MAX)";
-    }
+    r += StringLength(DataType, Length);
     if (In(DataType, {3, 19, 43, 44})) r += PrecScale(Precision, Scale);
   }
   bool param = IsProcParam();

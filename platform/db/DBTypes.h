@@ -179,6 +179,8 @@ class TValue {
   bool operator==(const TValue& O) const;
 
  private:
+  // A date, time or timestamp value of V with its microseconds.
+  static TValue OfDateTime(TValueKind Kind, TDateTime V);
   TValueKind FKind = vkNull;
   int FScale = 0;
   std::int64_t FInt = 0;
