@@ -23,8 +23,9 @@ inline std::string WithDatabase(const std::string& Cs, const std::string& Databa
   return Cs.substr(0, at + key.size()) + Database + (end == std::string::npos ? "" : Cs.substr(end));
 }
 
-// The back end reports MySQL as a kind it has no provider for, and connects
-// it by the connection string all the same; any other report fails the test.
+// Any error report of the connection fails the test but the report of a kind
+// the ADO back end does not support (MySQL is one of its kinds now, so a
+// MySQL connection gives none).
 inline void QuietAboutMySQL(TXDSConnection& C) {
   C.OnErrorMessage = [](TObject*, const std::string& Text) {
     if (Text != "Not supported DatabaseType select.") ADD_FAILURE() << Text;
