@@ -17,6 +17,8 @@
 namespace xds {
 namespace {
 
+using test::Joined;
+
 using test::OdbcServer;
 using Texts = std::vector<std::string>;
 
@@ -167,11 +169,6 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     EXPECT_EQ(Rows(Idxs, true), test::MasterIndexes(s.N)) << Context;
     EXPECT_EQ(Rows(Keys, true), test::MasterKeys(s.N, s.Kind == dbMySQL)) << Context;
   }
-  static std::string Joined(const Texts& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
-    return r;
-  }
 
   std::string CS;
   TConnectionOptions Opts;
@@ -207,16 +204,8 @@ TEST_P(OdbcEndToEnd, TheCreationScriptBuildsTheSameTables) {
   master.SetDatabaseType(s.Kind);
   master.ScriptOptions.Connect = false;
   test::BuildMaster(master, s.N);
-  rtl::TStringList lines;
-  master.GetMetaData(&lines);
   Texts statements;
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string t = rtl::Trim(lines.Strings(i));
-    if (t.empty() || (rtl::Pos("/*", t) == 1 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
-    ASSERT_EQ(t.back(), ';') << t;
-    t.pop_back();
-    statements.push_back(t);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::CreationStatements(master, statements));
   Run(statements);
   ExpectMasterCatalogue(Joined(statements));
 }

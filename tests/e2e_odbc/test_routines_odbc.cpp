@@ -87,11 +87,7 @@ const Case& PostgreSQL() {
   return c;
 }
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
  protected:

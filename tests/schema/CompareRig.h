@@ -1,7 +1,10 @@
 // Test support for the comparer tests: an extractor that fills its structure
-// from code, a comparer that records its step calls, and a rig linking a
-// comparer to two structures, two extractors and an executor.
+// from code, a comparer that records its step calls, a rig linking a
+// comparer to two structures, two extractors and an executor, and the texts
+// of a collection's creation script.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -13,6 +16,29 @@
 #include "schema/xdsSchemaDiff.h"
 
 namespace xds::test {
+
+// Each text followed by a line break (statements and scripts in messages).
+inline std::string Joined(const std::vector<std::string>& T) {
+  std::string r;
+  for (const std::string& s : T) r += s + "\n";
+  return r;
+}
+
+// The statements of O's creation script, each without its closing ";", into
+// Out; blank entries and the constraints' name comments are left out. An
+// entry that does not end with ";" is a fatal failure (call it under
+// ASSERT_NO_FATAL_FAILURE).
+inline void CreationStatements(TObjs& O, std::vector<std::string>& Out) {
+  rtl::TStringList lines;
+  O.GetMetaData(&lines);
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string t = rtl::Trim(lines.Strings(i));
+    if (t.empty() || (rtl::Pos("/*", t) == 1 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
+    ASSERT_EQ(t.back(), ';') << t;
+    t.pop_back();
+    Out.push_back(t);
+  }
+}
 
 // Fills the linked structure's collection by a function, or fails.
 class TCodeExtract : public TCustomExtract {

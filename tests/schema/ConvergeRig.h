@@ -24,11 +24,7 @@ struct ConvergeRun {
   std::function<void(CompareRig&)> Configure;          // comparer options, may be empty
   std::string Script;                                  // the text of the last run's script
 
-  static std::string Joined(const std::vector<std::string>& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
-    return r;
-  }
+  static std::string Joined(const std::vector<std::string>& T) { return test::Joined(T); }
 
   // The statements that name an object (no comments, no header), without
   // their closing line break.

@@ -54,11 +54,7 @@ struct Conversion {
   }
 };
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 // ---------------------------------------------------------------------------
 // Types and defaults

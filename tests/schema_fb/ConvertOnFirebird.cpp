@@ -17,6 +17,7 @@
 #include "tests/schema/ConvergeRig.h"
 #include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
 namespace {
@@ -24,36 +25,9 @@ namespace {
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-TConnectionOptions Options(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
+Rows Query(const std::string& Path, const std::string& Sql) { return test::FirebirdQuery(Path, Sql); }
 
-Rows Query(const std::string& Path, const std::string& Sql) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = Options(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(rtl::Trim(q->GetFields()->Fields(i)->AsString()));
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
-
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
+using test::Int;
 
 // The columns of a type: type, sub-type, length, character length,
 // precision, scale, character set id and name.
@@ -260,16 +234,11 @@ class ConvertOnFirebird : public ::testing::Test {
     Run.Configure = [](test::CompareRig& Rig) { Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30; };
     Run.ReadMaster = Master;
     Run.ReadTarget = [this](TObjs& O) {
-      TConnectionOptions o = Options(Target);
+      TConnectionOptions o = test::FirebirdOptions(Target);
       O.ConnectionOptions.Assign(&o);
       ReadCatalogue(Target, O);
     };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = Options(Target);
-      C.SetConnectionOptions(&o);
-    };
+    Run.ConnectTarget = [this](TXDSConnection& C) { test::UseFirebird(C, test::FirebirdOptions(Target)); };
   }
 
   // The script runs; the target then reads back as the converted master and
