@@ -13,6 +13,7 @@
 #include "tests/e2e_fb/TwoSchemas.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/CompareRig.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
@@ -130,14 +131,7 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     if (!CS.empty()) Run(Srv.Drop);
   }
 
-  void Connect(TXDSConnection& C) const {
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(GetParam()->Kind);
-    C.SetConnectionOptions(&Opts);
-    // The ADO back end names MySQL among the kinds it has no provider for,
-    // and connects it by the connection string all the same.
-    C.OnErrorMessage = [](TObject*, const std::string&) {};
-  }
+  void Connect(TXDSConnection& C) const { test::UseOdbc(C, GetParam()->Kind, Opts); }
   void Run(const Texts& Statements) const {
     TXDSConnection c;
     Connect(c);

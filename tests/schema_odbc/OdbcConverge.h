@@ -32,6 +32,16 @@ inline void QuietAboutMySQL(TXDSConnection& C) {
   };
 }
 
+// Points C at a server of Kind through the ADO back end with the options;
+// its error reports are ignored (the test checks the connection and the
+// statements themselves).
+inline void UseOdbc(TXDSConnection& C, TDatabaseType Kind, const TConnectionOptions& Options) {
+  C.SetConnectionType(cnADO);
+  C.SetDatabaseType(Kind);
+  C.SetConnectionOptions(&Options);
+  C.OnErrorMessage = [](TObject*, const std::string&) {};
+}
+
 // A connection to one server whose error reports are kept (Errors) for the
 // test to show. Run fails the test when a statement fails, Try runs a
 // statement whose failure does not matter (clean-up), Value gives the first
