@@ -96,8 +96,6 @@ TEST(RoleTexts, PerServerKindAndRoleKind) {
     if (c.Set) c.Set(o, *r);
     if (c.Create != nullptr) {
       EXPECT_EQ(r->GetCreateSQL(), c.Create);
-    }
-    if (c.Create != nullptr) {
       EXPECT_EQ(r->GetCreateStatement(), c.Statement != nullptr ? c.Statement : c.Create);
     }
     EXPECT_EQ(r->GetDropSQL(), c.Drop);
