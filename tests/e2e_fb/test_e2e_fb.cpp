@@ -148,9 +148,7 @@ TEST_F(FirebirdEndToEnd, TheCreationScriptBuildsTheSameTables) {
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   master.IBServerOptions.SQLServerVersion = st_Firebird_30;
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   test::BuildMaster(master, {});
   Texts statements;
   ASSERT_NO_FATAL_FAILURE(test::CreationStatements(master, statements));

@@ -211,9 +211,7 @@ TEST_F(FirebirdRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews)
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   Configure(master);
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   test::BuildFbChangedColumn(master, true);
   rtl::TStringList lines;
   master.GetMetaData(&lines);

@@ -154,9 +154,7 @@ TEST_F(KeysOnFirebird, CreationScriptKeepsAnInactiveIndexOffAndWritesRestrictAsN
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   master.IBServerOptions.SQLServerVersion = st_Firebird_30;
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   BuildKeyTables(master);
   test::Side s{master};
   s.Constraint("PK_A", ctPrimaryKey, "A", {"ID"});
