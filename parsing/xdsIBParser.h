@@ -1,9 +1,13 @@
 // InterBase/Firebird dialect unit: keyword recognition by server version,
 // identifier quoting, and the script parser TIbParser: statement splitting and
 // reports, the SET statements, INPUT files, the database clause, the data-type
-// reader and the table, constraint and index statements, and the linking after
-// a script. The body parser TIbExParser (parsing/xdsIBExParser.h) derives
-// from it; every parser of this dialect the system creates is a TIbExParser.
+// reader, the statements that build objects (tables, constraints, indexes:
+// xdsIBParserTables.cpp; routines, packages, triggers, views, domains,
+// exceptions, generators, collations, roles, grants, external functions,
+// EXECUTE BLOCK: xdsIBParserObjects.cpp), and the linking
+// after a script. The body parser TIbExParser (parsing/xdsIBExParser.h)
+// derives from it; every parser of this dialect the system creates is a
+// TIbExParser.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,8 @@ class TIbExParser;
 class TTblData;
 class TCtrData;
 class TIdxData;
+class TPrcData;
+class TGntData;
 
 // Reads InterBase, Firebird and Yaffil scripts into statement reports and the
 // objects of a collection. Keywords follow the collection's server version and
@@ -76,7 +82,12 @@ class TIbParser : public TCustomSQLParser {
   // at the 1-based index Start (-1: the current character). Columns, indexes
   // and check constraints take a parenthesised expression from the current
   // "(" on; routines, triggers and packages their body up to the end of the
-  // statement; views the rest of the statement.
+  // statement; views the rest of the statement. Called with the current token
+  // on the last token before the body: AS for routines, packages, views and
+  // EXECUTE BLOCK (a trigger passes the start of its AS), CHECK, the "(" of a
+  // computed column. The text goes to Body; a package without its BodyFlag
+  // keeps it in PackageHeader. Readers call it nested too: a package routine
+  // or a local sub-routine is captured while the body around it is.
   virtual void CaptureBodyText(TDbObj* Obj, std::int32_t Start);
   // The text of a DEFAULT value as written; the scanner moves past it.
   virtual void ParseDefaultValue(TFldData& Column, std::string& Text);
@@ -84,6 +95,29 @@ class TIbParser : public TCustomSQLParser {
   // name ["." name] into QualifierName and ObjectName (QualifierName empty
   // for a plain name); the scanner moves past it.
   void ReadQualifiedName();
+
+  // How ParseRoutine files the routine it reads.
+  enum TRoutineMode : std::uint8_t {
+    // CREATE, ALTER, CREATE OR ALTER, RECREATE: the collection's routine of
+    // that name is reused (odbAlter) or a new one handed over (odbCreate);
+    // the statement is reported and its terminator passed.
+    rmStatement = 0,
+    // A routine of a package (Outer, a TPkgData): a declaration in a header,
+    // with its body when the package has its BodyFlag.
+    rmPackage = 1,
+    // DECLARE PROCEDURE / FUNCTION inside the body of Outer (a sub-routine).
+    rmLocal = 2,
+  };
+  // Reads a routine from its PROCEDURE or FUNCTION word: name, parameters,
+  // RETURNS, and the body (CaptureBodyText). A package routine or a
+  // sub-routine is read into a temporary object that never joins or
+  // replaces a routine of the collection and is not reported; what its body
+  // links is handed to Outer (when given) before it is freed. Reading stops
+  // after the routine and the ";" that may follow it.
+  void ParseRoutine(TRoutineMode Mode, TDbObj* Outer);
+  // EXECUTE BLOCK from the token after BLOCK: parameters and body into a
+  // temporary routine, freed when read; reported as stExecuteBlock.
+  void ParseExecuteBlock();
 
  protected:
   TIBSQLServerVersionType Version() const { return GetServerOptions()->SQLServerVersion; }
@@ -93,6 +127,13 @@ class TIbParser : public TCustomSQLParser {
   // version makes that word a keyword or a plain (unquoted) word.
   bool TokenIs(std::uint8_t Code) const {
     return TokenKind == Code || (TokenKind == tkIdentifier && QuoteChar == 0 && FWordCode == Code);
+  }
+  // ExpectNext for a word that some versions make a keyword (TokenIs).
+  void ExpectNextIs(std::uint8_t Code) {
+    if (TokenIs(Code))
+      NextToken();
+    else
+      ExpectNext(Code);
   }
   // The name of the current token (identifier, or keyword as a name); the
   // scanner moves past it. Records an error when no name is there.
@@ -158,9 +199,42 @@ class TIbParser : public TCustomSQLParser {
   void ParseAlterIndex();
   void ParseAlterTable();
 
-  // Statements whose objects are not built here: the name is read, the rest
-  // is skipped to the end of the statement (a body up to its last END) and
-  // the statement is reported with the kind and operation given.
+  // Routines, packages, triggers, views, domains, exceptions, generators,
+  // collations, roles, grants, external functions
+  // (xdsIBParserObjects.cpp). Each is called with the current token after
+  // its kind word and reads up to and past the terminator.
+  // Parameters "(" name type {"," name type} ")" into InParams or
+  // OutParams of Prc; an old parameter (in Old) of the same name keeps its
+  // object (its links and description) and takes the new definition.
+  void ParseParams(TPrcData& Prc, bool Output, rtl::TStringList& Old);
+  // A routine's header after the name: parameters and RETURNS.
+  void ParseRoutineHeader(TPrcData& Prc);
+  void ParsePackage();
+  // AlterForm (ALTER, CREATE OR ALTER) and Recreate reuse the collection's
+  // trigger of the name; the create forms require BEFORE / AFTER or ON.
+  void ParseTrigger(bool AlterForm, bool Recreate);
+  // Reuse: the collection's view of the name is read again (odbAlter).
+  void ParseView(bool Reuse);
+  void ParseDomain();
+  void ParseAlterDomain();
+  // Every form reads into the collection's exception of the name when it has one.
+  void ParseException();
+  void ParseGenerator(bool Reuse);
+  void ParseAlterSequence();
+  void ParseCollation();
+  void ParseRole();
+  void ParseGrant();
+  void ParseExternalFunction();
+  // The generator of the collection that SET GENERATOR or ALTER SEQUENCE names.
+  void SetGeneratorValue(const std::string& Name, std::int64_t Value);
+  // Removes the links Obj's old body made (every UseOf entry but the one to Keep).
+  static void DropBodyLinks(TDbObj& Obj, const TDbObj* Keep);
+  // Links of a temporary object's body, made again from Outer.
+  void HandLinksTo(TDbObj& From, TDbObj* Outer);
+
+  // Statements whose objects the collection does not hold (users, mappings,
+  // shadows, ...): the name is read, the rest is skipped to the end of the
+  // statement and the statement is reported with the kind and operation given.
   void ParseObjectStatement(TDbObject Kind, TDbOperation Operation, bool HasBody);
   // Skips a routine, trigger or package body to the end of the statement.
   void SkipBody();

@@ -74,7 +74,7 @@ void TTrgData::SetTableName(const std::string& Name) {
 std::string TTrgData::IBTypeText() const {
   if (IsDatabaseTrigger()) return "ON " + DatabaseEvent + CRLF;
   static const char* const words[] = {"", "INSERT", "UPDATE", "DELETE"};
-  const std::int32_t c = TypeCode + 1;
+  const std::int64_t c = TypeCode + 1;
   std::string r = (TypeCode & 1) ? "BEFORE " : "AFTER ";
   bool first = true;
   for (int shift : {1, 3, 5}) {

@@ -77,7 +77,7 @@ class TTrgData : public TDbObj {
   std::uint8_t Timing = 0;               // 1 BEFORE, 2 AFTER, 3 RESOLVE, 4 FOR, 5 INSTEAD OF
   std::uint8_t Events = 0;               // teInsert, teUpdate, teDelete
   std::int32_t Position = 0;             // InterBase/Firebird POSITION, SQL Anywhere ORDER
-  std::int32_t TypeCode = 0;             // InterBase/Firebird trigger type
+  std::int64_t TypeCode = 0;             // InterBase/Firebird trigger type (64 bits: DDL events)
   rtl::TStringList UpdateColumns{true};  // UPDATE OF columns; attached column objects are owned
   std::string NewAlias, OldAlias, RemoteAlias, NewTableAlias, OldTableAlias, ParentAlias;
   std::string WhenClause;

@@ -78,7 +78,7 @@ TEST(IbStatements, MixedScriptReportsEveryStatementWithItsExactText) {
       {stExecuteBlock, "", dboUnknown, odbUnknown, "", "EXECUTE BLOCK AS BEGIN END"},
       {stStatement, "PK", dboPackage, odbCreate, "",
        "CREATE PACKAGE PK AS BEGIN PROCEDURE X; FUNCTION F RETURNS INT; END"},
-      {stStatement, "PK", dboPackage, odbCreate, "",
+      {stStatement, "PK", dboPackage, odbAlter, "",
        "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE X AS BEGIN END FUNCTION F RETURNS INT AS BEGIN RETURN 1; END END"},
       {stStatement, "TR", dboTrigger, odbCreate, "",
        "CREATE TRIGGER TR FOR T BEFORE INSERT AS DECLARE VARIABLE N INT; BEGIN N = CASE WHEN 1 = 1 THEN 1 END; END"},
@@ -115,7 +115,7 @@ TEST(IbStatements, RoutineBodiesWithoutSetTermAreOneStatement) {
   EXPECT_EQ(s.Reports[0].Name, "P");
   EXPECT_TRUE(rtl::EndsText("BEGIN A = 2; END\r\nEND", s.Reports[0].Text)) << s.Reports[0].Text;
   EXPECT_EQ(s.Reports[1].Text, "CREATE PROCEDURE Q EXTERNAL NAME 'lib!q' ENGINE UDR");
-  EXPECT_EQ(s.Reports[2], (Report{stStatement, "TR", dboTrigger, odbAlter, "", "ALTER TRIGGER TR INACTIVE"}));
+  EXPECT_EQ(s.Reports[2], (Report{stStatement, "TR", dboTrigger, odbCreate, "", "ALTER TRIGGER TR INACTIVE"}));
   EXPECT_EQ(s.Reports[3].Name, "T");
   EXPECT_EQ(s.Errors(), std::vector<std::string>());
 }
