@@ -413,7 +413,7 @@ void TIbParser::ParseCreate(bool Recreate) {
   } else if (TokenIs(ibUNIQUE) || TokenIs(ibASC) || TokenIs(ibDESC) || TokenIs(ibINDEX)) {
     ParseCreateIndex();
   } else if (TokenKind == ibPROCEDURE || (TokenKind == ibFUNCTION && VersionIn({st_Firebird_30, st_Firebird_40}))) {
-    ParseRoutine(rmStatement, nullptr);
+    ParseRoutine();
   } else if (TokenKind == ibTRIGGER) {
     NextToken();
     ParseTrigger(false, Recreate);
@@ -448,7 +448,7 @@ void TIbParser::ParseCreate(bool Recreate) {
     object(dboUnknown, false);
   } else {
     Error("Unknown CREATE-statement");
-    SkipUntil(EndKinds());
+    SkipBody();  // a routine's body up to its end
   }
 }
 
@@ -458,7 +458,7 @@ void TIbParser::ParseCreateOrAlter() {
     ParseObjectStatement(Kind, odbAlter, HasBody);
   };
   if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    ParseRoutine(rmStatement, nullptr);
+    ParseRoutine();
   } else if (TokenKind == ibTRIGGER) {
     NextToken();
     ParseTrigger(true, false);
@@ -495,7 +495,7 @@ void TIbParser::ParseAlter() {
     NextToken();
     ParseAlterTable();
   } else if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    ParseRoutine(rmStatement, nullptr);
+    ParseRoutine();
   } else if (IsWord("PACKAGE")) {
     NextToken();
     ParsePackage();

@@ -85,9 +85,8 @@ class TIbParser : public TCustomSQLParser {
   // statement; views the rest of the statement. Called with the current token
   // on the last token before the body: AS for routines, packages, views and
   // EXECUTE BLOCK (a trigger passes the start of its AS), CHECK, the "(" of a
-  // computed column. The text goes to Body; a package without its BodyFlag
-  // keeps it in PackageHeader. Readers call it nested too: a package routine
-  // or a local sub-routine is captured while the body around it is.
+  // computed column. The text goes to Body; a package header's to
+  // PackageHeader.
   virtual void CaptureBodyText(TDbObj* Obj, std::int32_t Start);
   // The text of a DEFAULT value as written; the scanner moves past it.
   virtual void ParseDefaultValue(TFldData& Column, std::string& Text);
@@ -96,27 +95,15 @@ class TIbParser : public TCustomSQLParser {
   // for a plain name); the scanner moves past it.
   void ReadQualifiedName();
 
-  // How ParseRoutine files the routine it reads.
-  enum TRoutineMode : std::uint8_t {
-    // CREATE, ALTER, CREATE OR ALTER, RECREATE: the collection's routine of
-    // that name is reused (odbAlter) or a new one handed over (odbCreate);
-    // the statement is reported and its terminator passed.
-    rmStatement = 0,
-    // A routine of a package (Outer, a TPkgData): a declaration in a header,
-    // with its body when the package has its BodyFlag.
-    rmPackage = 1,
-    // DECLARE PROCEDURE / FUNCTION inside the body of Outer (a sub-routine).
-    rmLocal = 2,
-  };
-  // Reads a routine from its PROCEDURE or FUNCTION word: name, parameters,
-  // RETURNS, and the body (CaptureBodyText). A package routine or a
-  // sub-routine is read into a temporary object that never joins or
-  // replaces a routine of the collection and is not reported; what its body
-  // links is handed to Outer (when given) before it is freed. Reading stops
-  // after the routine and the ";" that may follow it.
-  void ParseRoutine(TRoutineMode Mode, TDbObj* Outer);
+  // Reads a routine statement from its PROCEDURE or FUNCTION word: name,
+  // parameters, RETURNS and the body (CaptureBodyText). The collection's
+  // routine of that name is read again (odbAlter: its old body and the
+  // links of that body go, a parameter named again keeps its object) or a
+  // new one handed over (odbCreate); reported, the terminator passed.
+  void ParseRoutine();
   // EXECUTE BLOCK from the token after BLOCK: parameters and body into a
-  // temporary routine, freed when read; reported as stExecuteBlock.
+  // temporary routine, freed when read (with every link of its body);
+  // reported as stExecuteBlock.
   void ParseExecuteBlock();
 
  protected:
@@ -229,8 +216,11 @@ class TIbParser : public TCustomSQLParser {
   void SetGeneratorValue(const std::string& Name, std::int64_t Value);
   // Removes the links Obj's old body made (every UseOf entry but the one to Keep).
   static void DropBodyLinks(TDbObj& Obj, const TDbObj* Keep);
-  // Links of a temporary object's body, made again from Outer.
-  void HandLinksTo(TDbObj& From, TDbObj* Outer);
+  // True when a reader found no name (the error is recorded): the statement
+  // is skipped and reported.
+  bool NameMissing(const std::string& Name, TDbObject Kind, TDbOperation Operation, bool HasBody);
+  // SQL SECURITY DEFINER | INVOKER (Firebird 4), when it stands here.
+  void SkipSqlSecurity();
 
   // Statements whose objects the collection does not hold (users, mappings,
   // shadows, ...): the name is read, the rest is skipped to the end of the
@@ -249,6 +239,7 @@ class TIbParser : public TCustomSQLParser {
   mutable int FMessagesCounted = 0;       // messages ErrorCount has looked at
   mutable int FErrorsCounted = 0;
   bool FIsInputParser = false;
+  bool FPackageBody = false;  // the package statement being read is a PACKAGE BODY
 };
 
 }  // namespace xds

@@ -54,7 +54,7 @@ std::string DdlEventText(std::int64_t Events) {
 
 }  // namespace
 
-// ---- Links of temporary objects ---------------------------------------------------
+// ---- Links and clauses shared by the readers ---------------------------------------------------
 
 void TIbParser::DropBodyLinks(TDbObj& Obj, const TDbObj* Keep) {
   // Each link of a pair takes its mirror in the used object with it.
@@ -62,13 +62,25 @@ void TIbParser::DropBodyLinks(TDbObj& Obj, const TDbObj* Keep) {
     if (Keep == nullptr || Obj.UseOfLink(i)->LinkedObj != Keep) Obj.UseOf.Delete(i);
 }
 
-void TIbParser::HandLinksTo(TDbObj& From, TDbObj* Outer) {
-  if (Outer == nullptr || Objs == nullptr) return;
-  for (int i = 0; i < From.UseOf.Count(); ++i) {
-    const TDependObj* link = From.UseOfLink(i);
-    if (link->LinkedObj != nullptr && link->LinkedObj != Outer)
-      Objs->RegisterDependency(Outer, link->LinkedObj, std::string(), link->SourceColumn, link->SourceLine);
-  }
+bool TIbParser::NameMissing(const std::string& Name, TDbObject Kind, TDbOperation Operation, bool HasBody) {
+  if (!Name.empty()) return false;
+  if (HasBody)
+    SkipBody();
+  else
+    SkipUntil(EndKinds());
+  EndStatement(stStatement, Name, Kind, Operation);
+  return true;
+}
+
+void TIbParser::SkipSqlSecurity() {
+  if (!IsWord("SQL")) return;
+  NextToken();
+  ExpectWord("SECURITY");
+  NextToken();
+  if (IsWord("DEFINER") || IsWord("INVOKER"))
+    NextToken();
+  else
+    ExpectWord("DEFINER");
 }
 
 // ---- Procedures and functions ----------------------------------------------------------
@@ -147,15 +159,16 @@ void TIbParser::ParseRoutineHeader(TPrcData& Prc) {
   TakeParam(Prc, std::move(r), oldOut, true);
 }
 
-void TIbParser::ParseRoutine(TRoutineMode Mode, TDbObj* Outer) {
+void TIbParser::ParseRoutine() {
   const bool function = TokenIs(ibFUNCTION);
   NextToken();
   const std::string name = ReadName();
+  if (NameMissing(name, dboProcedure, odbCreate, true)) return;
   std::unique_ptr<TPrcData> owned;
-  TPrcData* prc = Mode == rmStatement && Objs != nullptr && !name.empty() ? Objs->FindProcedure(name) : nullptr;
+  TPrcData* prc = Objs != nullptr ? Objs->FindProcedure(name) : nullptr;
   TDbOperation operation = odbCreate;
   if (prc != nullptr) {
-    // The routine is read again: its old body and what it linked go.
+    // The routine is read again: its old body and what that body linked go.
     operation = odbAlter;
     prc->SetBody(std::string());
     DropBodyLinks(*prc, nullptr);
@@ -165,16 +178,9 @@ void TIbParser::ParseRoutine(TRoutineMode Mode, TDbObj* Outer) {
     prc = owned.get();
   }
   prc->IsFunction = function;
-  if (Mode == rmStatement && LogWanted()) DoLog((function ? "Function: " : "Procedure: ") + name);
+  if (LogWanted()) DoLog((function ? "Function: " : "Procedure: ") + name);
   ParseRoutineHeader(*prc);
-  if (IsWord("SQL")) {  // SQL SECURITY DEFINER | INVOKER
-    NextToken();
-    ExpectWord("SECURITY");
-    NextToken();
-    NextToken();
-  }
-  auto* package = dynamic_cast<TPkgData*>(Outer);
-  const bool declaration = Mode == rmPackage && (package == nullptr || !package->BodyFlag);
+  SkipSqlSecurity();
   if (TokenIs(ibEXTERNAL)) {
     // EXTERNAL NAME 'module!entry' ENGINE engine [AS 'text']: no PSQL body.
     NextToken();
@@ -182,26 +188,16 @@ void TIbParser::ParseRoutine(TRoutineMode Mode, TDbObj* Outer) {
     NextToken();
     if (TokenKind == tkString) prc->ExternalName = ValueText;
     Expect(tkString);
-    NextToken();
-    while (TokenKind != tkEOF && TokenKind != tkTerminator && TokenKind != tkSemicolon) NextToken();
-  } else if (TokenIs(ibAS) && !declaration) {
+    SkipUntil(EndKinds());
+  } else if (TokenIs(ibAS)) {
     CaptureBodyText(prc, -1);
-  } else if (TokenKind != tkSemicolon && TokenKind != tkTerminator && TokenKind != tkEOF) {
-    Expect(declaration ? tkSemicolon : static_cast<std::uint8_t>(ibAS));
-    if (Mode == rmStatement) SkipBody();
-  }
-  if (Mode != rmStatement) {
-    // The ";" after a routine inside a body is the routine's, never the
-    // end of the statement around it.
-    if (TokenKind == tkSemicolon ||
-        (TokenKind == tkTerminator && GetTerminator() != ";" && SourceView(TokenStart, 1) == ";"))
-      NextToken();
-    HandLinksTo(*prc, Outer);
-    return;  // the temporary routine is freed with its links
+  } else {
+    Expect(ibAS);
+    SkipBody();
   }
   if (TokenKind == tkSemicolon) NextToken();
   EndStatement(stStatement, name, dboProcedure, operation);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -227,30 +223,26 @@ void TIbParser::ParsePackage() {
   const bool body = IsWord("BODY");
   if (body) NextToken();
   const std::string name = ReadName();
+  if (NameMissing(name, dboPackage, odbCreate, true)) return;
   std::unique_ptr<TPkgData> owned;
-  TPkgData* pkg = Objs != nullptr && !name.empty() ? Objs->FindPackage(name) : nullptr;
+  TPkgData* pkg = Objs != nullptr ? Objs->FindPackage(name) : nullptr;
   const TDbOperation operation = pkg != nullptr ? odbAlter : odbCreate;
   if (pkg == nullptr) {
     owned = std::make_unique<TPkgData>(Objs);
     owned->SetObjName(name);
     pkg = owned.get();
   }
-  pkg->BodyFlag = body;
-  if (IsWord("SQL")) {  // SQL SECURITY DEFINER | INVOKER
-    NextToken();
-    ExpectWord("SECURITY");
-    NextToken();
-    NextToken();
-  }
+  SkipSqlSecurity();
+  FPackageBody = body;
   if (TokenIs(ibAS)) {
     CaptureBodyText(pkg, -1);
   } else {
     Expect(ibAS);
     SkipBody();
   }
-  pkg->BodyFlag = false;
+  FPackageBody = false;
   EndStatement(stStatement, name, dboPackage, operation);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -260,8 +252,9 @@ void TIbParser::ParsePackage() {
 
 void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
   const std::string name = ReadName();
+  if (NameMissing(name, dboTrigger, odbCreate, true)) return;
   std::unique_ptr<TTrgData> owned;
-  TTrgData* trg = (AlterForm || Recreate) && Objs != nullptr && !name.empty() ? Objs->FindTrigger(name) : nullptr;
+  TTrgData* trg = (AlterForm || Recreate) && Objs != nullptr ? Objs->FindTrigger(name) : nullptr;
   const TDbOperation operation = trg != nullptr ? odbAlter : odbCreate;
   if (trg == nullptr) {
     owned = std::make_unique<TTrgData>(Objs);
@@ -377,11 +370,8 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
       NextToken();
       ReadSignedInteger();
       trg->Position = IntValue;
-    } else if (IsWord("SQL")) {  // SQL SECURITY DEFINER | INVOKER
-      NextToken();
-      ExpectWord("SECURITY");
-      NextToken();
-      NextToken();
+    } else if (IsWord("SQL")) {
+      SkipSqlSecurity();
     } else {
       break;
     }
@@ -399,7 +389,7 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
   }
   if (TokenKind == tkSemicolon) NextToken();
   EndStatement(stStatement, name, dboTrigger, operation);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -409,8 +399,9 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
 
 void TIbParser::ParseView(bool Reuse) {
   const std::string name = ReadName();
+  if (NameMissing(name, dboView, odbCreate, false)) return;
   std::unique_ptr<TViwData> owned;
-  TViwData* view = Reuse && Objs != nullptr && !name.empty() ? Objs->FindView(name) : nullptr;
+  TViwData* view = Reuse && Objs != nullptr ? Objs->FindView(name) : nullptr;
   const TDbOperation operation = view != nullptr ? odbAlter : odbCreate;
   if (view == nullptr) {
     owned = std::make_unique<TViwData>(Objs);
@@ -443,7 +434,7 @@ void TIbParser::ParseView(bool Reuse) {
     Expect(ibAS);
   }
   EndStatement(stStatement, name, dboView, operation);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -453,6 +444,7 @@ void TIbParser::ParseView(bool Reuse) {
 
 void TIbParser::ParseDomain() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboDomain, odbCreate, false)) return;
   if (TokenIs(ibAS)) NextToken();
   auto domain = std::make_unique<TDmnData>(Objs);
   domain->SetObjName(name);
@@ -464,14 +456,13 @@ void TIbParser::ParseDomain() {
   }
   if (LogWanted()) DoLog("Domain: " + name);
   EndStatement(stStatement, name, dboDomain, odbCreate);
-  if (!name.empty()) {
-    std::unique_ptr<TDbObj> obj = std::move(domain);
-    AddDbObject(obj, true);
-  }
+  std::unique_ptr<TDbObj> obj = std::move(domain);
+  AddDbObject(obj, true);
 }
 
 void TIbParser::ParseAlterDomain() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboDomain, odbAlter, false)) return;
   TDmnData* known = Objs != nullptr ? Objs->FindDomain(name) : nullptr;
   // A domain the collection lacks is read into one that goes afterwards.
   TDmnData scratch(Objs);
@@ -540,8 +531,9 @@ void TIbParser::ParseAlterDomain() {
 
 void TIbParser::ParseException() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboException, odbCreate, false)) return;
   std::unique_ptr<TExcData> owned;
-  TExcData* e = Objs != nullptr && !name.empty() ? Objs->FindException(name) : nullptr;
+  TExcData* e = Objs != nullptr ? Objs->FindException(name) : nullptr;
   if (e == nullptr) {
     owned = std::make_unique<TExcData>(Objs);
     owned->SetObjName(name);
@@ -554,7 +546,7 @@ void TIbParser::ParseException() {
   }
   if (LogWanted()) DoLog("Exception: " + name);
   EndStatement(stStatement, name, dboException, odbCreate);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -562,8 +554,9 @@ void TIbParser::ParseException() {
 
 void TIbParser::ParseGenerator(bool Reuse) {
   const std::string name = ReadName();
+  if (NameMissing(name, dboGenerator, odbCreate, false)) return;
   std::unique_ptr<TGnrData> owned;
-  TGnrData* g = Reuse && Objs != nullptr && !name.empty() ? Objs->FindGenerator(name) : nullptr;
+  TGnrData* g = Reuse && Objs != nullptr ? Objs->FindGenerator(name) : nullptr;
   const TDbOperation operation = g != nullptr ? odbAlter : odbCreate;
   if (g == nullptr) {
     owned = std::make_unique<TGnrData>(Objs);
@@ -591,7 +584,7 @@ void TIbParser::ParseGenerator(bool Reuse) {
   }
   if (LogWanted()) DoLog("Generator: " + name);
   EndStatement(stStatement, name, dboGenerator, operation);
-  if (owned && !name.empty()) {
+  if (owned) {
     std::unique_ptr<TDbObj> obj = std::move(owned);
     AddDbObject(obj, true);
   }
@@ -604,6 +597,7 @@ void TIbParser::SetGeneratorValue(const std::string& Name, std::int64_t Value) {
 
 void TIbParser::ParseAlterSequence() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboGenerator, odbAlter, false)) return;
   TGnrData* g = Objs != nullptr ? Objs->FindGenerator(name) : nullptr;
   for (;;) {
     if (IsWord("RESTART")) {
@@ -627,6 +621,7 @@ void TIbParser::ParseAlterSequence() {
 
 void TIbParser::ParseCollation() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboCollation, odbCreate, false)) return;
   auto c = std::make_unique<TCltData>(Objs);
   c->SetObjName(name);
   ExpectNextIs(ibFOR);
@@ -681,22 +676,19 @@ void TIbParser::ParseCollation() {
   }
   if (LogWanted()) DoLog("Collation: " + name);
   EndStatement(stStatement, name, dboCollation, odbCreate);
-  if (!name.empty()) {
-    std::unique_ptr<TDbObj> obj = std::move(c);
-    AddDbObject(obj, true);
-  }
+  std::unique_ptr<TDbObj> obj = std::move(c);
+  AddDbObject(obj, true);
 }
 
 void TIbParser::ParseRole() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboRole, odbCreate, false)) return;
   auto r = std::make_unique<TRolData>(Objs);
   r->SetObjName(name);
   SkipUntil(EndKinds());  // SET SYSTEM PRIVILEGES TO ...
   EndStatement(stStatement, name, dboRole, odbCreate);
-  if (!name.empty()) {
-    std::unique_ptr<TDbObj> obj = std::move(r);
-    AddDbObject(obj, true);
-  }
+  std::unique_ptr<TDbObj> obj = std::move(r);
+  AddDbObject(obj, true);
 }
 
 // ---- GRANT ----------------------------------------------------------------------------------
@@ -893,6 +885,7 @@ void TIbParser::ParseGrant() {
 
 void TIbParser::ParseExternalFunction() {
   const std::string name = ReadName();
+  if (NameMissing(name, dboFunction, odbCreate, false)) return;
   auto udf = std::make_unique<TUdfData>(Objs);
   udf->SetObjName(name);
   auto typeStart = [&] {
@@ -951,23 +944,20 @@ void TIbParser::ParseExternalFunction() {
   auto clause = [&](std::uint8_t Code, std::string_view Word, std::string& Into) {
     if (named && !TokenIs(Code)) {
       ExpectWord(Word);
-      return;
+      return false;
     }
     NextToken();
     Expect(tkString);
-    if (TokenKind == tkString) {
-      Into = ValueText;
-      NextToken();
-    }
+    if (TokenKind != tkString) return false;
+    Into = ValueText;
+    NextToken();
+    return true;
   };
-  clause(ibENTRY_POINT, "ENTRY_POINT", udf->EntryPoint);
-  clause(ibMODULE_NAME, "MODULE_NAME", udf->ModuleName);
+  if (clause(ibENTRY_POINT, "ENTRY_POINT", udf->EntryPoint)) clause(ibMODULE_NAME, "MODULE_NAME", udf->ModuleName);
   if (LogWanted()) DoLog("External function: " + name);
   EndStatement(stStatement, name, dboFunction, odbCreate);
-  if (!name.empty()) {
-    std::unique_ptr<TDbObj> obj = std::move(udf);
-    AddDbObject(obj, true);
-  }
+  std::unique_ptr<TDbObj> obj = std::move(udf);
+  AddDbObject(obj, true);
 }
 
 }  // namespace xds

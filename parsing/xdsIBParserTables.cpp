@@ -51,7 +51,7 @@ void TIbParser::CaptureBodyText(TDbObj* Obj, std::int32_t Start) {
     SkipUntil(EndKinds());
   else
     SkipBody();
-  if (package != nullptr && !package->BodyFlag)
+  if (package != nullptr && !FPackageBody)
     package->PackageHeader = SourceFrom(start);
   else
     Obj->SetBody(SourceFrom(start));

@@ -32,9 +32,6 @@ class TPkgData : public TDbObj {
   std::string DropBodyText() const;
 
   std::string PackageHeader;  // the header's declarations (what follows its first line)
-  // Set while the InterBase/Firebird parser reads a PACKAGE BODY statement
-  // (its text goes to Body and its routines carry bodies), clear for a header.
-  bool BodyFlag = false;
 };
 
 }  // namespace xds
