@@ -777,7 +777,12 @@ void TIbParser::ParseCommentOn() {
     else if (!(obj = Objs->FindTableField(owner, name)))
       obj = Objs->FindViewField(owner, name);
   };
-  if (kind != dboUnknown && kind != dboCollation && kind != dboUser) {
+  if (kind == dboCollation) {
+    NextToken();
+    name = ReadName();
+    if (Objs != nullptr)
+      if (int i = 0; Objs->Clt.Find(name, i)) obj = static_cast<TDbObj*>(Objs->Clt.Objects(i));
+  } else if (kind != dboUnknown && kind != dboUser) {
     NextToken();
     if (kind == dboProcedure && TokenKind == ibPARAMETER) {
       pair(dboParam);  // PROCEDURE PARAMETER routine.parameter

@@ -145,6 +145,7 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
     NextToken();
   };
   const std::uint8_t type = TypeToken();
+  bool subType = false;  // a BLOB names its sub-type
   switch (type) {
     case tkIdentifier:
     case tkString:
@@ -174,11 +175,13 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
           NextToken();
           ReadSignedInteger();
           Column.SubType = IntValue;
+          subType = true;
         }
         ExpectNext(tkCloseParen);
       }
       for (;;) {
         if (TokenIs(ibSUB_TYPE)) {
+          subType = true;
           NextToken();
           if (TokenIs(ibBINARY)) {
             Column.SubType = 0;
@@ -312,6 +315,7 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
     ExpectNext(ibSET);
     const std::string charset = ReadName();
     Column.CharSet = rtl::SameText(charset, GetServerOptions()->GetDBCharSet()) ? std::string() : charset;
+    if (Column.DataType == 38 && !subType) Column.SubType = 1;  // a BLOB with a character set holds text
   }
   if (Version() == st_Firebird_40 && (Column.DataType == 19 || Column.DataType == 20) &&
       (TokenKind == ibWITH || IsWord("WITHOUT"))) {
