@@ -261,7 +261,9 @@ TEST_F(IsqlScripts, ExtractOfADialect1DatabaseSplitsIntoItsStatements) {
   EXPECT_EQ(s.Parser.Messages.Count(), 0) << (s.Parser.Messages.Count() ? s.Parser.Messages[0]->Text : "");
   EXPECT_EQ(s.Objs.IBServerOptions.SQLDialect, 1);
   ExpectCreatesMatchCatalogue(db, s.Reports);
-  ExpectObjectsMatchCatalogue(db, s.Objs, 1, "NONE");
+  EXPECT_EQ(ExpectObjectsMatchCatalogue(db, s.Objs, 1, "NONE"),
+            (std::set<std::string>{"column", "constraint", "domain", "exception", "external function", "generator",
+                                   "grant", "index", "procedure", "role", "table", "trigger", "view"}));
   ASSERT_NE(s.Objs.FindTable("PARTS"), nullptr);
   EXPECT_EQ(static_cast<TFldData*>(s.Objs.FindTable("PARTS")->FindField("LABEL"))->GetDefaultText(), "'it''s'");
   const std::string again = Build("dialect1b", 1, "", Rerun(s.Reports));
