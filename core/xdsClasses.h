@@ -503,8 +503,25 @@ class TCustomSQLExec : public rtl::TComponent {
   int IndexOf(const TStatement* Statement) const { return Statements.IndexOf(Statement); }
   void SelectAll(bool Value);
 
+  // List (held by Holder) keeps statements of this executor as its objects:
+  // each statement that Clear, Delete or the destructor frees is cleared
+  // there, its line stays. The watch ends when Holder is destroyed.
+  void WatchStatementRefs(rtl::TComponent* Holder, rtl::TStringList* List);
+
  protected:
+  void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  // Clears the watched objects that are Statement, or, for null, any
+  // statement of the list.
+  void ForgetStatementRefs(const TStatement* Statement);
+
   bool FShowFullLog = false;
+
+ private:
+  struct TStatementRefs {
+    rtl::TComponent* Holder;
+    rtl::TStringList* List;
+  };
+  std::vector<TStatementRefs> FStatementRefs;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 // Statements and the statement list of the script component; the extractor
 // base with its name masks and accept decisions; the structure base.
+#include <algorithm>
+#include <unordered_set>
+
 #include "core/xdsClasses.h"
 #include "core/xdsMsg.h"
 #include "core/xdsSQLText.h"
@@ -59,7 +62,37 @@ bool IsUpdateStatType(TStatType Typ) {
 
 TCustomSQLExec::TCustomSQLExec(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
 
-TCustomSQLExec::~TCustomSQLExec() { Statements.Clear(); }
+TCustomSQLExec::~TCustomSQLExec() {
+  ForgetStatementRefs(nullptr);
+  Statements.Clear();
+}
+
+void TCustomSQLExec::WatchStatementRefs(rtl::TComponent* Holder, rtl::TStringList* List) {
+  if (Holder == nullptr || List == nullptr) return;
+  for (const TStatementRefs& r : FStatementRefs)
+    if (r.List == List) return;
+  FStatementRefs.push_back({Holder, List});
+  FreeNotification(Holder);
+}
+
+void TCustomSQLExec::ForgetStatementRefs(const TStatement* Statement) {
+  std::unordered_set<const rtl::TObject*> gone;
+  if (Statement != nullptr)
+    gone.insert(Statement);
+  else if (!FStatementRefs.empty())
+    for (const TStatement* st : Statements) gone.insert(st);
+  for (const TStatementRefs& r : FStatementRefs)
+    for (int i = 0; i < r.List->Count(); ++i)
+      if (r.List->Objects(i) != nullptr && gone.count(r.List->Objects(i)) != 0) r.List->SetObject(i, nullptr);
+}
+
+void TCustomSQLExec::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+  if (Operation == rtl::opRemove && AComponent != nullptr)
+    FStatementRefs.erase(std::remove_if(FStatementRefs.begin(), FStatementRefs.end(),
+                                        [&](const TStatementRefs& r) { return r.Holder == AComponent; }),
+                         FStatementRefs.end());
+  rtl::TComponent::Notification(AComponent, Operation);
+}
 
 void TCustomSQLExec::DoLogNextLine(const std::string& Text) {
   if (OnLogNextLine) OnLogNextLine(this, Text);
@@ -127,11 +160,15 @@ TStatement* TCustomSQLExec::Add(const std::string& aText, TStatType aTyp, const 
 }
 
 void TCustomSQLExec::Clear() {
+  ForgetStatementRefs(nullptr);
   Statements.Clear();
   IsUpdateScript = false;
 }
 
-void TCustomSQLExec::Delete(int Index) { Statements.Delete(Index); }
+void TCustomSQLExec::Delete(int Index) {
+  if (Index >= 0 && Index < Statements.Count()) ForgetStatementRefs(Statements.Items(Index));
+  Statements.Delete(Index);
+}
 
 TStatement* TCustomSQLExec::AddDescription(const TDbObj* Obj) {
   if (Obj == nullptr) return nullptr;

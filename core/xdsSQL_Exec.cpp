@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/connection/xdsConnectionErrors.h"
 #include "core/connection/xdsDB_ADO.h"
 #include "core/xdsMsg.h"
 #include "core/xdsSQLText.h"
@@ -69,49 +70,6 @@ bool ParseHex(const std::string& S, size_t From, size_t To, std::uint64_t& Out) 
   return true;
 }
 
-// While it lives, the connection's error reports are collected here instead
-// of going to the connection's own handler. When the attempt failed the
-// executor reports them as the failure of its statement; otherwise Forward
-// hands them to where they would have gone.
-class ConnectionErrorCapture {
- public:
-  explicit ConnectionErrorCapture(TXDSCustomConnection* Connection) : FConnection(Connection) {
-    FSaved = std::move(FConnection->OnErrorMessage);
-    FConnection->OnErrorMessage = [this](TObject*, const std::string& Text) { FTexts.push_back(Text); };
-  }
-  ~ConnectionErrorCapture() { Restore(); }
-  ConnectionErrorCapture(const ConnectionErrorCapture&) = delete;
-  ConnectionErrorCapture& operator=(const ConnectionErrorCapture&) = delete;
-
-  std::string Text() const {
-    std::string r;
-    for (const std::string& t : FTexts) r += (r.empty() ? "" : "\r\n") + t;
-    return r;
-  }
-  // Restores the handler and passes the collected reports on to it (the
-  // host message box without one), as the connection would have.
-  void Forward() {
-    Restore();
-    for (const std::string& t : FTexts) {
-      if (FConnection->OnErrorMessage)
-        FConnection->OnErrorMessage(FConnection, t);
-      else
-        ShowMessageBox(t);
-    }
-    FTexts.clear();
-  }
-
- private:
-  void Restore() {
-    if (FRestored) return;
-    FRestored = true;
-    FConnection->OnErrorMessage = std::move(FSaved);
-  }
-  TXDSCustomConnection* FConnection;
-  TErrorMessageEvent FSaved;
-  std::vector<std::string> FTexts;
-  bool FRestored = false;
-};
 
 }  // namespace
 

@@ -107,6 +107,12 @@ void TCustomSchemaDiff::UnlinkCollectionsFrom(const TCustomSQLExec* Exec) {
     if (o != nullptr && o->SQLExec == Exec) o->SQLExec = nullptr;
 }
 
+void TCustomSchemaDiff::AddWarning(const std::string& Text, TStatement* Statement) {
+  if (Statement != nullptr && Statement->Owner == nullptr) Statement = nullptr;  // no executor clears it
+  if (Statement != nullptr) Statement->Owner->WatchStatementRefs(this, &WrnScript);
+  WrnScript.AddObject(Text, Statement);
+}
+
 std::string TCustomSchemaDiff::QuoteName(const std::string& Name) const {
   return QuoteDbName(Name, DatabaseType, FIBServerOptions->SQLServerVersion, FIBServerOptions->SQLDialect);
 }

@@ -72,6 +72,10 @@ class TCustomSchemaDiff : public rtl::TComponent, public TServerOptionSet<TIBSch
   TCmpObjSetType GetCompareObjects() const { return FCompareObjects; }
   void SetCompareObjects(TCmpObjSetType Value) { FCompareObjects = Value; }
 
+  // One line of the warnings list with the statement it concerns (may be
+  // null). The link is cleared when the statement's executor frees it.
+  void AddWarning(const std::string& Text, TStatement* Statement);
+
   // QuoteDbName with DatabaseType and the InterBase version and dialect.
   std::string QuoteName(const std::string& Name) const;
   void DoLogNextLine(const std::string& Text);

@@ -277,6 +277,56 @@ bool TCmpTableOptions::PrepareFields(TXDSQuery* Query) {
   return result;
 }
 
+std::vector<std::string> TCmpTableOptions::IBByteOrderTerms(TXDSQuery* Q) {
+  const int n = EffectiveKeyFields.Count();
+  std::vector<std::string> terms(static_cast<size_t>(n));
+  if (Q == nullptr || n == 0) return terms;
+  // Character set ids: 0 NONE and 1 OCTETS hold bytes; 2 ASCII, 3
+  // UNICODE_FSS and 4 UTF8 sort by code point under their default collation
+  // (0) and UTF8 under UCS_BASIC (1) too.
+  struct TColumn {
+    std::string Name;
+    int Type = 0, CharSet = 0, Collation = 0, Length = 0;
+  };
+  std::vector<TColumn> columns;
+  const std::vector<NamePart> parts = SplitName(TableName);
+  Run(Q, {"Select rf.rdb$field_name, f.rdb$field_type, f.rdb$character_set_id,",
+          "coalesce(rf.rdb$collation_id, f.rdb$collation_id, 0) as rdb$collation_id, f.rdb$character_length",
+          "from rdb$relation_fields rf", "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source",
+          "where rf.rdb$relation_name = " + Literal(parts.back().Text)});
+  auto number = [Q](const char* Name) {
+    const std::string t = rtl::Trim(FieldText(Q, Name));
+    return t.empty() ? -1 : std::stoi(t);
+  };
+  for (; !Q->GetEof(); Q->Next())
+    columns.push_back({rtl::Trim(FieldText(Q, "RDB$FIELD_NAME")), number("RDB$FIELD_TYPE"),
+                       number("RDB$CHARACTER_SET_ID"), number("RDB$COLLATION_ID"), number("RDB$CHARACTER_LENGTH")});
+  Finish(Q);
+  const int maxBytes = 32765;  // of a VARCHAR
+  for (int i = 0; i < n; ++i) {
+    const std::string& given = EffectiveKeyFields[i];
+    const bool quoted = !given.empty() && given[0] == '"';
+    const std::string name = FieldLookupName(given);
+    const TColumn* c = nullptr;
+    for (const TColumn& col : columns)
+      if (col.Name == name) c = &col;
+    if (c == nullptr && !quoted)
+      for (const TColumn& col : columns)
+        if (col.Name == rtl::UpperCase(name)) c = &col;
+    if (c == nullptr || (c->Type != 14 && c->Type != 37) || c->Length <= 0 || c->Length * 4 > maxBytes) continue;
+    const bool unicode = c->CharSet == 3 || c->CharSet == 4;
+    if (c->CharSet <= 1 || ((c->CharSet == 2 || unicode) && c->Collation == 0) ||
+        (c->CharSet == 4 && c->Collation == 1))
+      continue;
+    const std::string len = rtl::IntToStr(c->Length);
+    const std::string bytes = rtl::IntToStr(c->Length * 4);
+    std::string e = given.empty() || quoted ? given : QuoteFieldName(given);
+    if (!unicode) e = "CAST(" + e + " AS VARCHAR(" + len + ") CHARACTER SET UTF8)";
+    terms[static_cast<size_t>(i)] = "CAST(" + e + " AS VARCHAR(" + bytes + ") CHARACTER SET OCTETS)";
+  }
+  return terms;
+}
+
 bool TCmpTableOptions::ReadColumns(TXDSQuery* Q, std::string& Lit) {
   std::vector<NamePart> parts = SplitName(TableName);
   const std::string& table = parts.back().Text;

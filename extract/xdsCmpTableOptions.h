@@ -82,6 +82,14 @@ class TCmpTableOptions : public rtl::TPersistent {
   // The texts of the data columns of the query's current row, joined by ", ".
   std::string RowValuesToSQL(TXDSQuery* Query);
 
+  // InterBase/Firebird: per effective key column, the ORDER BY term that
+  // sorts it by the bytes of its UTF-8 text, the order the merge compares
+  // (empty: the column sorts so as it is, or is not text). A text column
+  // whose collation orders otherwise (case or accent folding, a language)
+  // or whose character set's bytes do not follow its code points is cast to
+  // UTF8 and then to OCTETS of that length.
+  std::vector<std::string> IBByteOrderTerms(TXDSQuery* Query);
+
   // Server kind of this side's connection (dbAbstract without one).
   TDatabaseType DatabaseType() const;
   // Names as the result fields carry them (outer double quotes removed).

@@ -410,8 +410,8 @@ bool TTableDataComparer::PairColumns() {
 }
 
 // The ordering of each key column: the merge compares character values
-// byte by byte and puts nulls first or last (NullsFirst), so each side's
-// select asks its server for that order.
+// byte by byte (their UTF-8 text) and puts nulls first or last (NullsFirst),
+// so each side's select asks its server for that order.
 void TTableDataComparer::ProbeKeyOrder(TCmpTableOptions& Side, TXDSQuery* Query) {
   int n = Side.EffectiveKeyFields.Count();
   Side.KeyOrderTexts.assign(static_cast<size_t>(n), std::string());
@@ -419,7 +419,11 @@ void TTableDataComparer::ProbeKeyOrder(TCmpTableOptions& Side, TXDSQuery* Query)
   TDatabaseType kind = Side.DatabaseType();
   bool nulls = NaturalNullsFirst(kind) != NullsFirst;
   bool collate = kind == dbPostgreSQL || kind == dbMySQL;
-  if (!nulls && !collate) return;
+  std::vector<std::string> bytes =
+      kind == dbInterBase ? Side.IBByteOrderTerms(Query) : std::vector<std::string>(static_cast<size_t>(n));
+  bool cast = false;
+  for (const std::string& b : bytes) cast = cast || !b.empty();
+  if (!nulls && !collate && !cast) return;
   std::vector<bool> text(static_cast<size_t>(n), false);
   if (collate) {
     Query->Close();
@@ -432,6 +436,7 @@ void TTableDataComparer::ProbeKeyOrder(TCmpTableOptions& Side, TXDSQuery* Query)
   }
   for (int i = 0; i < n; ++i) {
     std::string e = NameText(Side, Side.EffectiveKeyFields[i]);
+    if (!bytes[static_cast<size_t>(i)].empty()) e = bytes[static_cast<size_t>(i)];
     if (text[static_cast<size_t>(i)]) e = kind == dbPostgreSQL ? e + " COLLATE \"C\"" : "CAST(" + e + " AS BINARY)";
     if (nulls) {
       if (HasNullsClause(kind))

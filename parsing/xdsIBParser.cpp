@@ -882,10 +882,15 @@ void TIbParser::AfterParse() {
   for (int i = 0; i < Objs->Gnt.Count(); ++i) {
     auto* g = static_cast<TGntData*>(Objs->Gnt.Objects(i));
     if (g->GrantClass != coGrant) continue;
-    if (Objs->FindRole(g->Grantee) != nullptr)
+    // A grantee whose kind is known (the live reader's) is settled by it: a
+    // user and a procedure of one name are two grantees.
+    const auto kind = static_cast<TDbObject>(g->GranteeKind);
+    if (kind == dboRole || (kind == dboUnknown && Objs->FindRole(g->Grantee) != nullptr))
       g->GrantClass = coRoleGrant;
-    else if (Objs->FindTable(g->Grantee) || Objs->FindView(g->Grantee) || Objs->FindProcedure(g->Grantee) ||
-             Objs->FindTrigger(g->Grantee))
+    else if (kind == dboUser || kind == dboUserGroup)
+      g->GrantClass = coUserGrant;
+    else if (kind != dboUnknown || Objs->FindTable(g->Grantee) || Objs->FindView(g->Grantee) ||
+             Objs->FindProcedure(g->Grantee) || Objs->FindTrigger(g->Grantee))
       g->GrantClass = coObjGrant;
     else
       g->GrantClass = coUserGrant;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "schema/xdsComp_FldSteps.h"
 
@@ -234,7 +235,7 @@ TStatement* TColumnAlter::RawComment(const std::string& Text) const {
 }
 
 void TColumnAlter::Warn(const std::string& Text, TStatement* Statement) const {
-  if (Cmp.Comparer != nullptr) Cmp.Comparer->WrnScript.AddObject(Text, Statement);
+  if (Cmp.Comparer != nullptr) Cmp.Comparer->AddWarning(Text, Statement);
 }
 
 bool TColumnAlter::AllowConversion() const {
@@ -489,10 +490,20 @@ void AlterMySQLColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TF
 
 namespace {
 
+// Over the master's columns the target has when the reordering runs (paired
+// ones, and the ones the script added at the table's end), in master order:
+// each that differs from the target's column at its place moves after the
+// one before it. Target columns the master lacks are dropped later, so the
+// columns end in the master's order also when the two counts differ.
 void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMovedColumns* Moved) {
-  if (Master.Fields.Count() != Target.Fields.Count()) return;
-  for (int i = 0; i < Master.Fields.Count(); ++i) {
-    if (rtl::SameText(Master.Fields.Strings(i), Target.Fields.Strings(i))) continue;
+  std::vector<int> present;
+  for (int i = 0; i < Master.Fields.Count(); ++i)
+    if (Master.Field(i)->GetObjCreated()) present.push_back(i);
+  for (size_t k = 0; k < present.size(); ++k) {
+    const int i = present[k];
+    if (static_cast<int>(k) < Target.Fields.Count() &&
+        rtl::SameText(Master.Fields.Strings(i), Target.Fields.Strings(static_cast<int>(k))))
+      continue;
     TFldData* m = Master.Field(i);
     int ti = Target.Fields.IndexOf(m->GetObjName());
     TFldData* t = ti >= 0 ? Target.Field(ti) : nullptr;
@@ -507,7 +518,7 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
     }
     std::string text = "ALTER TABLE " + Cmp.QuoteName(Master.GetObjName()) + " MODIFY COLUMN " +
                        Cmp.QuoteName(m->GetObjName()) + " " + definition +
-                       (i == 0 ? std::string(" FIRST") : " AFTER " + Cmp.QuoteName(Master.Fields.Strings(i - 1)));
+                       (k == 0 ? std::string(" FIRST") : " AFTER " + Cmp.QuoteName(Master.Fields.Strings(present[k - 1])));
     TStatement* s = Cmp.SQLExec != nullptr ? Cmp.SQLExec->Add(text, stStatement, m->GetObjName(), dboField, odbAlter,
                                                               Master.GetObjName(), "")
                                            : nullptr;
@@ -640,7 +651,7 @@ void AlterPairedTableColumns(TCompareStepContext& Cmp) {
     auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
     if (t == nullptr || TableIsMadeAgain(*m, *t)) continue;
     TMovedColumns moved;
-    if (Cmp.DatabaseType == dbMySQL && m->Fields.Count() == t->Fields.Count()) Reorder(Cmp, *m, *t, &moved);
+    if (Cmp.DatabaseType == dbMySQL) Reorder(Cmp, *m, *t, &moved);
     for (int j = 0; j < m->Fields.Count(); ++j) {
       TFldData* mf = m->Field(j);
       int ti = t->Fields.IndexOf(mf->GetObjName());

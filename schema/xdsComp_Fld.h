@@ -59,9 +59,10 @@ void AlterASAColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFld
 void AlterASEColumn(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldData& T);
 // MS SQL Server converts T's type to M's implicitly.
 bool MSSQLCanConvert(const TFldData& M, const TFldData& T);
-// Tables with as many columns on both sides: each master column whose
-// position the target holds another name at is moved there (MODIFY COLUMN
-// ... AFTER / FIRST, names quoted). A moved column that also changes takes
+// Each master column the target has by now (paired, or added at its end)
+// whose position among them the target holds another name at is moved
+// there (MODIFY COLUMN ... AFTER / FIRST, names quoted); target columns the
+// master lacks are dropped later. A moved column that also changes takes
 // its new definition with the move unless that change is refused.
 void ReorderMySQLColumns(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target);
 

@@ -91,7 +91,12 @@ std::string IBSysTables(const TDbObj& O) {
     case dboDomain: table = "RDB$FIELDS", column = "RDB$FIELD_NAME"; break;
     case dboTable:
     case dboView: table = "RDB$RELATIONS", column = "RDB$RELATION_NAME"; break;
-    case dboProcedure: table = "RDB$PROCEDURES", column = "RDB$PROCEDURE_NAME"; break;
+    case dboProcedure:
+      if (IsFunctionRoutine(O))
+        table = "RDB$FUNCTIONS", column = "RDB$FUNCTION_NAME";
+      else
+        table = "RDB$PROCEDURES", column = "RDB$PROCEDURE_NAME";
+      break;
     case dboTrigger: table = "RDB$TRIGGERS", column = "RDB$TRIGGER_NAME"; break;
     case dboException: table = "RDB$EXCEPTIONS", column = "RDB$EXCEPTION_NAME"; break;
     case dboIndex: table = "RDB$INDICES", column = "RDB$INDEX_NAME"; break;
@@ -135,7 +140,8 @@ std::string IBCommentForm(const TDbObj& O, const char* Lead, const char* Tail) {
              O.QuoteName(O.GetObjName()) + Tail + CRLF + d;
     case pkNone: break;
   }
-  const char* w = IBKindWord(O.GetObjType());
+  // A stored function is a routine of the procedure list.
+  const char* w = IsFunctionRoutine(O) ? "FUNCTION" : IBKindWord(O.GetObjType());
   if (w == nullptr) return std::string();
   return std::string(Lead) + w + " " + O.QuoteName(O.GetObjName()) + Tail + CRLF + d;
 }

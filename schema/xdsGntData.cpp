@@ -4,6 +4,9 @@
 
 #include <initializer_list>
 
+#include "schema/xdsCompObj.h"
+#include "schema/xdsPrcData.h"
+
 namespace xds {
 
 namespace {
@@ -148,6 +151,41 @@ std::string TGntData::PrivilegeListText() const {
   return Joined(r, Words(Privileges, {gpConnect, gpExecute}));
 }
 
+const TDbObj* TGntData::GrantRoutine() const {
+  const auto* objs = dynamic_cast<const TObjs*>(Objs);
+  if (objs == nullptr || GetDatabaseType() != dbPostgreSQL) return nullptr;
+  if (GrantObject.find('(') != std::string::npos) return objs->FindProcedure(GrantObject);
+  const TDbObj* found = nullptr;
+  for (int i = 0; i < objs->Prc.Count(); ++i) {
+    const TDbObj* p = static_cast<const TDbObj*>(objs->Prc.Objects(i));
+    const std::string& schema = p->GetSchemaName();
+    const bool named = objs->Prc.CompareStrings(p->GetObjName(), GrantObject) == 0 ||
+                       (!schema.empty() && objs->Prc.CompareStrings(schema + "." + p->GetObjName(), GrantObject) == 0);
+    if (!named) continue;
+    if (found != nullptr) return nullptr;
+    found = p;
+  }
+  return found;
+}
+
+bool TGntData::IsOnFunction() const {
+  if (ObjectKind == dboFunction) return true;
+  if (ObjectKind != dboProcedure) return false;
+  const auto* p = dynamic_cast<const TPrcData*>(GrantRoutine());
+  return p != nullptr && p->IsFunction;
+}
+
+std::string TGntData::RoutineText() const {
+  const std::string word = IsOnFunction() ? "FUNCTION " : "PROCEDURE ";
+  const size_t open = GrantObject.find('(');
+  if (GetDatabaseType() != dbPostgreSQL || open == std::string::npos) return word + QuoteName(GrantObject);
+  const std::string args = GrantObject.substr(open);
+  if (const TDbObj* p = GrantRoutine())
+    return word + (p->GetSchemaName().empty() ? std::string() : QuoteName(p->GetSchemaName()) + ".") +
+           QuoteName(p->GetObjName()) + args;
+  return word + QuoteName(GrantObject.substr(0, open)) + args;
+}
+
 std::string TGntData::GenericGrantText() const {
   const bool option = GrantOption != 0;
   if (IsRoleMembership())
@@ -157,9 +195,12 @@ std::string TGntData::GenericGrantText() const {
   std::string r = "GRANT " + PrivilegeListText() + ColumnListText();
   if (!GrantObject.empty()) {
     r += " ON ";
-    if (ObjectKind == dboProcedure) r += "PROCEDURE ";
-    if (ObjectKind == dboPackage && GetDatabaseType() == dbInterBase) r += "PACKAGE ";
-    r += QuoteName(GrantObject);
+    if (ObjectKind == dboProcedure || ObjectKind == dboFunction) {
+      r += RoutineText();
+    } else {
+      if (ObjectKind == dboPackage && GetDatabaseType() == dbInterBase) r += "PACKAGE ";
+      r += QuoteName(GrantObject);
+    }
   }
   return r + " TO " + GranteeText() + (option ? " WITH GRANT OPTION" : "");
 }
@@ -263,10 +304,10 @@ std::string TGntData::GetDropSQL() const {
   if (k == dbMySQL && GrantOption != 0 && (!list.empty() || execute)) list = Joined(list, "GRANT OPTION");
   std::string on;
   if (execute) {
-    const char* what = "EXECUTE ON PROCEDURE ";
-    if (k == dbMSSQL) what = "EXECUTE ON ";
-    if (k == dbInterBase && ObjectKind == dboPackage) what = "EXECUTE ON PACKAGE ";
-    list = Joined(list, what + QuoteName(GrantObject));
+    std::string what = "EXECUTE ON " + RoutineText();
+    if (k == dbMSSQL) what = "EXECUTE ON " + QuoteName(GrantObject);
+    if (k == dbInterBase && ObjectKind == dboPackage) what = "EXECUTE ON PACKAGE " + QuoteName(GrantObject);
+    list = Joined(list, what);
   } else if (!list.empty()) {
     on = " ON " + QuoteName(GrantObject);
   }

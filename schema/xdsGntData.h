@@ -107,6 +107,10 @@ class TGntData : public TDbObj {
   bool IsRoleMembership() const { return ObjectKind == dboRole; }
   // True for statement and system privileges (no object).
   bool IsStatementGrant() const { return ObjectKind == dboUnknown && GrantObject.empty(); }
+  // The grant is on a function: its object kind is dboFunction, or, on
+  // PostgreSQL (which keeps functions and procedures apart), it is on a
+  // routine of the collection that is a function.
+  bool IsOnFunction() const;
 
   std::string GrantText;         // the statement as read when a reader did not take it apart (Oracle)
   TGrantPrivileges Privileges;
@@ -120,6 +124,13 @@ class TGntData : public TDbObj {
 
  private:
   std::string GenericGrantText() const;
+  // The PostgreSQL routine GrantObject names: by its key (name and argument
+  // types, as an overloaded routine is named), else the one routine of that
+  // name; null when there is none or the name is overloaded.
+  const TDbObj* GrantRoutine() const;
+  // "FUNCTION " or "PROCEDURE " and the quoted object; a PostgreSQL routine
+  // named by its key keeps its argument list.
+  std::string RoutineText() const;
   std::string GranteeText() const;
   std::string OracleObjectList() const;
   std::string ServerStatementList() const;

@@ -31,7 +31,7 @@ inline bool Described(const TCompareStepContext& Cmp) { return Cmp.CompareObject
 // One line of the comparer's warnings list, with the statement it concerns
 // (not owned; may be null).
 inline void Warning(const TCompareStepContext& Cmp, const std::string& Text, TStatement* St) {
-  if (Cmp.Comparer != nullptr) Cmp.Comparer->WrnScript.AddObject(Text, St);
+  if (Cmp.Comparer != nullptr) Cmp.Comparer->AddWarning(Text, St);
 }
 
 inline TIBSQLServerVersionType IBVersion(const TCompareStepContext& Cmp) {

@@ -72,6 +72,9 @@ void TTrgData::SetTableName(const std::string& Name) {
 }
 
 std::string TTrgData::IBTypeText() const {
+  // A Firebird DDL trigger (type bits 13 and 14: 0x4000) names its timing
+  // and its DDL events.
+  if ((TypeCode & 0x6000) == 0x4000) return std::string(Timing == 2 ? "AFTER " : "BEFORE ") + DatabaseEvent;
   if (IsDatabaseTrigger()) return "ON " + DatabaseEvent + CRLF;
   static const char* const words[] = {"", "INSERT", "UPDATE", "DELETE"};
   const std::int64_t c = TypeCode + 1;

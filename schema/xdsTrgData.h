@@ -87,7 +87,7 @@ class TTrgData : public TDbObj {
   std::uint8_t SyntaxForm = 0;  // SQL Anywhere: 1 the ON table FOR events AS form
   bool WithAppend = false;
   bool NotForReplication = false;
-  std::string DatabaseEvent;  // database trigger event, or MS SQL Server DDL events
+  std::string DatabaseEvent;  // database trigger event, Firebird or MS SQL Server DDL events
 
  private:
   // The MS SQL Server and ASE header in its ALTER or CREATE form.

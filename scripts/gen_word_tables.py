@@ -233,28 +233,39 @@ def ib_tables():
     write("xdsIBWords.inc", "InterBase/Firebird keyword table, keyword sets and reserved words per server version.",
           "\n".join(out) + "\n")
 
-    # Token codes by name: the first word of each code in table order, the
-    # introducer entry by its role, and DECFLOAT, which has no entry.
+    # DECFLOAT has a token code but no entry.
+    token_enum("xdsIBTokens.inc", "InterBase/Firebird keyword token codes.", "ib_keywords.txt", entries, "TIBToken",
+               "ib", "InterBase/Firebird keywords", extra={73: "DECFLOAT"})
+
+
+def token_enum(file_name, what, list_name, entries, enum_name, prefix, whose, extra=None, contiguous=False):
+    """An enum of the token codes: the first word of each code in table order,
+    the introducer entry "_<charset>" as CHARSET_INTRODUCER, and the extra
+    codes that have no entry. With contiguous the codes must run from 30
+    without a gap."""
     names = {}
     for word, code in entries:
         name = "CHARSET_INTRODUCER" if word == "_<charset>" else word.replace("$", "_")
         if not re.fullmatch(r"[A-Z_][A-Z0-9_]*", name):
-            fail(f"ib_keywords.txt: {word} gives no token name")
+            fail(f"{list_name}: {word} gives no token name")
         names.setdefault(code, name)
-    if 73 in names:
-        fail("ib_keywords.txt: code 73 is the DECFLOAT token and takes no entry")
-    names[73] = "DECFLOAT"
+    for code, name in (extra or {}).items():
+        if code in names:
+            fail(f"{list_name}: code {code} is the {name} token and takes no entry")
+        names[code] = name
+    if contiguous and sorted(names) != list(range(30, 30 + len(names))):
+        fail(f"{list_name}: the codes do not run from 30 without a gap")
     out = ["#include <cstdint>", "", "namespace xds {", "",
-           "// Token codes of the InterBase/Firebird keywords (synonyms share one).",
-           "enum TIBToken : std::uint8_t {"]
+           f"// Token codes of the {whose} (synonyms share one).",
+           f"enum {enum_name} : std::uint8_t {{"]
     for code in sorted(names):
-        out.append(f"  ib{names[code]} = {code},")
+        out.append(f"  {prefix}{names[code]} = {code},")
     out.append("};")
     last = max(names)
-    out.append(f"static_assert(ib{names[last]} == {last});")
+    out.append(f"static_assert({prefix}{names[last]} == {last});")
     out.append("")
     out.append("}  // namespace xds")
-    write("xdsIBTokens.inc", "InterBase/Firebird keyword token codes.", "\n".join(out) + "\n")
+    write(file_name, what, "\n".join(out) + "\n")
 
 
 def main():
@@ -263,8 +274,11 @@ def main():
     unit("xdsASAWords.inc", "SQL Anywhere keyword table and reserved words.",
          [("kw", "ASAResWords", keyword_list("asa_keywords.txt")),
           ("w", "ASAReservedWords", word_list("asa_reserved.txt"))])
-    unit("xdsMySQLWords.inc", "MySQL reserved words.",
-         [("w", "MySQLReservedWords", word_list("mysql_reserved.txt"))])
+    my = keyword_list("mysql_keywords.txt")
+    unit("xdsMySQLWords.inc", "MySQL keyword table and reserved words.",
+         [("kw", "MySQLResWords", my), ("w", "MySQLReservedWords", word_list("mysql_reserved.txt"))])
+    token_enum("xdsMySQLTokens.inc", "MySQL keyword token codes.", "mysql_keywords.txt", my, "TMySQLToken", "my",
+               "MySQL keywords", contiguous=True)
     unit("xdsMSSQLWords.inc", "Transact-SQL keyword table and reserved words.",
          [("kw", "MSSQLResWords", keyword_list("mssql_keywords.txt")),
           ("w", "MSSQLReservedWords", word_list("mssql_reserved.txt"))])

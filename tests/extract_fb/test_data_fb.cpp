@@ -198,6 +198,55 @@ TEST_F(FirebirdData, CompositeAndUserKeysWithNullsAndExclusions) {
                   {"2", "<null>", "v4", "<null>"}}));
 }
 
+// Text keys whose collation orders other than their UTF-8 bytes (case
+// folded; accents by language; WIN1252 letters whose code points do not
+// follow their bytes): only the real differences are reported.
+TEST_F(FirebirdData, KeysOfCollationsThatDoNotFollowTheBytes) {
+  const struct {
+    const char* Type;
+    const char* Collation;
+    std::vector<std::string> Common, MasterOnly, TargetOnly;
+  } cases[] = {
+      {"VARCHAR(10) CHARACTER SET UTF8", "UNICODE_CI",
+       {"apple", "Banana", "cherry", "Date", "elder", "Fig"}, {"Grape", "avocado"}, {"banana2", "Zest"}},
+      {"VARCHAR(10) CHARACTER SET WIN1252", "PXW_INTL",
+       {"eau", "\xC3\xA9t\xC3\xA9", "ezz", "fin", "\xC3\x89" "cole", "\xE2\x82\xACuro", "\xC5\xA0" "al", "zoo"},
+       {"\xC3\xA9l\xC3\xA8ve", "ab"}, {"\xC3\xBC" "ber", "\xC5\xBD" "ena"}},
+      {"CHAR(8) CHARACTER SET ISO8859_1", "DE_DE",
+       {"Mu\xC3\x9F", "Muster", "\xC3\x84pfel", "Apfel", "Zug"}, {"\xC3\x96l"}, {"Ol"}},
+  };
+  Db d{&Helper};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Collation);
+    const std::string m = "KM" + std::to_string(n), t = "KT" + std::to_string(n);
+    ++n;
+    for (const std::string& table : {m, t})
+      d.Exec("CREATE TABLE " + table + " (K " + c.Type + " NOT NULL PRIMARY KEY COLLATE " + c.Collation +
+             ", V INTEGER)");
+    int v = 0;
+    for (const std::string& k : c.Common) {
+      ++v;
+      d.Exec("INSERT INTO " + m + " VALUES ('" + k + "', " + std::to_string(v) + ")");
+      // The first common row differs in its value.
+      d.Exec("INSERT INTO " + t + " VALUES ('" + k + "', " + std::to_string(v == 1 ? 100 : v) + ")");
+    }
+    for (const std::string& k : c.MasterOnly) d.Exec("INSERT INTO " + m + " VALUES ('" + k + "', 0)");
+    for (const std::string& k : c.TargetOnly) d.Exec("INSERT INTO " + t + " VALUES ('" + k + "', 0)");
+    C.SetTableNameMaster(m);
+    C.SetTableNameTarget(t);
+    C.GetCustomKeyFields()->SetText("K");
+    Run(Output::Executor);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(C.InsertedCount, static_cast<int>(c.MasterOnly.size()));
+    EXPECT_EQ(C.DeletedCount, static_cast<int>(c.TargetOnly.size()));
+    EXPECT_EQ(C.UpdatedCount, 1);
+    EXPECT_EQ(C.EqualCount, static_cast<int>(c.Common.size()) - 1);
+    ExpectConverged(static_cast<int>(c.Common.size() + c.MasterOnly.size()));
+    EXPECT_EQ(d.Read("select K, V from " + t + " order by K"), d.Read("select K, V from " + m + " order by K"));
+  }
+}
+
 TEST_F(FirebirdData, MissingTableIsReported) {
   C.SetTableNameMaster("NO_SUCH");
   C.SetTableNameTarget("NO_SUCH");

@@ -628,6 +628,25 @@ TEST(ColumnAlteration, MySQLColumnOrderQuotesItsNamesAndCarriesTheNewDefinition)
   EXPECT_EQ(diff.WrnScript.Strings(1), "Modify column: order(note)/");
 }
 
+// Counts that differ (a column added, one to be dropped) still reorder the
+// columns both sides have; a column the script has not added is not moved.
+TEST(ColumnAlteration, MySQLColumnOrderOverTheColumnsTheTargetHas) {
+  test::Compare p(dbMySQL);
+  TTblData* m = p.M.Table("t");
+  TTblData* t = p.T.Table("t");
+  test::Compare::Pair(m, t);
+  for (const char* c : {"id", "key", "waiting", "note"}) p.M.Column(m, c, 1);
+  for (const char* c : {"note", "old", "id", "key"}) p.T.Column(t, c, 1);
+  p.MarkNew(m->Field(2));
+  MatchTables(p.cmp);
+  AlterTableColumns(p.cmp);
+  EXPECT_EQ(p.Script(), (Lines{
+                            "ALTER TABLE `t` MODIFY COLUMN `id` INTEGER FIRST",
+                            "ALTER TABLE `t` MODIFY COLUMN `key` INTEGER AFTER `id`",
+                            "ALTER TABLE `t` MODIFY COLUMN `note` INTEGER AFTER `key`",
+                        }));
+}
+
 TEST(ColumnAlteration, WhatUsesTheTargetColumnGoesFirst) {
   // The reader links an index and a foreign key to their columns and a view
   // to the columns it reads: the index and the key are dropped before the

@@ -326,6 +326,62 @@ TEST(IBDomainAlteration, WarningsCarryTheirStatements) {
   EXPECT_EQ(static_cast<TStatement*>(rig.diff.WrnScript.Objects(1)), rig.exec.GetStatements(1));
 }
 
+// A warning's statement belongs to the executor: once the executor frees it
+// (Delete, Clear, destruction) the warning keeps its line and loses the link.
+// The executor never touches the list of a comparer that is gone.
+TEST(IBDomainAlteration, WarningsLoseStatementsTheExecutorFrees) {
+  test::CompareRig rig(dbInterBase);
+  for (TObjs* o : {&rig.M(), &rig.T()}) o->IBServerOptions.SQLServerVersion = st_Firebird_25;
+  rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_25;
+  rig.diff.GetIBServerOptions()->GetIBCompareOptions()->AllowDataTypeConversion = true;
+  TDmnData* md = AddDomain(rig.M(), "D", 14, 20);
+  TDmnData* td = AddDomain(rig.T(), "D", 14, 10);
+  md->TypeField->Nullable = false;
+  test::Compare::Pair(md, td);
+  const rtl::TStringList& w = rig.diff.WrnScript;
+  auto lines = [&] {
+    Texts r;
+    for (int i = 0; i < w.Count(); ++i) r.push_back(w.Strings(i));
+    return r;
+  };
+  auto linked = [&](int i) { return w.Objects(i) != nullptr; };
+  TCompareStepContext c = MakeCompareStepContext(rig.diff);
+  AlterDomains(c);
+  const Texts shown = lines();
+  ASSERT_EQ(shown.size(), 2U);
+  ASSERT_TRUE(linked(1));
+  TStatement* kept = static_cast<TStatement*>(w.Objects(0));
+
+  rig.exec.Delete(rig.exec.IndexOf(static_cast<TStatement*>(w.Objects(1))));
+  EXPECT_FALSE(linked(1));
+  EXPECT_EQ(w.Objects(0), kept);
+  rig.exec.Clear();
+  EXPECT_EQ(lines(), shown);
+  EXPECT_FALSE(linked(0));
+
+  {
+    // The comparer's executor is destroyed.
+    auto exec = std::make_unique<TSQLExec>();
+    rig.diff.SetSQLExec(exec.get());
+    AlterDomains(c = MakeCompareStepContext(rig.diff));
+    ASSERT_TRUE(linked(w.Count() - 1));
+    exec.reset();
+    for (int i = 0; i < w.Count(); ++i) EXPECT_FALSE(linked(i)) << i;
+    rig.diff.SetSQLExec(&rig.exec);
+  }
+  {
+    // The comparer is destroyed first; its executor clears afterwards.
+    auto other = std::make_unique<TSchemaDiff>();
+    c = MakeCompareStepContext(rig.diff);
+    c.Comparer = other.get();
+    AlterDomains(c);
+    ASSERT_GT(other->WrnScript.Count(), 0);
+    other.reset();
+    rig.exec.Clear();
+    EXPECT_EQ(rig.exec.GetStatementsCount(), 0);
+  }
+}
+
 // --- PostgreSQL alteration ---------------------------------------------------
 
 TEST(PGDomainAlteration, NamedCheckIsDroppedBeforeTheNewOneAndDefaultAndNullabilityFollow) {

@@ -195,6 +195,18 @@ const GrantCase kGrants[] = {
        g.GrantOption = 1;
      },
      "GRANT EXECUTE ON PROCEDURE T TO U WITH GRANT OPTION", "REVOKE GRANT OPTION, EXECUTE ON PROCEDURE T FROM U"},
+    {"mysql function", dbMySQL,
+     [](TGntData& g) {
+       g.ObjectKind = dboFunction;
+       g.Privileges = TGrantPrivileges{gpExecute};
+     },
+     "GRANT EXECUTE ON FUNCTION T TO U", "REVOKE EXECUTE ON FUNCTION T FROM U"},
+    {"firebird function", dbInterBase,
+     [](TGntData& g) {
+       g.ObjectKind = dboFunction;
+       g.Privileges = TGrantPrivileges{gpExecute};
+     },
+     "GRANT EXECUTE ON FUNCTION T TO U", "REVOKE EXECUTE ON FUNCTION T FROM U"},
     {"ms sql table, all five, grant option", dbMSSQL, [](TGntData& g) { Five(g); g.GrantOption = 1; },
      "GRANT ALL ON T TO U WITH GRANT OPTION", "REVOKE ALL ON T FROM U CASCADE"},
     {"ms sql view, all five", dbMSSQL, [](TGntData& g) { Five(g); g.ObjectKind = dboView; }, "GRANT ALL ON T TO U",
@@ -249,6 +261,56 @@ TEST(GrantTexts, AGrantThatNamesNoPrivilegeHasNoStatement) {
   EXPECT_EQ(p->GetCreateStatement(), "");
   p->Privileges.Include(gpExecute);
   EXPECT_EQ(p->GetCreateStatement(), "GRANT EXECUTE ON PROCEDURE P TO U");
+}
+
+// PostgreSQL keeps functions and procedures apart: a grant on a routine
+// names the routine's kind, found in the collection when the grant's kind
+// does not tell; a routine named by its key keeps its argument types.
+TEST(GrantTexts, PostgreSQLRoutinesByTheirKind) {
+  TObjs o;
+  o.SetDatabaseType(dbPostgreSQL);
+  auto routine = [&](const std::string& Name, bool Function, const std::vector<std::string>& Types) {
+    auto p = std::make_unique<TPrcData>(&o);
+    p->SetObjName(Name);
+    p->SetSchemaName("S");
+    p->IsFunction = Function;
+    for (const std::string& t : Types) {
+      auto f = std::make_unique<TFldData>(&o);
+      f->SetObjType(dboParam);
+      f->DataType = t == "integer" ? 1 : 14;
+      f->Length = 10;
+      p->AddParam(std::move(f), false);
+    }
+    EXPECT_TRUE(o.AddObj(std::move(p)));
+  };
+  routine("f", true, {"integer"});
+  routine("f", true, {"varchar"});
+  routine("g", true, {});
+  routine("p", false, {"integer"});
+  const struct {
+    const char* Object;
+    std::uint8_t Kind;
+    const char* Grant;
+    const char* Revoke;
+  } cases[] = {
+      {"g", dboProcedure, "GRANT EXECUTE ON FUNCTION g TO u", "REVOKE EXECUTE ON FUNCTION g FROM u"},
+      {"p", dboProcedure, "GRANT EXECUTE ON PROCEDURE p TO u", "REVOKE EXECUTE ON PROCEDURE p FROM u"},
+      {"S.f(integer)", dboProcedure, "GRANT EXECUTE ON FUNCTION \"S\".f(integer) TO u",
+       "REVOKE EXECUTE ON FUNCTION \"S\".f(integer) FROM u"},
+      {"S.f(varchar(10))", dboFunction, "GRANT EXECUTE ON FUNCTION \"S\".f(varchar(10)) TO u",
+       "REVOKE EXECUTE ON FUNCTION \"S\".f(varchar(10)) FROM u"},
+      // A routine the collection lacks goes by the grant's kind.
+      {"h(integer)", dboFunction, "GRANT EXECUTE ON FUNCTION h(integer) TO u",
+       "REVOKE EXECUTE ON FUNCTION h(integer) FROM u"},
+      {"q", dboProcedure, "GRANT EXECUTE ON PROCEDURE q TO u", "REVOKE EXECUTE ON PROCEDURE q FROM u"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Object);
+    TGntData* g = Grant(o, c.Object, c.Kind, "u", {gpExecute});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetCreateSQL(), c.Grant);
+    EXPECT_EQ(g->GetDropSQL(), c.Revoke);
+  }
 }
 
 TEST(GrantTexts, KeyOfADialect3GrantCarriesNoQuotes) {

@@ -382,7 +382,8 @@ class ConvertOnOdbc : public ::testing::Test {
       ReadMariaDB(d, O, Prefix);
   }
 
-  void ExpectConverged() {
+  // The object statements of the script that made the target.
+  Texts ExpectConverged() {
     const Texts script = Run.CompareAndRun();
     EXPECT_FALSE(script.empty());
     test::CompareRig rig(Run.Kind, Run.MasterKind);
@@ -393,6 +394,7 @@ class ConvertOnOdbc : public ::testing::Test {
     EXPECT_EQ(test::ConvergeRun::Joined(Signature(read)), test::ConvergeRun::Joined(Signature(rig.M())))
         << Run.Script;
     EXPECT_EQ(test::ConvergeRun::Joined(Run.Leftovers()), "") << Run.Script;
+    return script;
   }
 
   Rows Query(const std::string& Sql) {
@@ -422,11 +424,33 @@ TEST_F(ConvertOnOdbc, AFirebirdMasterIntoAnEmptyPostgreSQLDatabase) {
 TEST_F(ConvertOnOdbc, APostgreSQLMasterWithSerialKeysForMariaDB) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   Make(dbMySQL, dbPostgreSQL, [](TObjs& O) { PostgreSQLMaster(O, "cv_"); }, cs, "convert/pg_to_mysql.sql", false);
-  ExpectConverged();
+  Texts items, tags;
+  for (const std::string& s : ExpectConverged()) {
+    if (s.rfind("ALTER TABLE `cv_items`", 0) == 0) items.push_back(s);
+    if (s.rfind("ALTER TABLE `cv_tags` ADD `", 0) == 0 || s.rfind("ALTER TABLE `cv_tags` MODIFY", 0) == 0)
+      tags.push_back(s);
+  }
+  // The columns move into the master's order, the title with its new type,
+  // also where a column is only added.
+  EXPECT_EQ(tags, (Texts{"ALTER TABLE `cv_tags` ADD `item_id` INTEGER(11)",
+                         "ALTER TABLE `cv_tags` MODIFY COLUMN `id` INTEGER(11) NOT NULL AUTO_INCREMENT FIRST",
+                         "ALTER TABLE `cv_tags` MODIFY COLUMN `item_id` INTEGER(11) AFTER `id`",
+                         "ALTER TABLE `cv_tags` MODIFY COLUMN `label` VARCHAR(20) AFTER `item_id`"}))
+      << Run.Script;
+  EXPECT_EQ(items, (Texts{"ALTER TABLE `cv_items` ADD `added` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP",
+                          "ALTER TABLE `cv_items` MODIFY COLUMN `title` VARCHAR(60) NOT NULL AFTER `id`",
+                          "ALTER TABLE `cv_items` MODIFY COLUMN `body` TEXT AFTER `title`",
+                          "ALTER TABLE `cv_items` MODIFY COLUMN `added` TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP "
+                          "AFTER `done`",
+                          "ALTER TABLE `cv_items` DROP `old_flag`"}))
+      << Run.Script;
   Database d(dbMySQL, TargetCs);
-  d.Run("INSERT INTO cv_items (title) VALUES ('third')");
-  EXPECT_EQ(Query("SELECT GROUP_CONCAT(CONCAT(id, ':', title, ':', done) ORDER BY id) FROM cv_items"),
-            (Rows{{"1:first:1,2:second:0,3:third:0"}}));
+  d.Run("INSERT INTO cv_items (title) VALUES ('a title longer than forty characters, as the master allows')");
+  EXPECT_EQ(Query("SELECT GROUP_CONCAT(CONCAT_WS(':', id, title, COALESCE(body, '-'), done) ORDER BY id) "
+                  "FROM cv_items"),
+            (Rows{{"1:first:one:1,2:second:-:0,3:a title longer than forty characters, as the master allows:-:0"}}));
+  EXPECT_EQ(Query("SELECT GROUP_CONCAT(CONCAT_WS(':', id, COALESCE(item_id, '-'), label) ORDER BY id) FROM cv_tags"),
+            (Rows{{"1:-:red,2:-:blue"}}));
 }
 
 TEST_F(ConvertOnOdbc, APostgreSQLMasterIntoAnEmptyMariaDBDatabase) {

@@ -16,6 +16,7 @@
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/ConvergeRig.h"
+#include "tests/schema_odbc/OdbcCatalogue.h"
 #include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
@@ -224,11 +225,45 @@ const std::vector<std::string> PostgreSQLSignature = {
     "order by 2, 3, 4, 5",
 };
 
+// The routines of the public schema and the EXECUTE grants on them to the
+// xds_g_* roles, each on the routine's key (name and argument types) with
+// the kind the catalogue gives (functions and procedures apart).
+void ReadPGRoutineGrants(Database& D, TObjs& O) {
+  test::ReadPGTables(D, O, "xds\\_%");
+  for (const Texts& r : D.Query(
+           "select p.proname, coalesce((select string_agg(format_type(t, null), ',' order by i) from "
+           "unnest(p.proargtypes) with ordinality a(t, i)), ''), p.prokind, r.rolname, x.is_grantable::text "
+           "from pg_proc p join pg_namespace n on n.oid = p.pronamespace cross join aclexplode(p.proacl) x "
+           "join pg_roles r on r.oid = x.grantee where n.nspname = 'public' and r.rolname like 'xds\\_g\\_%' "
+           "order by 4, 1, 2")) {
+    const TPrcData* routine = nullptr;
+    for (int i = 0; i < O.Prc.Count() && routine == nullptr; ++i) {
+      auto* p = static_cast<const TPrcData*>(O.Prc.Objects(i));
+      std::string types;
+      for (int k = 0; k < p->InParams.Count(); ++k)
+        types += (k > 0 ? "," : "") + rtl::LowerCase(p->InParam(k)->DataTypeText());
+      if (p->GetObjName() == r[0] && types == r[1]) routine = p;
+    }
+    ASSERT_NE(routine, nullptr) << r[0] << "(" << r[1] << ")";
+    AddGrant(O, r[3], routine->GetKeyName(), r[2] == "p" ? dboProcedure : dboFunction, TGrantPrivileges{gpExecute},
+             r[4] == "true");
+  }
+  O.RekeyGrants();
+}
+
+const std::vector<std::string> PostgreSQLRoutineGrants = {
+    "select 'routine grant', p.oid::regprocedure::text, r.rolname, x.privilege_type, x.is_grantable::text "
+    "from pg_proc p join pg_namespace n on n.oid = p.pronamespace cross join aclexplode(p.proacl) x "
+    "join pg_roles r on r.oid = x.grantee where n.nspname = 'public' and r.rolname like 'xds\\_g\\_%' "
+    "order by 2, 3"};
+
 class SmallKindsOnPostgreSQL : public ::testing::Test {
  protected:
+  using TReader = std::function<void(Database&, TObjs&)>;
   // Makes the master and target databases of the fixture (names of their
   // own: the server is shared by several test programs).
-  bool Make(const std::string& Fixture, const std::string& Cs, const std::string& Tag) {
+  bool Make(const std::string& Fixture, const std::string& Cs, const std::string& Tag,
+            TReader Read = ReadPostgreSQL) {
     const test::DdlCase ddl = test::LoadDdlCase(Fixture);
     Database admin(dbPostgreSQL, Cs);
     for (const char* role : {"xds_g_reader", "xds_g_writer"}) admin.Run(std::string("create role ") + role, true);
@@ -243,13 +278,13 @@ class SmallKindsOnPostgreSQL : public ::testing::Test {
     for (const std::string& s : ddl.Master) m.Run(s);
     for (const std::string& s : ddl.Target) t.Run(s);
     Run.Kind = dbPostgreSQL;
-    Run.ReadMaster = [this](TObjs& O) {
+    Run.ReadMaster = [this, Read](TObjs& O) {
       Database d(dbPostgreSQL, MasterCs);
-      ReadPostgreSQL(d, O);
+      Read(d, O);
     };
-    Run.ReadTarget = [this](TObjs& O) {
+    Run.ReadTarget = [this, Read](TObjs& O) {
       Database d(dbPostgreSQL, TargetCs);
-      ReadPostgreSQL(d, O);
+      Read(d, O);
     };
     Run.ConnectTarget = [this](TXDSConnection& C) {
       C.SetConnectionType(cnADO);
@@ -259,9 +294,9 @@ class SmallKindsOnPostgreSQL : public ::testing::Test {
     return !HasFailure();
   }
 
-  void ExpectConverged() {
+  void ExpectConverged(const std::vector<std::string>& Signature = PostgreSQLSignature) {
     Database m(dbPostgreSQL, MasterCs), t(dbPostgreSQL, TargetCs);
-    EXPECT_EQ(Joined(t.Signature(PostgreSQLSignature)), Joined(m.Signature(PostgreSQLSignature))) << Run.Script;
+    EXPECT_EQ(Joined(t.Signature(Signature)), Joined(m.Signature(Signature))) << Run.Script;
     EXPECT_EQ(Joined(Leftovers(Run)), "") << Run.Script;
   }
 
@@ -305,6 +340,19 @@ TEST_F(SmallKindsOnPostgreSQL, GrantsRevokedAndGrantedAgain) {
   ExpectConverged();
   Database t(dbPostgreSQL, TargetCs);
   EXPECT_EQ(t.Query("select id || ':' || a || ':' || b from t_keep"), (Rows{{"1:10:20"}}));
+}
+
+// A function's grant names the function (PostgreSQL refuses ON PROCEDURE for
+// it), an overloaded one with its argument types.
+TEST_F(SmallKindsOnPostgreSQL, GrantsOnFunctionsAndProcedures) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
+  ASSERT_TRUE(Make("grant/pg_routine_grants.sql", cs, "fgnt", ReadPGRoutineGrants));
+  EXPECT_EQ(CompareAndRun(Run), (Texts{"REVOKE EXECUTE ON FUNCTION public.xds_f(text) FROM xds_g_reader",
+                                        "GRANT EXECUTE ON FUNCTION public.xds_f(integer) TO xds_g_reader",
+                                        "GRANT EXECUTE ON PROCEDURE public.xds_p(integer) TO xds_g_writer"}));
+  ExpectConverged(PostgreSQLRoutineGrants);
+  Database t(dbPostgreSQL, TargetCs);
+  EXPECT_EQ(t.Query("select count(*) from pg_proc where proname like 'xds\\_%'"), (Rows{{"4"}}));
 }
 
 // --- MariaDB -----------------------------------------------------------------

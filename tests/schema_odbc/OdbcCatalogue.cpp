@@ -496,14 +496,14 @@ void ReadPGTables(OdbcDatabase& D, TObjs& O, const std::string& Like) {
   for (const Texts& r : D.Query("select n.nspname, p.proname, p.prosrc, l.lanname, pg_get_function_result(p.oid), "
                                 "coalesce(array_to_string(p.proargnames, ','), ''), "
                                 "coalesce((select string_agg(format_type(t, null), ',' order by i) from "
-                                "unnest(p.proargtypes) with ordinality a(t, i)), '') from pg_proc p "
+                                "unnest(p.proargtypes) with ordinality a(t, i)), ''), p.prokind from pg_proc p "
                                 "join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang "
                                 "where n.nspname " +
                                 user + " and p.proname like '" + Like + "' order by 1, 2")) {
     auto p = std::make_unique<TPrcData>(&O);
     p->SetObjName(r[1]);
     p->SetSchemaName(r[0]);
-    p->IsFunction = true;
+    p->IsFunction = r[7] != "p";
     p->Body = rtl::NormalizeLineBreaks(r[2]);
     p->Language = r[3];
     p->ReturnTypeText = r[4];

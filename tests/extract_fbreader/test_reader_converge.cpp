@@ -1,0 +1,99 @@
+// Convergence with the live reader on embedded Firebird 3: for each master
+// and target pair of tests/fixtures/ddl, both databases are built, read by
+// the reader and compared; the update script runs on the target, the target
+// is read again, and a second comparison writes no statement.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/extract_fbreader/LiveCompare.h"
+#include "tests/fixtures/DdlFixture.h"
+#include "tests/fixtures/Firebird.h"
+
+namespace xds {
+namespace {
+
+using test::ReaderRig;
+
+// A fixture and the database form both sides are made in.
+struct ConvergeCase {
+  const char* Fixture;
+  int Dialect = 3;
+  const char* Charset = "UTF8";
+};
+
+void PrintTo(const ConvergeCase& C, std::ostream* Os) {
+  *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset << ")";
+}
+
+class ReaderConverge : public ::testing::TestWithParam<ConvergeCase> {};
+
+TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
+  const ConvergeCase& c = GetParam();
+  const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
+  test::FirebirdDir dir;
+  const std::string master = dir.CreateDatabase("master.fdb", c.Dialect, c.Charset),
+                    target = dir.CreateDatabase("target.fdb", c.Dialect, c.Charset);
+  test::FirebirdDir::Execute(master, ddl.Master, c.Dialect);
+  test::FirebirdDir::Execute(target, ddl.Target, c.Dialect);
+
+  test::LiveCompare first(master, target);
+  first.CompareCharsets();
+  first.Compare();
+  ASSERT_TRUE(first.Errors.empty()) << ReaderRig::Joined(first.Errors);
+  const std::string script = first.Script();
+  EXPECT_FALSE(first.ObjectStatements().empty()) << "the pair does not differ";
+  first.RunOnTarget();
+
+  test::LiveCompare again(master, target);
+  again.CompareCharsets();
+  again.Compare();
+  EXPECT_TRUE(again.Errors.empty()) << ReaderRig::Joined(again.Errors);
+  EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "first script:\n" << script;
+  // Nothing the comparison leaves alone differs either: both sides read
+  // back as the same schema.
+  EXPECT_EQ(test::LiveCompare::Schema(*again.Target.S.GetTObjs()),
+            test::LiveCompare::Schema(*again.Master.S.GetTObjs()))
+      << "first script:\n"
+      << script;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
+  std::string n = I.param.Fixture;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  n = n.substr(0, n.size() - 4);
+  return I.param.Dialect == 3 ? n : n + "_dialect1_" + I.param.Charset;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ReaderConverge,
+    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"generator/fb_generators.sql"},
+                      ConvergeCase{"exception/fb_exceptions.sql"}, ConvergeCase{"udf/fb_external_functions.sql"},
+                      ConvergeCase{"collation/fb_collations.sql"}, ConvergeCase{"package/fb_packages.sql"},
+                      ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
+                      ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
+                      ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},
+                      ConvergeCase{"table/fb_changed_columns.sql"}),
+    CaseName);
+
+// The same readers on dialect 1 databases of a single-byte set.
+INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
+                         ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql", 1, "WIN1252"},
+                                           ConvergeCase{"key/fb_keys.sql", 1, "WIN1252"},
+                                           ConvergeCase{"trigger/fb_triggers.sql", 1, "WIN1252"},
+                                           ConvergeCase{"view/fb_views.sql", 1, "WIN1252"},
+                                           ConvergeCase{"generator/fb_generators.sql", 1, "WIN1252"}),
+                         CaseName);
+
+// Procedures that call each other, and views over views, are created and
+// dropped in the order of the links the body parser makes; until the reader
+// has that parser these cases wait.
+INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
+                         ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
+                                           ConvergeCase{"routines/fb_changed_column.sql"}),
+                         CaseName);
+
+}  // namespace
+}  // namespace xds

@@ -1,0 +1,147 @@
+// Test support for the MySQL reader tests on the private MariaDB server:
+// databases of their own made from a DDL fixture, the server's own dump of
+// one, a database read by the live reader, and a comparison of two
+// databases read by two live readers whose update script runs on the target.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/xdsSQL_Exec.h"
+#include "extract/xdsMySQLDatabaseExtract.h"
+#include "schema/xdsDBStructure.h"
+#include "schema/xdsSchemaDiff.h"
+#include "tests/fixtures/DdlFixture.h"
+#include "tests/fixtures/OdbcServers.h"
+#include "tests/fixtures/TempDir.h"
+#include "tests/schema_odbc/OdbcConverge.h"
+
+namespace xds::test {
+
+// Drops and makes the database Name and runs the statements in it; its
+// connection string.
+inline std::string MakeMariaDB(const std::string& Cs, const std::string& Name,
+                               const std::vector<std::string>& Statements) {
+  {
+    OdbcDatabase admin(dbMySQL, Cs);
+    admin.Run("DROP DATABASE IF EXISTS " + Name, true);
+    admin.Run("CREATE DATABASE " + Name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
+  }
+  const std::string cs = WithDatabase(Cs, Name);
+  OdbcDatabase d(dbMySQL, cs);
+  for (const std::string& s : Statements) d.Run(s);
+  return cs;
+}
+
+// The output of mariadb-dump --no-data --routines --triggers of the database.
+inline std::string DumpMariaDB(const std::string& Name) {
+  const std::string socket = ServerSetting(OdbcServer::MySQL, "SOCKET");
+  const std::string user = ServerSetting(OdbcServer::MySQL, "USER");
+  // The password goes through the environment, never the command line.
+  ::setenv("MYSQL_PWD", ServerSetting(OdbcServer::MySQL, "PASSWORD").c_str(), 1);
+  const std::string file = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/" + Name + ".sql";
+  const std::string cmd = "mariadb-dump --no-data --routines --triggers --socket='" + socket + "' -u'" + user +
+                          "' " + Name + " > '" + file + "'";
+  const int rc = std::system(cmd.c_str());
+  ::unsetenv("MYSQL_PWD");
+  EXPECT_EQ(rc, 0) << cmd;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(file.c_str());
+  return text.str();
+}
+
+// A connection to the database through the ADO back end.
+inline void ConnectMariaDB(TXDSConnection& C, const std::string& Cs) {
+  QuietAboutMySQL(C);
+  C.SetConnectionType(cnADO);
+  C.SetDatabaseType(dbMySQL);
+  C.GetConnectionOptions()->ConnectionString = Cs;
+}
+
+// One side of a comparison: a connection, a structure and the live reader
+// linked to both.
+struct LiveSide {
+  TXDSConnection Connection;
+  TDBStructure Structure;
+  TMySQLDBExtract Reader;
+  std::vector<std::string> Errors;
+
+  explicit LiveSide(const std::string& Cs, bool CaseSensitive = true) {
+    ConnectMariaDB(Connection, Cs);
+    Structure.SetDatabaseType(dbMySQL);
+    Structure.GetTObjs()->MySQLServerOptions.GetMySQLCompareOptions()->CaseSensitiveIdentifiers = CaseSensitive;
+    Reader.SetXDSConnection(&Connection);
+    Reader.OnErrorMessage = [this](TObject*, const std::string& Text) { Errors.push_back(Text); };
+    Reader.SetDBStructure(&Structure);
+  }
+  TObjs& Objs() { return *Structure.GetTObjs(); }
+  bool Read() { return Reader.ExtractDatabase(); }
+};
+
+// The master and target read by live readers, compared; the update script
+// run on the target with the executor.
+struct LiveComparison {
+  LiveSide Master, Target;
+  TSchemaDiff Diff;
+  TSQLExec Exec;
+  std::vector<std::string> Errors;
+
+  LiveComparison(const std::string& MasterCs, const std::string& TargetCs) : Master(MasterCs), Target(TargetCs) {
+    Diff.SetDBStructureMaster(&Master.Structure);
+    Diff.SetDBStructureTarget(&Target.Structure);
+    Diff.SetExtractorMaster(&Master.Reader);
+    Diff.SetExtractorTarget(&Target.Reader);
+    Diff.SetSQLExec(&Exec);
+    Diff.DatabaseType = dbMySQL;
+    auto onError = [this](TObject*, const std::string& Text) { Errors.push_back(Text); };
+    Diff.OnErrorMessage = onError;
+    Exec.OnErrorMessage = onError;
+    Master.Reader.OnErrorMessage = onError;
+    Target.Reader.OnErrorMessage = onError;
+  }
+
+  // The object statements of the comparison, without their closing break.
+  std::vector<std::string> Compare() {
+    Diff.ExtractAndCompareDatabases();
+    std::vector<std::string> r;
+    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
+      const TStatement* st = Exec.GetStatements(i);
+      if (st->ObjType == dboUnknown) continue;
+      std::string t = st->Text.Text();
+      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+      r.push_back(t);
+    }
+    return r;
+  }
+  std::string Script() {
+    rtl::TStringList lines;
+    Exec.GetScript(&lines, false);
+    return lines.Text();
+  }
+  // Runs the script on the target through a connection of its own.
+  bool Run(const std::string& TargetCs) {
+    TXDSConnection conn;
+    ConnectMariaDB(conn, TargetCs);
+    Exec.SetXDSConnection(&conn);
+    const bool ok = Exec.ExecuteScript();
+    Exec.SetXDSConnection(nullptr);
+    return ok;
+  }
+};
+
+inline std::string Joined(const std::vector<std::string>& T) {
+  std::string r;
+  for (const std::string& s : T) r += s + "\n";
+  return r;
+}
+
+}  // namespace xds::test
