@@ -22,16 +22,54 @@ constexpr std::int64_t DatabaseTriggerBase = 8192;  // ON CONNECT; the other eve
 
 // The DDL events by their bit (the empty texts are bits without an event).
 constexpr std::array<const char*, 48> DdlEvents = {
-    "",                 "CREATE TABLE",     "ALTER TABLE",         "DROP TABLE",          "CREATE PROCEDURE",
-    "ALTER PROCEDURE",  "DROP PROCEDURE",   "CREATE FUNCTION",     "ALTER FUNCTION",      "DROP FUNCTION",
-    "CREATE TRIGGER",   "ALTER TRIGGER",    "DROP TRIGGER",        "",                    "",
-    "",                 "CREATE EXCEPTION", "ALTER EXCEPTION",     "DROP EXCEPTION",      "CREATE VIEW",
-    "ALTER VIEW",       "DROP VIEW",        "CREATE DOMAIN",       "ALTER DOMAIN",        "DROP DOMAIN",
-    "CREATE ROLE",      "ALTER ROLE",       "DROP ROLE",           "CREATE INDEX",        "ALTER INDEX",
-    "DROP INDEX",       "CREATE SEQUENCE",  "ALTER SEQUENCE",      "DROP SEQUENCE",       "CREATE USER",
-    "ALTER USER",       "DROP USER",        "CREATE COLLATION",    "DROP COLLATION",      "ALTER CHARACTER SET",
-    "CREATE PACKAGE",   "ALTER PACKAGE",    "DROP PACKAGE",        "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
-    "CREATE MAPPING",   "ALTER MAPPING",    "DROP MAPPING",
+    "",
+    "CREATE TABLE",
+    "ALTER TABLE",
+    "DROP TABLE",
+    "CREATE PROCEDURE",
+    "ALTER PROCEDURE",
+    "DROP PROCEDURE",
+    "CREATE FUNCTION",
+    "ALTER FUNCTION",
+    "DROP FUNCTION",
+    "CREATE TRIGGER",
+    "ALTER TRIGGER",
+    "DROP TRIGGER",
+    "",
+    "",
+    "",
+    "CREATE EXCEPTION",
+    "ALTER EXCEPTION",
+    "DROP EXCEPTION",
+    "CREATE VIEW",
+    "ALTER VIEW",
+    "DROP VIEW",
+    "CREATE DOMAIN",
+    "ALTER DOMAIN",
+    "DROP DOMAIN",
+    "CREATE ROLE",
+    "ALTER ROLE",
+    "DROP ROLE",
+    "CREATE INDEX",
+    "ALTER INDEX",
+    "DROP INDEX",
+    "CREATE SEQUENCE",
+    "ALTER SEQUENCE",
+    "DROP SEQUENCE",
+    "CREATE USER",
+    "ALTER USER",
+    "DROP USER",
+    "CREATE COLLATION",
+    "DROP COLLATION",
+    "ALTER CHARACTER SET",
+    "CREATE PACKAGE",
+    "ALTER PACKAGE",
+    "DROP PACKAGE",
+    "CREATE PACKAGE BODY",
+    "DROP PACKAGE BODY",
+    "CREATE MAPPING",
+    "ALTER MAPPING",
+    "DROP MAPPING",
 };
 
 // The bit of a DDL event text; 0 when the text names none.
@@ -719,8 +757,8 @@ void TIbParser::ParseGrant() {
       default: return -1;
     }
   };
-  const bool privileges = privilege() >= 0 || IsWord("USAGE") || TokenKind == ibCREATE || TokenKind == ibALTER ||
-                          TokenKind == ibDROP;
+  const bool privileges =
+      privilege() >= 0 || IsWord("USAGE") || TokenKind == ibCREATE || TokenKind == ibALTER || TokenKind == ibDROP;
   if (privileges) {
     for (;;) {
       const int p = privilege();

@@ -63,7 +63,8 @@ TEST(IbObjects, MixedScriptReportsEveryObjectStatement) {
       {stStatement, "S", dboGenerator, odbCreate, "", "CREATE SEQUENCE S START WITH 10 INCREMENT BY 2"},
       {stStatement, "S", dboGenerator, odbAlter, "", "ALTER SEQUENCE S RESTART WITH 5"},
       {stStatement, "G", dboGenerator, odbAlter, "", "SET GENERATOR G TO -7"},
-      {stStatement, "C_CI", dboCollation, odbCreate, "", "CREATE COLLATION C_CI FOR UTF8 FROM UNICODE CASE INSENSITIVE"},
+      {stStatement, "C_CI", dboCollation, odbCreate, "",
+       "CREATE COLLATION C_CI FOR UTF8 FROM UNICODE CASE INSENSITIVE"},
       {stStatement, "R", dboRole, odbCreate, "", "CREATE ROLE R"},
       {stStatement, "F_ABS", dboFunction, odbCreate, "",
        "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE\r\n"
@@ -115,7 +116,6 @@ TEST(IbObjects, MixedScriptReportsEveryObjectStatement) {
   EXPECT_EQ(s.Objs.FindTrigger("TR")->Body, "AS BEGIN NEW.ID = 1; END");
 }
 
-
 // The CREATE text of an object with LF line breaks, for readable expectations.
 std::string Text(const TDbObj* Obj) {
   if (Obj == nullptr) return "<none>";
@@ -152,8 +152,8 @@ TEST(IbObjects, RoutinesKeepEveryParameterAndTheirTypes) {
   };
   for (const Case& c : cases) {
     IbScript s(st_Firebird_40);
-    s.Parse(std::string("SET SQL DIALECT 3; CREATE DOMAIN D AS VARCHAR(5); CREATE TABLE T (C CHAR(3));\n") +
-            c.Script + ";");
+    s.Parse(std::string("SET SQL DIALECT 3; CREATE DOMAIN D AS VARCHAR(5); CREATE TABLE T (C CHAR(3));\n") + c.Script +
+            ";");
     EXPECT_EQ(s.Errors(), std::vector<std::string>()) << c.Script;
     TPrcData* p = s.Objs.FindProcedure(c.Name);
     EXPECT_EQ(Text(p), c.Text) << c.Script;
@@ -183,7 +183,9 @@ TEST(IbObjects, ARoutineReadAgainKeepsItsParameterObjectsAndDropsItsOldBodyLinks
   TPrcData* p = s.Objs.FindProcedure("P");
   ASSERT_NE(p, nullptr);
   TFldData* a = p->InParam(0);
-  s.Parse("ALTER PROCEDURE P (A BIGINT, C INTEGER) RETURNS (B INTEGER) AS BEGIN FOR SELECT A FROM T2 INTO :B DO SUSPEND; END;");
+  s.Parse(
+      "ALTER PROCEDURE P (A BIGINT, C INTEGER) RETURNS (B INTEGER) AS BEGIN FOR SELECT A FROM T2 INTO :B DO SUSPEND; "
+      "END;");
   EXPECT_EQ(s.Errors(), std::vector<std::string>());
   ASSERT_EQ(s.Objs.Prc.Count(), 1);
   ASSERT_EQ(p->InParams.Count(), 2);
@@ -243,7 +245,7 @@ TEST(IbObjects, TriggersTakeTheirTypeCodesTablesAndPositions) {
     TTrgData* t = s.Objs.FindTrigger("X");
     ASSERT_NE(t, nullptr) << c.Script;
     EXPECT_EQ(t->TableName, c.Table) << c.Script;
-    EXPECT_EQ(t->TableObj, c.Table[0] == 'T' ? static_cast<TDbObj*>(s.Objs.FindTable("T"))
+    EXPECT_EQ(t->TableObj, c.Table[0] == 'T'   ? static_cast<TDbObj*>(s.Objs.FindTable("T"))
                            : c.Table[0] == 'V' ? static_cast<TDbObj*>(s.Objs.FindView("V"))
                                                : nullptr);
     EXPECT_EQ(t->Active, c.Active) << c.Script;
@@ -315,8 +317,9 @@ TEST(IbObjects, DomainsAndTheirAlterations) {
     EXPECT_EQ(Text(s.Objs.FindDomain("D")), c.Text) << c.Script;
   }
   IbScript s;
-  s.Parse("CREATE DOMAIN D AS INTEGER CONSTRAINT CK CHECK (VALUE > 0); ALTER DOMAIN MISSING SET DEFAULT 1;"
-          " ALTER DOMAIN D WIDEN;");
+  s.Parse(
+      "CREATE DOMAIN D AS INTEGER CONSTRAINT CK CHECK (VALUE > 0); ALTER DOMAIN MISSING SET DEFAULT 1;"
+      " ALTER DOMAIN D WIDEN;");
   EXPECT_EQ(s.Objs.FindDomain("D")->TypeField->CheckName, "CK");
   EXPECT_EQ(s.Objs.Dmn.Count(), 1);
   EXPECT_EQ(s.Errors(), std::vector<std::string>{"Unknown symbol"});
@@ -368,8 +371,9 @@ TEST(IbObjects, ExceptionsGeneratorsCollationsRolesAndExternalFunctions) {
             "DECLARE EXTERNAL FUNCTION F_SUB\nCSTRING(80), SMALLINT, SMALLINT\nRETURNS CSTRING(80) FREE_IT\n"
             "ENTRY_POINT 'IB_UDF_substr' MODULE_NAME 'ib_udf'");
   TUdfData* p = s.Objs.FindUdf("F_P");
-  EXPECT_EQ(Text(p), "DECLARE EXTERNAL FUNCTION F_P\nINTEGER BY DESCRIPTOR, INTEGER\nRETURNS PARAMETER 2\n"
-                     "ENTRY_POINT 'e' MODULE_NAME 'm'");
+  EXPECT_EQ(Text(p),
+            "DECLARE EXTERNAL FUNCTION F_P\nINTEGER BY DESCRIPTOR, INTEGER\nRETURNS PARAMETER 2\n"
+            "ENTRY_POINT 'e' MODULE_NAME 'm'");
   EXPECT_EQ(p->ReturnField->OwnerObject, p);
   EXPECT_EQ(p->Argument(1)->OwnerObject, p);
 }
@@ -418,10 +422,9 @@ TEST(IbObjects, GrantsOfEveryFormAreMergedIntoTheCollection) {
     const char* Script;
     std::vector<std::string> Grants;
   };
-  const std::string rg = std::to_string(coRoleGrant), ug = std::to_string(coUserGrant),
-                    og = std::to_string(coObjGrant);
-  const std::string tbl = std::to_string(dboTable), prc = std::to_string(dboProcedure),
-                    usr = std::to_string(dboUser), rol = std::to_string(dboRole), viw = std::to_string(dboView);
+  const std::string rg = std::to_string(coRoleGrant), ug = std::to_string(coUserGrant), og = std::to_string(coObjGrant);
+  const std::string tbl = std::to_string(dboTable), prc = std::to_string(dboProcedure), usr = std::to_string(dboUser),
+                    rol = std::to_string(dboRole), viw = std::to_string(dboView);
   const Case cases[] = {
       // Without a kind word a role of the script is a role.
       {"GRANT SELECT ON T TO R", {"GRANT SELECT ON T TO R | " + rg + " | " + tbl + " | " + rol}},
@@ -432,8 +435,7 @@ TEST(IbObjects, GrantsOfEveryFormAreMergedIntoTheCollection) {
         "GRANT UPDATE (A, B) ON T TO U WITH GRANT OPTION | " + ug + " | " + tbl + " | " + usr}},
       {"GRANT UPDATE (A) ON T TO U; GRANT UPDATE (B) ON T TO U",
        {"GRANT UPDATE (A, B) ON T TO U | " + ug + " | " + tbl + " | " + usr}},
-      {"GRANT ALL PRIVILEGES ON T TO PUBLIC",
-       {"GRANT ALL ON T TO PUBLIC | " + ug + " | " + tbl + " | " + usr}},
+      {"GRANT ALL PRIVILEGES ON T TO PUBLIC", {"GRANT ALL ON T TO PUBLIC | " + ug + " | " + tbl + " | " + usr}},
       {"GRANT SELECT ON V TO U GRANTED BY SYSDBA", {"GRANT SELECT ON V TO U | " + ug + " | " + viw + " | " + usr}},
       {"GRANT EXECUTE ON PROCEDURE P TO PROCEDURE P, TRIGGER TR",
        {"GRANT EXECUTE ON PROCEDURE P TO PROCEDURE P | " + og + " | " + prc + " | " + prc,
@@ -518,29 +520,49 @@ TEST(IbObjects, FormsThatDependOnTheServerVersion) {
     std::function<bool(const TObjs&)> Holds;
   };
   const Case cases[] = {
-      {st_Firebird_30, "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END;", {},
+      {st_Firebird_30,
+       "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END;",
+       {},
        [](const TObjs& O) { return O.FindProcedure("F") != nullptr && O.FindProcedure("F")->IsFunction; }},
-      {st_Firebird_25, "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END;", {"Unknown CREATE-statement"},
+      {st_Firebird_25,
+       "CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END;",
+       {"Unknown CREATE-statement"},
        [](const TObjs& O) { return O.Prc.Count() == 0; }},
       // DETERMINISTIC is read where the server has it.
-      {st_InterBase_2020, "ALTER FUNCTION F RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN 1; END;", {},
+      {st_InterBase_2020,
+       "ALTER FUNCTION F RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN 1; END;",
+       {},
        [](const TObjs& O) { return O.FindProcedure("F")->OutParam(0)->Deterministic; }},
-      {st_Firebird_25, "ALTER FUNCTION F RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN 1; END;",
-       {"Missing: AS (<Ident>: DETERMINISTIC)"}, [](const TObjs&) { return true; }},
-      {st_Firebird_21, "CREATE COLLATION C FOR UTF8 FROM UNICODE;", {},
+      {st_Firebird_25,
+       "ALTER FUNCTION F RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN 1; END;",
+       {"Missing: AS (<Ident>: DETERMINISTIC)"},
+       [](const TObjs&) { return true; }},
+      {st_Firebird_21,
+       "CREATE COLLATION C FOR UTF8 FROM UNICODE;",
+       {},
        [](const TObjs& O) { return O.Clt.Count() == 1; }},
-      {st_Firebird_20, "CREATE COLLATION C FOR UTF8 FROM UNICODE;", {"Unknown CREATE-statement"},
+      {st_Firebird_20,
+       "CREATE COLLATION C FOR UTF8 FROM UNICODE;",
+       {"Unknown CREATE-statement"},
        [](const TObjs& O) { return O.Clt.Count() == 0; }},
-      {st_Firebird_40, "CREATE SEQUENCE S START WITH 7;", {},
+      {st_Firebird_40,
+       "CREATE SEQUENCE S START WITH 7;",
+       {},
        [](const TObjs& O) { return O.FindGenerator("S")->StartWith == "7"; }},
-      {st_Firebird_25, "CREATE SEQUENCE S START WITH 7;", {"Missing: <TERM> (<Ident>: START)"},
+      {st_Firebird_25,
+       "CREATE SEQUENCE S START WITH 7;",
+       {"Missing: <TERM> (<Ident>: START)"},
        [](const TObjs& O) { return O.FindGenerator("S")->StartWith.empty(); }},
       // Firebird 3 names ENTRY_POINT and MODULE_NAME; older servers take
       // whatever stands in their place.
-      {st_Firebird_25, "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE ENTRY 'e' MODULE 'm';", {},
+      {st_Firebird_25,
+       "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE ENTRY 'e' MODULE 'm';",
+       {},
        [](const TObjs& O) { return O.FindUdf("U")->EntryPoint == "e" && O.FindUdf("U")->ModuleName == "m"; }},
-      {st_Firebird_30, "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE ENTRY 'e' MODULE 'm';",
-       {"Must be: ENTRY_POINT"}, [](const TObjs& O) { return O.FindUdf("U")->EntryPoint.empty(); }},
+      {st_Firebird_30,
+       "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE ENTRY 'e' MODULE 'm';",
+       {"Must be: ENTRY_POINT"},
+       [](const TObjs& O) { return O.FindUdf("U")->EntryPoint.empty(); }},
   };
   for (const Case& c : cases) {
     IbScript s(c.Version);
@@ -634,8 +656,7 @@ TEST(IbObjects, TemporaryAndReplacedObjectsLeaveNoLinkBehind) {
     for (const rtl::TStringList* l : {&o->UseIn, &o->UseOf})
       for (int i = 0; i < l->Count(); ++i) {
         const TDbObj* peer = static_cast<TDependObj*>(l->Objects(i))->LinkedObj;
-        EXPECT_NE(std::find(live.begin(), live.end(), peer), live.end())
-            << o->GetObjName() << " -> " << l->Strings(i);
+        EXPECT_NE(std::find(live.begin(), live.end(), peer), live.end()) << o->GetObjName() << " -> " << l->Strings(i);
       }
 }
 

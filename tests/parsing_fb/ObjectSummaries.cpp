@@ -21,9 +21,15 @@ std::vector<std::string> TypeFields(const std::string& Own = std::string()) {
   auto col = [&](const char* Name) {
     return Own.empty() ? std::string("F.") + Name : "COALESCE(F." + std::string(Name) + ", " + Own + "." + Name + ")";
   };
-  return {col("RDB$FIELD_TYPE"),      col("RDB$FIELD_SUB_TYPE"), col("RDB$CHARACTER_LENGTH"),
-          col("RDB$FIELD_PRECISION"), col("RDB$FIELD_SCALE"),    "F.RDB$SEGMENT_LENGTH",
-          "TRIM(CS.RDB$CHARACTER_SET_NAME)", "CO.RDB$COLLATION_ID", "TRIM(CO.RDB$COLLATION_NAME)",
+  return {col("RDB$FIELD_TYPE"),
+          col("RDB$FIELD_SUB_TYPE"),
+          col("RDB$CHARACTER_LENGTH"),
+          col("RDB$FIELD_PRECISION"),
+          col("RDB$FIELD_SCALE"),
+          "F.RDB$SEGMENT_LENGTH",
+          "TRIM(CS.RDB$CHARACTER_SET_NAME)",
+          "CO.RDB$COLLATION_ID",
+          "TRIM(CO.RDB$COLLATION_NAME)",
           "TRIM(F.RDB$FIELD_NAME)"};
 }
 constexpr std::size_t TypeFieldCount = 10;
@@ -106,8 +112,9 @@ std::string CatalogueType(const TRow& Row, std::size_t At, const TRows& All) {
 
 // The canonical type of a column, parameter or argument the parser read.
 std::string ParsedType(const TFldData& F, int Dialect, const std::string& DBCharSet) {
-  if (F.TypeOf) return !F.TypeOfTable.empty() ? "type of column " + F.TypeOfTable + "." + F.TypeOfColumn
-                                              : "type of " + F.DomainName;
+  if (F.TypeOf)
+    return !F.TypeOfTable.empty() ? "type of column " + F.TypeOfTable + "." + F.TypeOfColumn
+                                  : "type of " + F.DomainName;
   if (F.DataType == dtDomainType) return "domain " + F.DomainName;
   std::string r;
   auto text = [&](const char* Name, bool Length) {
@@ -170,11 +177,10 @@ const std::map<std::string, TCatalogueQuery>& CatalogueQueries() {
       r.replace(r.find('%'), 1, Alias);
       return r;
     };
-    q["domain"] = {Concat({"TRIM(F.RDB$FIELD_NAME)"}, Concat(TypeFields(), {"F.RDB$NULL_FLAG", "#F.RDB$DEFAULT_SOURCE",
-                                                                            "#F.RDB$VALIDATION_SOURCE",
-                                                                            "#F.RDB$DESCRIPTION"})),
-                   "RDB$FIELDS F" + TypeJoins() + " WHERE F.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND" +
-                       userOf("F")};
+    q["domain"] = {
+        Concat({"TRIM(F.RDB$FIELD_NAME)"}, Concat(TypeFields(), {"F.RDB$NULL_FLAG", "#F.RDB$DEFAULT_SOURCE",
+                                                                 "#F.RDB$VALIDATION_SOURCE", "#F.RDB$DESCRIPTION"})),
+        "RDB$FIELDS F" + TypeJoins() + " WHERE F.RDB$FIELD_NAME NOT STARTING WITH 'RDB$' AND" + userOf("F")};
     q["dim"] = {{"TRIM(D.RDB$FIELD_NAME)", "D.RDB$DIMENSION", "D.RDB$LOWER_BOUND", "D.RDB$UPPER_BOUND"},
                 "RDB$FIELD_DIMENSIONS D ORDER BY D.RDB$FIELD_NAME, D.RDB$DIMENSION"};
     q["table"] = {{"TRIM(R.RDB$RELATION_NAME)", "R.RDB$RELATION_TYPE", "R.RDB$EXTERNAL_FILE", "#R.RDB$DESCRIPTION"},
@@ -224,10 +230,10 @@ const std::map<std::string, TCatalogueQuery>& CatalogueQueries() {
                       TypeJoins("F.RDB$CHARACTER_SET_ID", "COALESCE(P.RDB$COLLATION_ID, F.RDB$COLLATION_ID)") +
                       " WHERE P.RDB$PACKAGE_NAME IS NULL AND" + userOf("P") +
                       " ORDER BY P.RDB$PROCEDURE_NAME, P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER"};
-    q["function"] = {{"TRIM(F.RDB$FUNCTION_NAME)", "#F.RDB$FUNCTION_SOURCE", "F.RDB$DETERMINISTIC_FLAG",
-                      "F.RDB$RETURN_ARGUMENT", "TRIM(F.RDB$MODULE_NAME)", "TRIM(F.RDB$ENTRYPOINT)",
-                      "#F.RDB$DESCRIPTION"},
-                     "RDB$FUNCTIONS F WHERE F.RDB$PACKAGE_NAME IS NULL AND" + userOf("F")};
+    q["function"] = {
+        {"TRIM(F.RDB$FUNCTION_NAME)", "#F.RDB$FUNCTION_SOURCE", "F.RDB$DETERMINISTIC_FLAG", "F.RDB$RETURN_ARGUMENT",
+         "TRIM(F.RDB$MODULE_NAME)", "TRIM(F.RDB$ENTRYPOINT)", "#F.RDB$DESCRIPTION"},
+        "RDB$FUNCTIONS F WHERE F.RDB$PACKAGE_NAME IS NULL AND" + userOf("F")};
     q["argument"] = {Concat({"TRIM(A.RDB$FUNCTION_NAME)", "A.RDB$ARGUMENT_POSITION", "TRIM(A.RDB$ARGUMENT_NAME)",
                              "A.RDB$MECHANISM", "TRIM(A.RDB$FIELD_SOURCE)", "A.RDB$ARGUMENT_MECHANISM",
                              "TRIM(A.RDB$RELATION_NAME) || '.' || TRIM(A.RDB$FIELD_NAME)", "A.RDB$NULL_FLAG",
@@ -239,26 +245,25 @@ const std::map<std::string, TCatalogueQuery>& CatalogueQueries() {
                          " WHERE A.RDB$PACKAGE_NAME IS NULL AND" + userOf("A") +
                          " ORDER BY A.RDB$FUNCTION_NAME, A.RDB$ARGUMENT_POSITION"};
     q["trigger"] = {{"TRIM(T.RDB$TRIGGER_NAME)", "TRIM(T.RDB$RELATION_NAME)", "T.RDB$TRIGGER_TYPE",
-                     "T.RDB$TRIGGER_SEQUENCE", "T.RDB$TRIGGER_INACTIVE", "#T.RDB$TRIGGER_SOURCE",
-                     "#T.RDB$DESCRIPTION"},
+                     "T.RDB$TRIGGER_SEQUENCE", "T.RDB$TRIGGER_INACTIVE", "#T.RDB$TRIGGER_SOURCE", "#T.RDB$DESCRIPTION"},
                     "RDB$TRIGGERS T WHERE" + userOf("T") +
                         " AND NOT EXISTS (SELECT 1 FROM RDB$CHECK_CONSTRAINTS C"
                         " WHERE C.RDB$TRIGGER_NAME = T.RDB$TRIGGER_NAME)"};
-    q["generator"] = {{"TRIM(G.RDB$GENERATOR_NAME)", "G.RDB$GENERATOR_INCREMENT", "G.RDB$INITIAL_VALUE",
-                       "#G.RDB$DESCRIPTION"},
-                      "RDB$GENERATORS G WHERE" + userOf("G")};
+    q["generator"] = {
+        {"TRIM(G.RDB$GENERATOR_NAME)", "G.RDB$GENERATOR_INCREMENT", "G.RDB$INITIAL_VALUE", "#G.RDB$DESCRIPTION"},
+        "RDB$GENERATORS G WHERE" + userOf("G")};
     q["exception"] = {{"TRIM(E.RDB$EXCEPTION_NAME)", "#E.RDB$MESSAGE", "#E.RDB$DESCRIPTION"},
                       "RDB$EXCEPTIONS E WHERE" + userOf("E")};
     q["package"] = {{"TRIM(P.RDB$PACKAGE_NAME)", "#P.RDB$PACKAGE_HEADER_SOURCE", "#P.RDB$PACKAGE_BODY_SOURCE",
                      "#P.RDB$DESCRIPTION"},
                     "RDB$PACKAGES P WHERE" + userOf("P")};
     q["role"] = {{"TRIM(R.RDB$ROLE_NAME)", "#R.RDB$DESCRIPTION"}, "RDB$ROLES R WHERE" + userOf("R")};
-    q["collation"] = {{"TRIM(C.RDB$COLLATION_NAME)", "TRIM(CS.RDB$CHARACTER_SET_NAME)",
-                       "TRIM(C.RDB$BASE_COLLATION_NAME)", "C.RDB$COLLATION_ATTRIBUTES", "#C.RDB$SPECIFIC_ATTRIBUTES",
-                       "#C.RDB$DESCRIPTION"},
-                      "RDB$COLLATIONS C JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = "
-                      "C.RDB$CHARACTER_SET_ID WHERE" +
-                          userOf("C")};
+    q["collation"] = {
+        {"TRIM(C.RDB$COLLATION_NAME)", "TRIM(CS.RDB$CHARACTER_SET_NAME)", "TRIM(C.RDB$BASE_COLLATION_NAME)",
+         "C.RDB$COLLATION_ATTRIBUTES", "#C.RDB$SPECIFIC_ATTRIBUTES", "#C.RDB$DESCRIPTION"},
+        "RDB$COLLATIONS C JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = "
+        "C.RDB$CHARACTER_SET_ID WHERE" +
+            userOf("C")};
     // Grants of privileges the collection keeps, leaving out the owner's.
     q["grant"] = {{"TRIM(P.RDB$USER)", "P.RDB$USER_TYPE", "TRIM(P.RDB$RELATION_NAME)", "P.RDB$OBJECT_TYPE",
                    "TRIM(P.RDB$PRIVILEGE)", "P.RDB$GRANT_OPTION", "TRIM(P.RDB$FIELD_NAME)"},
@@ -339,7 +344,9 @@ TSummaries SummariesOfCatalogue(const TRows& Rows, int Dialect, const std::strin
   }
   for (const TRow& r : rows("table")) {
     const int type = Int(r[1]);
-    s["table"][r[0]] = std::string(type == 4 ? "temporary, preserve rows" : type == 5 ? "temporary, delete rows" : "") +
+    s["table"][r[0]] = std::string(type == 4   ? "temporary, preserve rows"
+                                   : type == 5 ? "temporary, delete rows"
+                                               : "") +
                        (r[2].empty() ? "" : " file " + r[2]) + Description(r[3]);
   }
   for (const TRow& r : rows("column")) {
@@ -353,7 +360,8 @@ TSummaries SummariesOfCatalogue(const TRows& Rows, int Dialect, const std::strin
   std::map<std::string, std::vector<std::string>> viewColumns, segments;
   for (const TRow& r : rows("viewcolumn")) viewColumns[r[0]].push_back(r[1] + Description(r[2]));
   for (const TRow& r : rows("segment")) segments[r[0]].push_back(r[1]);
-  for (const TRow& r : rows("view")) s["view"][r[0]] = "(" + Join(viewColumns[r[0]], ",") + ") " + r[1] + Description(r[2]);
+  for (const TRow& r : rows("view"))
+    s["view"][r[0]] = "(" + Join(viewColumns[r[0]], ",") + ") " + r[1] + Description(r[2]);
   for (const TRow& r : rows("constraint")) {
     // A name the server made up stands for none: the constraint is known by what it is.
     const bool named = !rtl::StartsText("INTEG_", r[0]);
@@ -361,11 +369,10 @@ TSummaries SummariesOfCatalogue(const TRows& Rows, int Dialect, const std::strin
     // The collection keeps NO ACTION as the server's default, RESTRICT.
     auto rule = [](const std::string& R) { return R == "NO ACTION" ? std::string("RESTRICT") : R; };
     if (r[1] == "FOREIGN KEY")
-      ref = " -> " + r[5] + "(" + Join(segments[r[6]], ",") + ") on update " + rule(r[7]) + " on delete " +
-            rule(r[8]);
+      ref = " -> " + r[5] + "(" + Join(segments[r[6]], ",") + ") on update " + rule(r[7]) + " on delete " + rule(r[8]);
     const std::string index = rtl::StartsText("RDB$", r[3]) || r[3] == r[0] ? std::string() : r[3];
-    const std::string summary = ConstraintSummary(r[1], r[2], Join(segments[r[3]], ","), ref, index, r[4] == "1",
-                                                  Source(r[9], "CHECK"));
+    const std::string summary =
+        ConstraintSummary(r[1], r[2], Join(segments[r[3]], ","), ref, index, r[4] == "1", Source(r[9], "CHECK"));
     s["constraint"][named ? r[0] : summary] = summary;
   }
   // isql -x writes no ALTER INDEX ... INACTIVE: the state is not compared.
@@ -391,8 +398,7 @@ TSummaries SummariesOfCatalogue(const TRows& Rows, int Dialect, const std::strin
     std::string a = (udf ? CatalogueType(r, t, Rows) : CatalogueFieldType(r, 4, t, Rows, r[5] == "1", r[6])) +
                     (udf ? " mechanism " + r[3] : "") + Flag(r[7] == "1", " not null") +
                     (r[8].empty() ? "" : " default " + Source(r[8], "DEFAULT"));
-    if (Int(r[1]) == returns[r[0]])
-      results[r[0]] = a;
+    if (Int(r[1]) == returns[r[0]]) results[r[0]] = a;
     if (Int(r[1]) != 0) args[r[0]].push_back((r[2].empty() ? "" : r[2] + " ") + a);
   }
   for (const TRow& r : rows("function")) {
@@ -413,8 +419,8 @@ TSummaries SummariesOfCatalogue(const TRows& Rows, int Dialect, const std::strin
   for (const TRow& r : rows("package")) s["package"][r[0]] = r[1] + " / " + r[2] + Description(r[3]);
   for (const TRow& r : rows("role")) s["role"][r[0]] = Description(r[1]);
   for (const TRow& r : rows("collation"))
-    s["collation"][r[0]] = "for " + r[1] + " from " + r[2] + " attributes " + r[3] + " '" + r[4] + "'" +
-                           Description(r[5]);
+    s["collation"][r[0]] =
+        "for " + r[1] + " from " + r[2] + " attributes " + r[3] + " '" + r[4] + "'" + Description(r[5]);
   for (const TRow& r : rows("grant"))
     s["grant"][GrantRow(r[0], Int(r[1]), r[2], Int(r[3]), r[4], Int(r[5]) != 0, r[6])] = "";
   return s;
@@ -462,20 +468,21 @@ TSummaries SummariesOfCollection(const TObjs& Objs, int Dialect, const std::stri
     for (int i = 0; i < c->RefFields.Count(); ++i) refs.push_back(c->RefFields[i]);
     std::string ref;
     if (c->ConstraintType == ctForeignKey)
-      ref = " -> " + c->RefTableName + "(" + Join(refs, ",") + ") on update " + RuleWord(c->OnUpdate) +
-            " on delete " + RuleWord(c->OnDelete);
+      ref = " -> " + c->RefTableName + "(" + Join(refs, ",") + ") on update " + RuleWord(c->OnUpdate) + " on delete " +
+            RuleWord(c->OnDelete);
     const std::string index = c->IndexName == c->GetObjName() ? std::string() : c->IndexName;
-    const std::string summary = ConstraintSummary(ConstraintWord(c->ConstraintType), c->TableName, Join(columns, ","),
-                                                  ref, index, c->DescIndex, c->ConstraintType == ctCheck ? c->Body : "");
+    const std::string summary =
+        ConstraintSummary(ConstraintWord(c->ConstraintType), c->TableName, Join(columns, ","), ref, index, c->DescIndex,
+                          c->ConstraintType == ctCheck ? c->Body : "");
     s["constraint"][c->GetObjName().empty() ? summary : c->GetObjName()] = summary;
   });
   each(Objs.Idx, [&](rtl::TObject* O) {
     auto* x = static_cast<TIdxData*>(O);
     std::vector<std::string> columns;
     for (int i = 0; i < x->Fields.Count(); ++i) columns.push_back(x->Fields[i]);
-    s["index"][x->GetObjName()] = x->TableName + (x->Body.empty() ? "(" + Join(columns, ",") + ")" : " computed " + x->Body) +
-                                  Flag(x->Unique, " unique") + Flag(x->Descending, " desc") +
-                                  Description(x->Description);
+    s["index"][x->GetObjName()] =
+        x->TableName + (x->Body.empty() ? "(" + Join(columns, ",") + ")" : " computed " + x->Body) +
+        Flag(x->Unique, " unique") + Flag(x->Descending, " desc") + Description(x->Description);
   });
   auto param = [&](const TFldData& F) {
     return F.GetObjName() + " " + type(F) + Flag(!F.Nullable, " not null") +
@@ -511,12 +518,11 @@ TSummaries SummariesOfCollection(const TObjs& Objs, int Dialect, const std::stri
       items.push_back(type(a) + " mechanism " + std::to_string(mechanism(a)) + Flag(!a.Nullable, " not null"));
     }
     const TFldData& r = *u->ReturnField;
-    const std::string result =
-        r.ParamNumber != 0 ? "parameter " + std::to_string(r.ParamNumber)
-                           : type(r) + " mechanism " + std::to_string(u->FreeIt ? -mechanism(r) : mechanism(r));
+    const std::string result = r.ParamNumber != 0
+                                   ? "parameter " + std::to_string(r.ParamNumber)
+                                   : type(r) + " mechanism " + std::to_string(u->FreeIt ? -mechanism(r) : mechanism(r));
     s["external function"][u->GetObjName()] = "(" + Join(items, ", ") + ") returns " + result + " entry " +
-                                              u->EntryPoint + " module " + u->ModuleName +
-                                              Description(u->Description);
+                                              u->EntryPoint + " module " + u->ModuleName + Description(u->Description);
   });
   each(Objs.Trg, [&](rtl::TObject* O) {
     auto* t = static_cast<TTrgData*>(O);
@@ -545,14 +551,14 @@ TSummaries SummariesOfCollection(const TObjs& Objs, int Dialect, const std::stri
   each(Objs.Clt, [&](rtl::TObject* O) {
     auto* c = static_cast<TCltData*>(O);
     const int attributes = (c->PadSpace ? 1 : 0) | (c->CaseSensitive ? 0 : 2) | (c->AccentSensitive ? 0 : 4);
-    s["collation"][c->GetObjName()] = "for " + c->CollationCharset + " from " +
-                                      (c->BaseCollation.empty() ? c->ExternalCollation : c->BaseCollation) +
-                                      " attributes " + std::to_string(attributes) + " '" + c->SpecificAttributes +
-                                      "'" + Description(c->Description);
+    s["collation"][c->GetObjName()] =
+        "for " + c->CollationCharset + " from " + (c->BaseCollation.empty() ? c->ExternalCollation : c->BaseCollation) +
+        " attributes " + std::to_string(attributes) + " '" + c->SpecificAttributes + "'" + Description(c->Description);
   });
   each(Objs.Gnt, [&](rtl::TObject* O) {
     auto* g = static_cast<TGntData*>(O);
-    const int userType = IBObjectType(g->GranteeKind), objectType = g->ObjectKind == dboView ? 0 : IBObjectType(g->ObjectKind);
+    const int userType = IBObjectType(g->GranteeKind),
+              objectType = g->ObjectKind == dboView ? 0 : IBObjectType(g->ObjectKind);
     auto add = [&](const std::string& Privilege) {
       if (g->Columns.Count() == 0)
         s["grant"][GrantRow(g->Grantee, userType, g->GrantObject, objectType, Privilege, g->GrantOption != 0, "")] = "";
@@ -561,9 +567,8 @@ TSummaries SummariesOfCollection(const TObjs& Objs, int Dialect, const std::stri
                             g->Columns[i])] = "";
     };
     if (g->IsRoleMembership()) add("M");
-    static const std::pair<std::uint8_t, const char*> letters[] = {{gpInsert, "I"}, {gpUpdate, "U"}, {gpDelete, "D"},
-                                                                   {gpSelect, "S"}, {gpExecute, "X"},
-                                                                   {gpReferences, "R"}};
+    static const std::pair<std::uint8_t, const char*> letters[] = {
+        {gpInsert, "I"}, {gpUpdate, "U"}, {gpDelete, "D"}, {gpSelect, "S"}, {gpExecute, "X"}, {gpReferences, "R"}};
     for (const auto& [bit, letter] : letters)
       if (g->Privileges.Contains(bit)) add(letter);
   });

@@ -28,8 +28,8 @@ const std::map<std::string, TCatalogueQuery>& CatalogueQueries();
 
 // The summaries of the catalogue rows of each query (label -> rows), for a
 // database of the SQL dialect and character set given.
-TSummaries SummariesOfCatalogue(const std::map<std::string, std::vector<std::vector<std::string>>>& Rows,
-                                int Dialect, const std::string& DBCharSet);
+TSummaries SummariesOfCatalogue(const std::map<std::string, std::vector<std::vector<std::string>>>& Rows, int Dialect,
+                                const std::string& DBCharSet);
 
 // The summaries of what a parser read into the collection.
 TSummaries SummariesOfCollection(const TObjs& Objs, int Dialect, const std::string& DBCharSet);
