@@ -1,11 +1,8 @@
 // The InterBase/Firebird script parser's object grammars beside the tables:
-// procedures and functions with their parameters (also inside packages and
-// as sub-routines of a body), packages, EXECUTE BLOCK, triggers, views,
-// domains, exceptions, generators and sequences, collations, roles, GRANT
-// and external functions. Bodies are captured through CaptureBodyText, which
-// the body parser overrides to read them.
-#include <array>
-
+// procedures and functions with their parameters, packages, EXECUTE BLOCK,
+// triggers, views, domains, exceptions, generators and sequences,
+// collations, roles, GRANT and external functions. Bodies are captured
+// through CaptureBodyText, which the body parser overrides to read them.
 #include "parsing/xdsIBParser.h"
 #include "platform/rtl/Text.h"
 #include "schema/xdsCompObj.h"
@@ -14,81 +11,32 @@ namespace xds {
 
 namespace {
 
-// Bits of a Firebird trigger type: a DDL trigger has 0x4000 in its kind
-// bits (13 and 14), AFTER in bit 0 and one bit per DDL event from bit 1.
-constexpr std::int64_t DdlTriggerKind = 0x4000;
-constexpr std::int64_t AnyDdlEvents = 0x7FFFFFFFFFFF9FFELL;
-constexpr std::int64_t DatabaseTriggerBase = 8192;  // ON CONNECT; the other events follow
+// The object a statement reads: the collection's object of its name when
+// the statement reads it again (odbAlter), else a new one (odbCreate) that
+// is handed to the collection or extractor at the end of the statement.
+template <class T>
+class TStatementObject {
+ public:
+  TStatementObject(T* Found, TCustomObjs* Objs, const std::string& Name) : FObj(Found) {
+    if (FObj != nullptr) return;
+    FOwned = std::make_unique<T>(Objs);
+    FOwned->SetObjName(Name);
+    FObj = FOwned.get();
+  }
+  T* operator->() const { return FObj; }
+  T& operator*() const { return *FObj; }
+  T* Get() const { return FObj; }
+  TDbOperation Operation() const { return FOwned ? odbCreate : odbAlter; }
+  void HandOver(TCustomParser& Parser) {
+    if (!FOwned) return;
+    std::unique_ptr<TDbObj> obj = std::move(FOwned);
+    Parser.AddDbObject(obj, true);
+  }
 
-// The DDL events by their bit (the empty texts are bits without an event).
-constexpr std::array<const char*, 48> DdlEvents = {
-    "",
-    "CREATE TABLE",
-    "ALTER TABLE",
-    "DROP TABLE",
-    "CREATE PROCEDURE",
-    "ALTER PROCEDURE",
-    "DROP PROCEDURE",
-    "CREATE FUNCTION",
-    "ALTER FUNCTION",
-    "DROP FUNCTION",
-    "CREATE TRIGGER",
-    "ALTER TRIGGER",
-    "DROP TRIGGER",
-    "",
-    "",
-    "",
-    "CREATE EXCEPTION",
-    "ALTER EXCEPTION",
-    "DROP EXCEPTION",
-    "CREATE VIEW",
-    "ALTER VIEW",
-    "DROP VIEW",
-    "CREATE DOMAIN",
-    "ALTER DOMAIN",
-    "DROP DOMAIN",
-    "CREATE ROLE",
-    "ALTER ROLE",
-    "DROP ROLE",
-    "CREATE INDEX",
-    "ALTER INDEX",
-    "DROP INDEX",
-    "CREATE SEQUENCE",
-    "ALTER SEQUENCE",
-    "DROP SEQUENCE",
-    "CREATE USER",
-    "ALTER USER",
-    "DROP USER",
-    "CREATE COLLATION",
-    "DROP COLLATION",
-    "ALTER CHARACTER SET",
-    "CREATE PACKAGE",
-    "ALTER PACKAGE",
-    "DROP PACKAGE",
-    "CREATE PACKAGE BODY",
-    "DROP PACKAGE BODY",
-    "CREATE MAPPING",
-    "ALTER MAPPING",
-    "DROP MAPPING",
+ private:
+  std::unique_ptr<T> FOwned;
+  T* FObj;
 };
-
-// The bit of a DDL event text; 0 when the text names none.
-std::int64_t DdlEventBit(const std::string& Event) {
-  for (std::size_t i = 1; i < DdlEvents.size(); ++i)
-    if (Event == DdlEvents[i]) return std::int64_t{1} << i;
-  return 0;
-}
-
-// The events of a DDL trigger type as the catalogue reader writes them:
-// "ANY DDL STATEMENT", or the events in bit order joined by " OR ".
-std::string DdlEventText(std::int64_t Events) {
-  if (Events == AnyDdlEvents) return "ANY DDL STATEMENT";
-  std::string r;
-  for (std::size_t i = 1; i < DdlEvents.size(); ++i)
-    if (*DdlEvents[i] != 0 && (Events & (std::int64_t{1} << i)) != 0)
-      r += (r.empty() ? "" : " OR ") + std::string(DdlEvents[i]);
-  return r;
-}
 
 }  // namespace
 
@@ -202,19 +150,10 @@ void TIbParser::ParseRoutine() {
   NextToken();
   const std::string name = ReadName();
   if (NameMissing(name, dboProcedure, odbCreate, true)) return;
-  std::unique_ptr<TPrcData> owned;
-  TPrcData* prc = Objs != nullptr ? Objs->FindProcedure(name) : nullptr;
-  TDbOperation operation = odbCreate;
-  if (prc != nullptr) {
-    // The routine is read again: its old body and what that body linked go.
-    operation = odbAlter;
-    prc->SetBody(std::string());
-    DropBodyLinks(*prc, nullptr);
-  } else {
-    owned = std::make_unique<TPrcData>(Objs);
-    owned->SetObjName(name);
-    prc = owned.get();
-  }
+  TStatementObject<TPrcData> prc(Objs != nullptr ? Objs->FindProcedure(name) : nullptr, Objs, name);
+  // A routine read again loses its old body and what that body linked.
+  prc->SetBody(std::string());
+  DropBodyLinks(*prc, nullptr);
   prc->IsFunction = function;
   if (LogWanted()) DoLog((function ? "Function: " : "Procedure: ") + name);
   ParseRoutineHeader(*prc);
@@ -228,17 +167,14 @@ void TIbParser::ParseRoutine() {
     Expect(tkString);
     SkipUntil(EndKinds());
   } else if (TokenIs(ibAS)) {
-    CaptureBodyText(prc, -1);
+    CaptureBodyText(prc.Get(), -1);
   } else {
     Expect(ibAS);
     SkipBody();
   }
   if (TokenKind == tkSemicolon) NextToken();
-  EndStatement(stStatement, name, dboProcedure, operation);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  EndStatement(stStatement, name, dboProcedure, prc.Operation());
+  prc.HandOver(*this);
 }
 
 void TIbParser::ParseExecuteBlock() {
@@ -262,28 +198,18 @@ void TIbParser::ParsePackage() {
   if (body) NextToken();
   const std::string name = ReadName();
   if (NameMissing(name, dboPackage, odbCreate, true)) return;
-  std::unique_ptr<TPkgData> owned;
-  TPkgData* pkg = Objs != nullptr ? Objs->FindPackage(name) : nullptr;
-  const TDbOperation operation = pkg != nullptr ? odbAlter : odbCreate;
-  if (pkg == nullptr) {
-    owned = std::make_unique<TPkgData>(Objs);
-    owned->SetObjName(name);
-    pkg = owned.get();
-  }
+  TStatementObject<TPkgData> pkg(Objs != nullptr ? Objs->FindPackage(name) : nullptr, Objs, name);
   SkipSqlSecurity();
   FPackageBody = body;
   if (TokenIs(ibAS)) {
-    CaptureBodyText(pkg, -1);
+    CaptureBodyText(pkg.Get(), -1);
   } else {
     Expect(ibAS);
     SkipBody();
   }
   FPackageBody = false;
-  EndStatement(stStatement, name, dboPackage, operation);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  EndStatement(stStatement, name, dboPackage, pkg.Operation());
+  pkg.HandOver(*this);
 }
 
 // ---- Triggers -------------------------------------------------------------------------
@@ -291,18 +217,12 @@ void TIbParser::ParsePackage() {
 void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
   const std::string name = ReadName();
   if (NameMissing(name, dboTrigger, odbCreate, true)) return;
-  std::unique_ptr<TTrgData> owned;
-  TTrgData* trg = (AlterForm || Recreate) && Objs != nullptr ? Objs->FindTrigger(name) : nullptr;
-  const TDbOperation operation = trg != nullptr ? odbAlter : odbCreate;
-  if (trg == nullptr) {
-    owned = std::make_unique<TTrgData>(Objs);
-    owned->SetObjName(name);
-    trg = owned.get();
-  }
+  TStatementObject<TTrgData> trg((AlterForm || Recreate) && Objs != nullptr ? Objs->FindTrigger(name) : nullptr,
+                                 Objs, name);
   bool tableRead = false, kindRead = false;
   auto setTable = [&](const std::string& Table) {
     trg->SetTableName(Table);
-    AddDependency(trg, trg->TableObj, std::string());
+    AddDependency(trg.Get(), trg->TableObj, std::string());
     tableRead = true;
   };
   if (TokenKind == ibFOR) {
@@ -320,22 +240,18 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
       // A database trigger.
       NextToken();
       kindRead = true;
-      static const char* const events[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
-                                           "TRANSACTION ROLLBACK"};
       std::string event = rtl::UpperCase(TokenKind == tkIdentifier ? Ident : std::string());
       if (event == "TRANSACTION") {
         NextToken();
         event += " " + rtl::UpperCase(TokenKind == tkIdentifier || TokenIs(ibCOMMIT) ? Ident : std::string());
       }
-      int code = -1;
-      for (int i = 0; i < 5; ++i)
-        if (event == events[i]) code = i;
-      if (code < 0) {
+      const std::int64_t type = IBDatabaseEventType(event);
+      if (type == 0) {
         Error("Unknown event for database trigger");
       } else {
         NextToken();
-        trg->DatabaseEvent = events[code];
-        trg->TypeCode = DatabaseTriggerBase + code;
+        trg->DatabaseEvent = event;
+        trg->TypeCode = type;
         trg->Timing = 0;
         trg->Events = 0;
         if (!tableRead) trg->SetTableName("DATABASE");
@@ -372,7 +288,7 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
           NextToken();
           ExpectWord("STATEMENT");
           NextToken();
-          events = AnyDdlEvents;
+          events = IBAnyDdlEvents;
         } else {
           for (;;) {
             std::string event = rtl::UpperCase(Ident);
@@ -389,7 +305,7 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
                 NextToken();
               }
             }
-            const std::int64_t bit = DdlEventBit(event);
+            const std::int64_t bit = IBDdlEventBit(event);
             if (bit == 0) {
               Error("Unknown event for database trigger");
               break;
@@ -399,8 +315,8 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
             NextToken();
           }
         }
-        trg->TypeCode = DdlTriggerKind | events | (after ? 1 : 0);
-        trg->DatabaseEvent = DdlEventText(events);
+        trg->TypeCode = IBDdlTriggerKind | events | (after ? 1 : 0);
+        trg->DatabaseEvent = IBDdlEventText(trg->TypeCode);
         trg->Events = 0;
         if (!tableRead) trg->SetTableName("DATABASE");
       }
@@ -421,16 +337,13 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
   if (LogWanted()) DoLog("Trigger: " + name);
   if (TokenIs(ibAS)) {
     DropBodyLinks(*trg, trg->TableObj);
-    CaptureBodyText(trg, TokenStart);
+    CaptureBodyText(trg.Get(), TokenStart);
   } else if (TokenIs(ibEXTERNAL)) {
     SkipUntil(EndKinds());
   }
   if (TokenKind == tkSemicolon) NextToken();
-  EndStatement(stStatement, name, dboTrigger, operation);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  EndStatement(stStatement, name, dboTrigger, trg.Operation());
+  trg.HandOver(*this);
 }
 
 // ---- Views --------------------------------------------------------------------------------
@@ -438,14 +351,7 @@ void TIbParser::ParseTrigger(bool AlterForm, bool Recreate) {
 void TIbParser::ParseView(bool Reuse) {
   const std::string name = ReadName();
   if (NameMissing(name, dboView, odbCreate, false)) return;
-  std::unique_ptr<TViwData> owned;
-  TViwData* view = Reuse && Objs != nullptr ? Objs->FindView(name) : nullptr;
-  const TDbOperation operation = view != nullptr ? odbAlter : odbCreate;
-  if (view == nullptr) {
-    owned = std::make_unique<TViwData>(Objs);
-    owned->SetObjName(name);
-    view = owned.get();
-  }
+  TStatementObject<TViwData> view(Reuse && Objs != nullptr ? Objs->FindView(name) : nullptr, Objs, name);
   if (TokenKind == tkOpenParen) {
     // The column list; a column the view had keeps its object (and the links to it).
     rtl::TStringList old{true};
@@ -467,15 +373,12 @@ void TIbParser::ParseView(bool Reuse) {
   if (LogWanted()) DoLog("View: " + name);
   if (TokenIs(ibAS)) {
     DropBodyLinks(*view, nullptr);
-    CaptureBodyText(view, -1);
+    CaptureBodyText(view.Get(), -1);
   } else {
     Expect(ibAS);
   }
-  EndStatement(stStatement, name, dboView, operation);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  EndStatement(stStatement, name, dboView, view.Operation());
+  view.HandOver(*this);
 }
 
 // ---- Domains ------------------------------------------------------------------------------
@@ -570,13 +473,7 @@ void TIbParser::ParseAlterDomain() {
 void TIbParser::ParseException() {
   const std::string name = ReadName();
   if (NameMissing(name, dboException, odbCreate, false)) return;
-  std::unique_ptr<TExcData> owned;
-  TExcData* e = Objs != nullptr ? Objs->FindException(name) : nullptr;
-  if (e == nullptr) {
-    owned = std::make_unique<TExcData>(Objs);
-    owned->SetObjName(name);
-    e = owned.get();
-  }
+  TStatementObject<TExcData> e(Objs != nullptr ? Objs->FindException(name) : nullptr, Objs, name);
   Expect(tkString);
   if (TokenKind == tkString) {
     e->ExceptionMessage = ValueText;
@@ -584,23 +481,13 @@ void TIbParser::ParseException() {
   }
   if (LogWanted()) DoLog("Exception: " + name);
   EndStatement(stStatement, name, dboException, odbCreate);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  e.HandOver(*this);
 }
 
 void TIbParser::ParseGenerator(bool Reuse) {
   const std::string name = ReadName();
   if (NameMissing(name, dboGenerator, odbCreate, false)) return;
-  std::unique_ptr<TGnrData> owned;
-  TGnrData* g = Reuse && Objs != nullptr ? Objs->FindGenerator(name) : nullptr;
-  const TDbOperation operation = g != nullptr ? odbAlter : odbCreate;
-  if (g == nullptr) {
-    owned = std::make_unique<TGnrData>(Objs);
-    owned->SetObjName(name);
-    g = owned.get();
-  }
+  TStatementObject<TGnrData> g(Reuse && Objs != nullptr ? Objs->FindGenerator(name) : nullptr, Objs, name);
   if (VersionIn({st_Firebird_30, st_Firebird_40})) {
     for (;;) {
       if (IsWord("RESTART")) {
@@ -621,11 +508,8 @@ void TIbParser::ParseGenerator(bool Reuse) {
     }
   }
   if (LogWanted()) DoLog("Generator: " + name);
-  EndStatement(stStatement, name, dboGenerator, operation);
-  if (owned) {
-    std::unique_ptr<TDbObj> obj = std::move(owned);
-    AddDbObject(obj, true);
-  }
+  EndStatement(stStatement, name, dboGenerator, g.Operation());
+  g.HandOver(*this);
 }
 
 void TIbParser::SetGeneratorValue(const std::string& Name, std::int64_t Value) {
