@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "platform/rtl/Text.h"
@@ -677,6 +678,37 @@ TEST(IbObjects, TheDomainPassParsesEveryDomainOfTheCollectionInListOrder) {
   p.ParseDomainBodies();
   EXPECT_EQ(p.Parsed, (std::vector<std::string>{"D_A", "D_B"}));
   EXPECT_EQ(objs.Dmn.Count(), 2);
+}
+
+// The Firebird scripts of the fixtures and the corpus, each section (a
+// "-- @master" or "-- @target" part) a script of its own in SQL dialect 3,
+// read under the sanitizers of the test build: no message.
+TEST(IbObjects, EveryFirebirdFixtureScriptReadsWithoutAMessage) {
+  namespace fs = std::filesystem;
+  int scripts = 0;
+  // The fixtures of the other server kinds sit beside the Firebird ones ("fb_").
+  const std::pair<const char*, const char*> folders[] = {
+      {"tests/fixtures/ddl", "fb_"}, {"tests/corpus/ib", ""}, {"tests/fuzz/seeds", ""}};
+  for (const auto& [folder, prefix] : folders) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(XDS_SOURCE_DIR) / folder)) {
+      const std::string file = entry.path().filename().string();
+      if (entry.path().extension() != ".sql" || file.rfind(prefix, 0) != 0) continue;
+      const std::string text = rtl::LoadTextFile(entry.path().string());
+      std::vector<std::string> sections(1);
+      for (const std::string& line : rtl::SplitLines(text)) {
+        if (line.rfind("-- @", 0) == 0) sections.emplace_back();
+        sections.back() += line + "\n";
+      }
+      for (const std::string& section : sections) {
+        IbScript s(st_Firebird_30);
+        s.Parser.ScriptName = file;
+        s.Parse((file.find("dialect1") == std::string::npos ? "SET SQL DIALECT 3;\n" : "") + section);
+        EXPECT_EQ(s.Errors(), std::vector<std::string>()) << entry.path();
+        ++scripts;
+      }
+    }
+  }
+  EXPECT_GT(scripts, 20);
 }
 }  // namespace
 }  // namespace xds
