@@ -444,6 +444,8 @@ TEST(IbObjects, GrantsOfEveryFormAreMergedIntoTheCollection) {
       {"GRANT EXECUTE ON PACKAGE PK TO FUNCTION F",
        {"GRANT EXECUTE ON PACKAGE PK TO FUNCTION F | " + og + " | " + std::to_string(dboPackage) + " | " +
         std::to_string(dboFunction)}},
+      {"GRANT EXECUTE ON FUNCTION F TO ROLE R",
+       {"GRANT EXECUTE ON FUNCTION F TO R | " + rg + " | " + std::to_string(dboFunction) + " | " + rol}},
       {"GRANT R TO U WITH ADMIN OPTION", {"GRANT R TO U WITH ADMIN OPTION | " + ug + " | " + rol + " | " + usr}},
       // What the collection cannot hold is read and left out.
       {"GRANT USAGE ON SEQUENCE S TO U; GRANT CREATE TABLE TO U; GRANT EXECUTE ON PROCEDURE P TO GROUP G", {}},
