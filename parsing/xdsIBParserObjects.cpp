@@ -202,6 +202,10 @@ void TIbParser::ParsePackage() {
   SkipSqlSecurity();
   FPackageBody = body;
   if (TokenIs(ibAS)) {
+    // A body read again loses what the old one linked. The header's links
+    // (the types of its routines) go too: the body repeats every signature.
+    // A header read again keeps the links, so a body read before keeps its.
+    if (body && !pkg->Body.empty()) DropBodyLinks(*pkg, nullptr);
     CaptureBodyText(pkg.Get(), -1);
   } else {
     Expect(ibAS);

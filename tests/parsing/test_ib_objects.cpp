@@ -580,34 +580,46 @@ TEST(IbObjects, WordsOfTheObjectStatementsReadAsKeywordsAndAsWords) {
       "CREATE TABLE T (A INTEGER);\n"
       "CREATE DOMAIN D AS INTEGER DEFAULT 0 NOT NULL;\n"
       "ALTER DOMAIN D ADD CONSTRAINT CHECK (VALUE > 0);\n"
+      "ALTER DOMAIN D TYPE BIGINT;\n"
       "CREATE EXCEPTION E 'x';\n"
       "CREATE GENERATOR G;\n"
+      "CREATE SEQUENCE S;\n"
       "CREATE ROLE R;\n"
-      "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE FREE_IT ENTRY_POINT 'e' MODULE_NAME 'm';\n"
+      "DECLARE EXTERNAL FUNCTION U INTEGER BY DESCRIPTOR RETURNS INTEGER BY VALUE FREE_IT\n"
+      "  ENTRY_POINT 'e' MODULE_NAME 'm';\n"
       "SET TERM ^ ;\n"
       "CREATE PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A; SUSPEND; END^\n"
       "CREATE TRIGGER TR FOR T INACTIVE AFTER INSERT POSITION 3 AS BEGIN END^\n"
+      "CREATE TRIGGER TR2 FOR T ACTIVE BEFORE UPDATE POSITION 1 AS BEGIN END^\n"
       "SET TERM ; ^\n"
       "GRANT SELECT ON T TO R WITH GRANT OPTION;\n"
-      "GRANT R TO U WITH ADMIN OPTION;\n";
-  const TIBSQLServerVersionType versions[] = {st_InterBase_6x, st_FireBird_15, st_Firebird_25,
-                                              st_Firebird_30,  st_Firebird_40, st_InterBase_2020};
+      "GRANT UPDATE ON T TO ROLE R;\n"
+      "GRANT ALL PRIVILEGES ON T TO USER JOE;\n"
+      "GRANT R TO U WITH ADMIN OPTION;\n"
+      "COMMENT ON COLUMN T.A IS 'c';\n"
+      "DROP DOMAIN X; DROP EXCEPTION X; DROP GENERATOR X; DROP ROLE X;\n";
   std::vector<std::string> first;
-  for (TIBSQLServerVersionType v : versions) {
-    IbScript s(v);
+  for (int v = st_InterBase_4x; v <= st_InterBase_2020; ++v) {
+    IbScript s(static_cast<TIBSQLServerVersionType>(v));
     s.Parse(script);
-    EXPECT_EQ(s.Errors(), std::vector<std::string>()) << IBVersionName(v);
+    EXPECT_EQ(s.Errors(), std::vector<std::string>()) << IBVersionName(static_cast<TIBSQLServerVersionType>(v));
     std::vector<std::string> texts = Grants(s.Objs);
-    for (const TDbObj* o : std::initializer_list<const TDbObj*>{s.Objs.FindDomain("D"), s.Objs.FindUdf("U"),
-                                                                s.Objs.FindProcedure("P"), s.Objs.FindTrigger("TR")})
+    for (const TDbObj* o :
+         std::initializer_list<const TDbObj*>{s.Objs.FindDomain("D"), s.Objs.FindUdf("U"), s.Objs.FindProcedure("P"),
+                                              s.Objs.FindTrigger("TR"), s.Objs.FindTrigger("TR2")})
       texts.push_back(Text(o));
+    texts.push_back(s.Objs.FindTableField("T", "A")->Description);
     texts.push_back(std::to_string(s.Objs.Exc.Count() + s.Objs.Gnr.Count() + s.Objs.Rol.Count()));
+    texts.push_back(std::to_string(std::count_if(
+        s.Reports.begin(), s.Reports.end(), [](const Report& r) { return r.Op == odbDrop && r.Kind != dboUnknown; })));
     if (first.empty())
       first = texts;
     else
-      EXPECT_EQ(texts, first) << IBVersionName(v);
+      EXPECT_EQ(texts, first) << IBVersionName(static_cast<TIBSQLServerVersionType>(v));
   }
-  EXPECT_EQ(first.size(), 7u);
+  // Four grants, five objects, the description, four named objects, four drops.
+  ASSERT_EQ(first.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(first.begin() + 9, first.end()), (std::vector<std::string>{"c", "4", "4"}));
 }
 
 TEST(IbObjects, DialectDecidesWhatQuotedNamesAndMessagesAre) {
@@ -661,6 +673,48 @@ TEST(IbObjects, TemporaryAndReplacedObjectsLeaveNoLinkBehind) {
         const TDbObj* peer = static_cast<TDependObj*>(l->Objects(i))->LinkedObj;
         EXPECT_NE(std::find(live.begin(), live.end(), peer), live.end()) << o->GetObjName() << " -> " << l->Strings(i);
       }
+}
+
+// The script parser without a body grammar, whose every captured body links
+// the tables it names: the links a body parser makes, without one.
+class TableNamingParser : public TIbParser {
+ public:
+  void CaptureBodyText(TDbObj* Obj, std::int32_t Start) override {
+    TIbParser::CaptureBodyText(Obj, Start);
+    auto* pkg = dynamic_cast<TPkgData*>(Obj);
+    const std::string& text = pkg != nullptr && pkg->Body.empty() ? pkg->PackageHeader : Obj->Body;
+    for (int i = 0; Objs != nullptr && i < Objs->Tbl.Count(); ++i)
+      if (text.find(Objs->Tbl[i]) != std::string::npos)
+        AddDependency(Obj, static_cast<TDbObj*>(Objs->Tbl.Objects(i)), std::string());
+  }
+};
+
+TEST(IbObjects, ABodyReadAgainOrFreedTakesItsLinksWithIt) {
+  TObjs objs;
+  TableNamingParser p;
+  rtl::TStringList lines;
+  lines.SetText(
+      "CREATE TABLE TAB_OLD (X INTEGER); CREATE TABLE TAB_NEW (X INTEGER);\n"
+      "CREATE PROCEDURE P AS BEGIN DELETE FROM TAB_OLD; END;\n"
+      "ALTER PROCEDURE P AS BEGIN DELETE FROM TAB_NEW; END;\n"
+      "CREATE VIEW V AS SELECT X FROM TAB_OLD;\n"
+      "CREATE OR ALTER VIEW V AS SELECT X FROM TAB_NEW;\n"
+      "CREATE TRIGGER TR FOR TAB_NEW BEFORE INSERT AS BEGIN DELETE FROM TAB_OLD; END;\n"
+      "ALTER TRIGGER TR AS BEGIN END;\n"
+      "CREATE PACKAGE PK AS BEGIN PROCEDURE Y; END;\n"
+      "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE Y AS BEGIN DELETE FROM TAB_OLD; END END;\n"
+      "RECREATE PACKAGE BODY PK AS BEGIN PROCEDURE Y AS BEGIN DELETE FROM TAB_NEW; END END;\n"
+      "EXECUTE BLOCK AS BEGIN DELETE FROM TAB_OLD; END;\n");
+  p.ParseScript(&lines, &objs);
+  ASSERT_EQ(p.Messages.Count(), 0) << p.Messages[0]->Text;
+  // Nothing uses the old table any more: no link is left to an old body or
+  // to the freed block.
+  EXPECT_EQ(objs.FindTable("TAB_OLD")->UseIn.Count(), 0);
+  std::vector<std::string> users;
+  const TTblData* t = objs.FindTable("TAB_NEW");
+  for (int i = 0; i < t->UseIn.Count(); ++i) users.push_back(t->UseInLink(i)->LinkedObj->GetObjName());
+  std::sort(users.begin(), users.end());
+  EXPECT_EQ(users, (std::vector<std::string>{"P", "PK", "TR", "V"}));
 }
 
 // Records the objects the domain pass hands to ParseBody.
