@@ -433,8 +433,13 @@ std::string ValueLiteral(const db::TField& Field, TDatabaseType DbType, const TS
         return QuoteLiteral(CharText(Field, TrimChars), DbType);
       case db::ftGuid:
         return QuoteLiteral(Field.AsString(), DbType);
-      case db::ftSmallint: case db::ftInteger: case db::ftWord: case db::ftAutoInc: case db::ftLargeint:
+      case db::ftSmallint: case db::ftInteger: case db::ftWord: case db::ftAutoInc: case db::ftLargeint: {
+        // A value past the 64-bit range (MySQL's BIGINT UNSIGNED) comes as
+        // its digits.
+        const std::string digits = rtl::Trim(Field.Value().Kind() == db::vkText ? Field.Value().AsString() : "");
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) return digits;
         return rtl::IntToStr(Field.AsLargeInt());
+      }
       case db::ftBoolean: {
         bool b = Field.AsBoolean();
         if (DbType == dbPostgreSQL || (DbType == dbInterBase && IBBooleans)) return b ? "TRUE" : "FALSE";

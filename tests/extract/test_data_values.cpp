@@ -43,6 +43,8 @@ TEST(DataValues, LiteralPerFieldKindAndServerKind) {
       {"smallint", Field(db::ftSmallint, db::TValue::Integer(-7)), dbInterBase, true, "-7"},
       {"largeint", Field(db::ftLargeint, db::TValue::Integer(INT64_MIN)), dbPostgreSQL, false,
        "-9223372036854775808"},
+      {"bigint unsigned MySQL", Field(db::ftLargeint, db::TValue::Text("18446744073709551615")), dbMySQL, false,
+       "18446744073709551615"},
       {"boolean PG", Field(db::ftBoolean, db::TValue::Boolean(true)), dbPostgreSQL, false, "TRUE"},
       {"boolean FB3", Field(db::ftBoolean, db::TValue::Boolean(false)), dbInterBase, true, "FALSE"},
       {"boolean FB old", Field(db::ftBoolean, db::TValue::Boolean(true)), dbInterBase, false, "-1"},
