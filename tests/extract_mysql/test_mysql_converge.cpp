@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SELECT id, name, qty FROM items ORDER BY id"},
                     ConvergeCase{"column/mysql_changed_columns.sql", "xds_cv_cols",
                                  "SELECT id, note, name, CAST(price AS DECIMAL(18,2)) FROM items ORDER BY id"},
-                    ConvergeCase{"routines/mysql_changed_column.sql", "xds_cv_rout", "SELECT id FROM items ORDER BY id"}),
+                    ConvergeCase{"routines/mysql_changed_column.sql", "xds_cv_rout", "SELECT id FROM items ORDER BY id"},
+                    ConvergeCase{"column/mysql_commented_columns.sql", "xds_cv_cmnt",
+                                 "SELECT id, qty, body, title FROM notes ORDER BY id"},
+                    ConvergeCase{"trigger/mysql_compound_triggers.sql", "xds_cv_trg",
+                                 "SELECT id, qty, note FROM stock ORDER BY id"}),
     [](const testing::TestParamInfo<ConvergeCase>& I) { return std::string(I.param.Name).substr(7); });
 
 }  // namespace
