@@ -1,4 +1,4 @@
-// Data-set layer, part 1: field kinds, the one value type that fields and
+// Data-set layer: field kinds, the one value type that fields and
 // parameters hold, date-time numbers, and the layer's exception. Back ends
 // (platform/ibx, platform/ado) fill these; the engine reads them.
 #pragma once
