@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/xdsSQL_Exec.h"
 #include "extract/xdsMySQLDatabaseExtract.h"
+#include "extract/xdsMySQLExec.h"
 #include "schema/xdsDBStructure.h"
 #include "schema/xdsSchemaDiff.h"
 #include "tests/fixtures/DdlFixture.h"
@@ -88,11 +88,11 @@ struct LiveSide {
 };
 
 // The master and target read by live readers, compared; the update script
-// run on the target with the executor.
+// run on the target with the MySQL executor.
 struct LiveComparison {
   LiveSide Master, Target;
   TSchemaDiff Diff;
-  TSQLExec Exec;
+  TMySQLExec Exec;
   std::vector<std::string> Errors;
 
   LiveComparison(const std::string& MasterCs, const std::string& TargetCs) : Master(MasterCs), Target(TargetCs) {
@@ -127,14 +127,20 @@ struct LiveComparison {
     Exec.GetScript(&lines, false);
     return lines.Text();
   }
-  // Runs the script on the target through a connection of its own.
+  // Runs the script on the target through a connection of its own: its
+  // text, as written, loaded by a MySQL executor of its own (the way a
+  // written update script is run), so the text has to read back whole.
   bool Run(const std::string& TargetCs) {
+    rtl::TStringList lines;
+    Exec.GetScript(&lines, false);
+    TMySQLExec run;
+    run.OnErrorMessage = [this](TObject*, const std::string& Text) { Errors.push_back(Text); };
+    run.ParseScript(&lines);
+    if (run.Messages.HasErrors()) return false;
     TXDSConnection conn;
     ConnectMariaDB(conn, TargetCs);
-    Exec.SetXDSConnection(&conn);
-    const bool ok = Exec.ExecuteScript();
-    Exec.SetXDSConnection(nullptr);
-    return ok;
+    run.SetXDSConnection(&conn);
+    return run.ExecuteScript();
   }
 };
 
