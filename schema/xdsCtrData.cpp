@@ -85,6 +85,9 @@ bool TCtrData::IsIBKind() const {
 }
 
 std::string TCtrData::GetKeyName() const {
+  // MySQL names checks per table (MariaDB's CONSTRAINT_1 in each of them).
+  if (!GetObjName().empty() && ConstraintType == ctCheck && GetDatabaseType() == dbMySQL)
+    return TableName + "." + GetObjName();
   if (!GetObjName().empty()) return TDbObj::GetKeyName();
   TIBServerOptions* o = GetDatabaseType() == dbInterBase ? GetIBServerOptions() : nullptr;
   if (o == nullptr) return GetCreateSQL();
