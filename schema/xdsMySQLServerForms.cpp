@@ -222,6 +222,40 @@ std::string MySQLComparableText(std::string_view Text, bool View) {
     t.erase(t.begin());
   }
   if (View) {
+    // COUNT(*) is written COUNT(0).
+    for (size_t i = 0; i + 3 < t.size(); ++i)
+      if (Is(t, i, tkWord, "COUNT") && Is(t, i + 1, tkPunct, "(") && Is(t, i + 2, tkPunct, "*") &&
+          Is(t, i + 3, tkPunct, ")"))
+        t[i + 2] = {tkNumber, "0"};
+    // The server encloses a FROM list with joins and each ON condition in
+    // parentheses: dropped where they hold the whole list or condition.
+    auto matching = [&](size_t Open) {
+      int depth = 0;
+      for (size_t i = Open; i < t.size(); ++i) {
+        if (Is(t, i, tkPunct, "(")) ++depth;
+        if (Is(t, i, tkPunct, ")") && --depth == 0) return i;
+      }
+      return t.size();
+    };
+    auto endsClause = [&](size_t I, bool On) {
+      if (I >= t.size() || Is(t, I, tkPunct, ")")) return true;
+      if (t[I].Kind != tkWord) return false;
+      for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "LIMIT", "UNION", "WINDOW"})
+        if (t[I].Text == w) return true;
+      if (On)
+        for (const char* w : {"JOIN", "LEFT", "RIGHT", "INNER", "CROSS", "NATURAL", "STRAIGHT_JOIN"})
+          if (t[I].Text == w) return true;
+      return false;
+    };
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (!Is(t, i, tkPunct, "(") || !(Is(t, i - 1, tkWord, "FROM") || Is(t, i - 1, tkWord, "ON"))) continue;
+      const size_t close = matching(i);
+      if (close >= t.size() || Is(t, i + 1, tkWord, "SELECT") || !endsClause(close + 1, Is(t, i - 1, tkWord, "ON")))
+        continue;
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(close));
+      t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+    }
     for (size_t i = 0; i + 2 < t.size();) {
       if (Is(t, i, tkWord) && Is(t, i + 1, tkPunct, ".") && Is(t, i + 2, tkWord))
         t.erase(t.begin() + static_cast<std::ptrdiff_t>(i), t.begin() + static_cast<std::ptrdiff_t>(i) + 2);

@@ -147,7 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SELECT o.id, o.customer, l.line, l.qty FROM orders o JOIN order_lines l ON "
                                  "l.order_id = o.id ORDER BY 1, 3"},
                     ConvergeCase{"column/mysql_changed_columns.sql", "xds_cs_cols",
-                                 "SELECT id, note, name, CAST(price AS DECIMAL(18,2)) FROM items ORDER BY id"}),
+                                 "SELECT id, note, name, CAST(price AS DECIMAL(18,2)) FROM items ORDER BY id"},
+                    ConvergeCase{"view/mysql_views_triggers.sql", "xds_cs_views",
+                                 "SELECT id, name, qty FROM items ORDER BY id"},
+                    ConvergeCase{"routines/mysql_changed_column.sql", "xds_cs_rout", "SELECT id FROM items ORDER BY id"}),
     [](const testing::TestParamInfo<ConvergeCase>& I) { return std::string(I.param.Name).substr(7); });
 
 }  // namespace
