@@ -2,7 +2,8 @@
 // process: `xds data` with the password given in the environment instead of
 // the connection string (the rows are written, applied and then equal, the
 // password never shown); `xds exec` and `xds compare` between two MariaDB
-// databases, applied and compared again; a broken MySQL script runs nothing.
+// databases, applied and compared again; a broken MySQL script runs nothing;
+// a MySQL script as master of a live MariaDB target.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "core/connection/xdsDBEngine.h"
 #include "tests/extract/DataRig.h"
+#include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/tools/HostRun.h"
@@ -142,6 +144,40 @@ TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
             (test::Rows{{"0"}}));
   d.Exec("DROP DATABASE xh_master");
   d.Exec("DROP DATABASE xh_target");
+}
+
+// A MySQL script as master, applied to a live MariaDB database that holds
+// rows: a second comparison writes nothing.
+TEST(HostOdbc, AMySQLScriptMasterConvergesOnMariaDB) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  test::TempDir dir;
+  const test::DdlCase ddl = test::LoadDdlFixture("table/mysql_script_master.sql");
+  const std::string script = dir.File("master.sql");
+  {
+    std::ofstream out(script, std::ios::binary);
+    for (const std::string& s : ddl.Master) out << s << ";\n";
+  }
+  TXDSConnection c;
+  c.SetDatabaseType(dbMySQL);
+  c.SetConnectionType(cnADO);
+  c.GetConnectionOptions()->ConnectionString = cs;
+  c.SetConnected(true);
+  ASSERT_TRUE(c.GetConnected());
+  test::Db d{&c};
+  d.Exec("DROP DATABASE IF EXISTS xh_script_target");
+  d.Exec("CREATE DATABASE xh_script_target CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
+  d.Exec("USE xh_script_target");
+  for (const std::string& s : ddl.Target) d.Exec(s);
+  const std::string target = "odbc:mysql:" + OfDatabase(cs, "xh_script_target");
+
+  HostResult r = RunHost({"compare", "-q", "--master-kind", "mysql", "--apply", script, target});
+  ASSERT_EQ(r.Status, 1) << Joined(r);
+  r = RunHost({"compare", "--master-kind", "mysql", script, target});
+  EXPECT_EQ(r.Status, 0) << Joined(r);
+  EXPECT_TRUE(r.Out.empty()) << r.Out;
+  EXPECT_EQ(d.Read("SELECT id, code FROM xh_script_target.customers ORDER BY id"),
+            (test::Rows{{"1", "a"}, {"2", "b"}}));
+  d.Exec("DROP DATABASE xh_script_target");
 }
 
 }  // namespace
