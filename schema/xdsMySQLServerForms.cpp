@@ -155,14 +155,6 @@ bool SameColumns(const rtl::TStringList& A, const rtl::TStringList& B) {
   return true;
 }
 
-// The columns of Lead begin Columns.
-bool Leads(const rtl::TStringList& Lead, const rtl::TStringList& Columns) {
-  if (Lead.Count() == 0 || Lead.Count() > Columns.Count()) return false;
-  for (int i = 0; i < Lead.Count(); ++i)
-    if (!rtl::SameText(Lead.Strings(i), Columns.Strings(i))) return false;
-  return true;
-}
-
 // The live constraint an unnamed script constraint stands for: a check of
 // the same table meaning the same, a foreign key of the same columns and
 // references.
@@ -304,11 +296,11 @@ void CompleteMySQLScriptSide(TObjs& Script, const TObjs& Live) {
   auto covered = [&](const std::string& Table, const rtl::TStringList& Columns) {
     bool r = false;
     Each<TIdxData>(Script.Idx, [&](TIdxData& X) {
-      if (rtl::SameText(X.TableName, Table) && Leads(Columns, X.Fields)) r = true;
+      if (rtl::SameText(X.TableName, Table) && LeadingColumns(Columns, X.Fields)) r = true;
     });
     Each<TCtrData>(Script.Ctr, [&](TCtrData& C) {
       if ((C.ConstraintType == ctPrimaryKey || C.ConstraintType == ctUnique) && rtl::SameText(C.TableName, Table) &&
-          Leads(Columns, C.Fields))
+          LeadingColumns(Columns, C.Fields))
         r = true;
     });
     return r;

@@ -82,17 +82,29 @@ void Converge(const std::string& Master, const std::string& TargetCs, const std:
   EXPECT_EQ(target.Signature({Rows}), rowsBefore);
 }
 
+// The pair of the case: a master database and a target database made from
+// its fixture, the loop with the master read live or (ScriptMaster) from
+// the master's statements as a script, and the two catalogues compared.
+std::string WriteScript(const test::TempDir& Dir, const std::vector<std::string>& Statements);
+
+void ConvergePair(const std::string& Cs, const ConvergeCase& C, bool ScriptMaster) {
+  const test::DdlCase ddl = test::LoadDdlFixture(C.Fixture);
+  test::TempDir dir;
+  const std::string masterCs = test::MakeMariaDB(Cs, std::string(C.Name) + "_m", ddl.Master);
+  const std::string targetCs = test::MakeMariaDB(Cs, std::string(C.Name) + "_t", ddl.Target);
+  if (ScriptMaster)
+    Converge<test::ScriptSide>(WriteScript(dir, ddl.Master), targetCs, C.Rows);
+  else
+    Converge<test::LiveSide>(masterCs, targetCs, C.Rows);
+  test::OdbcDatabase master(dbMySQL, masterCs), target(dbMySQL, targetCs);
+  EXPECT_EQ(CatalogueDifference(master, target), "");
+}
+
 class MySQLConverge : public testing::TestWithParam<ConvergeCase> {};
 
 TEST_P(MySQLConverge, TheUpdateScriptLeavesNothingToDo) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  const ConvergeCase& c = GetParam();
-  const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
-  const std::string masterCs = test::MakeMariaDB(cs, std::string(c.Name) + "_m", ddl.Master);
-  const std::string targetCs = test::MakeMariaDB(cs, std::string(c.Name) + "_t", ddl.Target);
-  Converge<test::LiveSide>(masterCs, targetCs, c.Rows);
-  test::OdbcDatabase master(dbMySQL, masterCs), target(dbMySQL, targetCs);
-  EXPECT_EQ(CatalogueDifference(master, target), "");
+  ConvergePair(cs, GetParam(), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,15 +141,7 @@ class MySQLScriptConverge : public testing::TestWithParam<ConvergeCase> {};
 // what the target must hold afterwards.
 TEST_P(MySQLScriptConverge, TheUpdateScriptLeavesNothingToDo) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
-  const ConvergeCase& c = GetParam();
-  const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
-  test::TempDir dir;
-  const std::string script = WriteScript(dir, ddl.Master);
-  const std::string masterCs = test::MakeMariaDB(cs, std::string(c.Name) + "_m", ddl.Master);
-  const std::string targetCs = test::MakeMariaDB(cs, std::string(c.Name) + "_t", ddl.Target);
-  Converge<test::ScriptSide>(script, targetCs, c.Rows);
-  test::OdbcDatabase master(dbMySQL, masterCs), target(dbMySQL, targetCs);
-  EXPECT_EQ(CatalogueDifference(master, target), "");
+  ConvergePair(cs, GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -90,6 +90,14 @@ std::string OfDatabase(const std::string& CS, const std::string& Name) {
   return CS.substr(0, at) + "DATABASE=" + Name + (end == std::string::npos ? std::string() : CS.substr(end));
 }
 
+bool ConnectMariaDB(TXDSConnection& C, const std::string& CS) {
+  C.SetDatabaseType(dbMySQL);
+  C.SetConnectionType(cnADO);
+  C.GetConnectionOptions()->ConnectionString = CS;
+  C.SetConnected(true);
+  return C.GetConnected();
+}
+
 TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   test::TempDir dir;
@@ -132,11 +140,7 @@ TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
   EXPECT_TRUE(r.Out.empty()) << r.Out;
 
   TXDSConnection c;
-  c.SetDatabaseType(dbMySQL);
-  c.SetConnectionType(cnADO);
-  c.GetConnectionOptions()->ConnectionString = cs;
-  c.SetConnected(true);
-  ASSERT_TRUE(c.GetConnected());
+  ASSERT_TRUE(ConnectMariaDB(c, cs));
   test::Db d{&c};
   EXPECT_EQ(d.Read("SELECT id, name FROM xh_target.customer ORDER BY id"), (test::Rows{{"1", "Ada"}, {"2", "Charles"}}));
   EXPECT_EQ(d.Read("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'xh_target' AND TABLE_NAME "
@@ -158,11 +162,7 @@ TEST(HostOdbc, AMySQLScriptMasterConvergesOnMariaDB) {
     for (const std::string& s : ddl.Master) out << s << ";\n";
   }
   TXDSConnection c;
-  c.SetDatabaseType(dbMySQL);
-  c.SetConnectionType(cnADO);
-  c.GetConnectionOptions()->ConnectionString = cs;
-  c.SetConnected(true);
-  ASSERT_TRUE(c.GetConnected());
+  ASSERT_TRUE(ConnectMariaDB(c, cs));
   test::Db d{&c};
   d.Exec("DROP DATABASE IF EXISTS xh_script_target");
   d.Exec("CREATE DATABASE xh_script_target CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
