@@ -223,6 +223,23 @@ TEST(OdbcExecRuns, BlobValuesFromTheBlobFile) {
   });
 }
 
+// A trigger body of several statements is one statement to the executor, and
+// the driver reads its results without failing.
+TEST(OdbcExecRuns, MariaDBTriggerBodyOfSeveralStatements) {
+  ForEachServer([&](const Server& s, OdbcExec& x) {
+    if (s.Kind != dbMySQL) return;
+    x.Query({"DROP TABLE IF EXISTS xe_trg", "CREATE TABLE xe_trg (id INTEGER, a INTEGER, b INTEGER)",
+             "INSERT INTO xe_trg (id) VALUES (1)"});
+    x.Exec.Add("CREATE TRIGGER xe_trg_bu BEFORE UPDATE ON xe_trg FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n"
+               "  IF NEW.id > 0 THEN SET NEW.b = 2; END IF;\nEND",
+               stStatement, "xe_trg_bu", dboTrigger, odbCreate);
+    x.Exec.Add("UPDATE xe_trg SET id = 2", stUpdate);
+    EXPECT_TRUE(x.Exec.ExecuteScript()) << (x.Errors.empty() ? "" : x.Errors[0]);
+    EXPECT_EQ(x.Query({}, "SELECT CONCAT(a, b) FROM xe_trg"), std::vector<std::string>{"12"});
+    x.Query({"DROP TABLE xe_trg"});
+  });
+}
+
 // Line breaks inside a literal are data: stored as they were written.
 TEST(OdbcExecRuns, LineBreaksInsideLiteralsReachTheServerAsWritten) {
   ForEachServer([&](const Server&, OdbcExec& x) {

@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ConvergeCase{"column/mysql_changed_columns.sql", "xds_cv_cols",
                                  "SELECT id, note, name, CAST(price AS DECIMAL(18,2)) FROM items ORDER BY id"},
                     ConvergeCase{"routines/mysql_changed_column.sql", "xds_cv_rout", "SELECT id FROM items ORDER BY id"},
-                    ConvergeCase{"table/mysql_script_master.sql", "xds_cv_scr", "SELECT id, code FROM customers"}),
+                    ConvergeCase{"table/mysql_script_master.sql", "xds_cv_scr", "SELECT id, code FROM customers"},
+                    ConvergeCase{"column/mysql_commented_columns.sql", "xds_cv_cmnt",
+                                 "SELECT id, qty, body, title FROM notes ORDER BY id"},
+                    ConvergeCase{"trigger/mysql_compound_triggers.sql", "xds_cv_trg",
+                                 "SELECT id, qty, note FROM stock ORDER BY id"}),
     [](const testing::TestParamInfo<ConvergeCase>& I) { return std::string(I.param.Name).substr(7); });
 
 // The master's statements as a script file: a statement holding ";" (a
@@ -154,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "SELECT id, note, name, CAST(price AS DECIMAL(18,2)) FROM items ORDER BY id"},
                     ConvergeCase{"view/mysql_views_triggers.sql", "xds_cs_views",
                                  "SELECT id, name, qty FROM items ORDER BY id"},
-                    ConvergeCase{"routines/mysql_changed_column.sql", "xds_cs_rout", "SELECT id FROM items ORDER BY id"}),
+                    ConvergeCase{"routines/mysql_changed_column.sql", "xds_cs_rout", "SELECT id FROM items ORDER BY id"},
+                    ConvergeCase{"column/mysql_commented_columns.sql", "xds_cs_cmnt",
+                                 "SELECT id, qty, body, title FROM notes ORDER BY id"},
+                    ConvergeCase{"trigger/mysql_compound_triggers.sql", "xds_cs_trg",
+                                 "SELECT id, qty, note FROM stock ORDER BY id"}),
     [](const testing::TestParamInfo<ConvergeCase>& I) { return std::string(I.param.Name).substr(7); });
 
 }  // namespace

@@ -217,6 +217,37 @@ TEST(ConvertColumns, MySQLKeepsOneCurrentTimestampPerTable) {
   EXPECT_EQ(conv.Table()->Field(1)->ColumnDefinitionText(), "DATETIME");
 }
 
+// A column of a domain takes the domain's type on MySQL: it is NOT NULL when
+// the column or its domain says so (and as a primary-key column).
+TEST(ConvertColumns, MySQLColumnsOfADomainKeepTheirNotNull) {
+  Conversion conv(dbInterBase, dbMySQL, [](test::Side& S) {
+    for (auto [name, notNull] : {std::pair{"D_FREE", false}, std::pair{"D_SET", true}}) {
+      auto d = std::make_unique<TDmnData>(&S.Objs);
+      d->SetObjName(name);
+      d->TypeField->DataType = 14;
+      d->TypeField->Length = 15;
+      d->TypeField->Nullable = !notNull;
+      S.Objs.AddObj(std::unique_ptr<TDbObj>(std::move(d)));
+    }
+    TTblData* t = S.Table("T");
+    auto column = [&](const char* Name, const char* Domain, bool NotNull) {
+      TFldData* f = S.Column(t, Name, dtDomainType);
+      f->DomainName = Domain;
+      f->Nullable = !NotNull;
+    };
+    column("ID", "D_FREE", false);
+    column("OWN", "D_FREE", true);
+    column("BY_DOMAIN", "D_SET", false);
+    column("FREE", "D_FREE", false);
+    S.Constraint("PK_T", ctPrimaryKey, "T", {"ID"});
+  });
+  conv.Extract();
+  Texts columns;
+  for (int i = 0; i < conv.Table()->Fields.Count(); ++i)
+    columns.push_back(conv.Table()->Field(i)->ColumnDefinitionText());
+  EXPECT_EQ(columns, (Texts{"VARCHAR(15) NOT NULL", "VARCHAR(15) NOT NULL", "VARCHAR(15) NOT NULL", "VARCHAR(15)"}));
+}
+
 TEST(ConvertColumns, IdentityColumnsTakeTheTargetsIdentityForm) {
   auto master = [](test::Side& S) {
     TTblData* t = S.Table("T");
@@ -404,7 +435,8 @@ TEST(ConvertRun, LogLineAndCompareSetPerTarget) {
       {dbInterBase, dbSybaseASA, "Convert master-database to Sybase-database...",
        {coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coGrant, coRule}},
       {dbInterBase, dbMySQL, "Convert master-database to MySQL-database...",
-       {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRule}},
+       {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRoleGrant,
+        coUserGrant, coObjGrant, coRule}},
       {dbInterBase, dbMSSQL, "Convert master-database to MSSQL-database...",
        {coFunction, coGenerator, coException, coProcedure, coTrigger, coGrant, coRoleGrant, coUserGrant, coObjGrant}},
       {dbInterBase, dbPostgreSQL, "Convert master-database to PostgreSQL-database...",
