@@ -22,6 +22,7 @@
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/schema/CompareRig.h"
 #include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds::test {
@@ -129,15 +130,7 @@ struct Comparison {
   // The object statements of the comparison, without their closing break.
   std::vector<std::string> Compare() {
     Diff.ExtractAndCompareDatabases();
-    std::vector<std::string> r;
-    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
+    return test::ObjectStatements(Exec);
   }
   std::string Script() {
     rtl::TStringList lines;
@@ -162,11 +155,5 @@ struct Comparison {
 };
 using LiveComparison = Comparison<LiveSide>;
 using ScriptComparison = Comparison<ScriptSide>;
-
-inline std::string Joined(const std::vector<std::string>& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
 
 }  // namespace xds::test

@@ -163,9 +163,13 @@ TEST_F(ScriptExtract, AFileThatCannotBeReadIsAnError) {
   X.SetScriptFileName(a);
   // Root reads any file: the check runs under another user for a moment.
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::seteuid(65534), 0);
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
   const bool ok = X.ExtractDatabase();
-  if (root) ASSERT_EQ(::seteuid(0), 0);
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
   EXPECT_FALSE(ok);
   const Names m = Messages();
   ASSERT_EQ(m.size(), 1u);
