@@ -499,12 +499,16 @@ std::string TFldData::MySQLDefinition() const {
     // A generated column takes no nullability, default or AUTO_INCREMENT.
     r += " GENERATED ALWAYS AS " + Enclosed(Body);
     if (Persisted) r += " STORED";
-    return r;
+    if (Invisible) r += " INVISIBLE";
+  } else {
+    if (!Nullable) r += " NOT NULL";
+    if (Invisible) r += " INVISIBLE";
+    std::string def = DefaultSQL();
+    if (!def.empty()) r += " DEFAULT " + def;
+    if (AutoIncrement) r += " AUTO_INCREMENT";
   }
-  if (!Nullable) r += " NOT NULL";
-  std::string def = DefaultSQL();
-  if (!def.empty()) r += " DEFAULT " + def;
-  if (AutoIncrement) r += " AUTO_INCREMENT";
+  // The server names a column's check after the column.
+  if (!CheckText.empty() && !IsProcParam()) r += " CHECK" + CheckText;
   return r;
 }
 
