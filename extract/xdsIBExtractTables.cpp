@@ -436,8 +436,12 @@ void TIBDBExtract::ExtractViews() {
   SetLines(*cols, {"Select R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
                    "from Rdb$Relation_Fields R", "where R.Rdb$Relation_Name = :NAME",
                    "order by R.Rdb$Field_Position, R.Rdb$Field_Name"});
+  // A view column shares the implicit domain of the table column it shows
+  // with that column, with the view itself and with views over the view, in
+  // the order the catalogue happens to hold them: the link goes to the first
+  // table of the collection in name order.
   SetLines(*sources, {"Select Rdb$Relation_Name, Rdb$Field_Name", "from Rdb$Relation_Fields",
-                      "where Rdb$Field_Source = :FIELD_SOURCE"});
+                      "where Rdb$Field_Source = :FIELD_SOURCE", "order by Rdb$Relation_Name, Rdb$Field_Name"});
   list->Open();
   for (; !list->GetEof(); list->Next()) {
     auto v = std::make_unique<TViwData>(objs);
@@ -461,11 +465,11 @@ void TIBDBExtract::ExtractViews() {
       if (source.find("RDB$") != std::string::npos) {
         sources->ParamByName("FIELD_SOURCE")->SetAsString(source);
         sources->Open();
-        if (!sources->GetEof()) {
-          const std::string table = Str(*sources, "RDB$RELATION_NAME");
-          const std::string field = Str(*sources, "RDB$FIELD_NAME");
-          if (TTblData* t = objs->FindTable(table)) objs->RegisterDependency(v.get(), t, field, -1, -1);
-        }
+        for (; !sources->GetEof(); sources->Next())
+          if (TTblData* t = objs->FindTable(Str(*sources, "RDB$RELATION_NAME"))) {
+            objs->RegisterDependency(v.get(), t, Str(*sources, "RDB$FIELD_NAME"), -1, -1);
+            break;
+          }
         sources->Close();
       } else if (TDmnData* d = objs->FindDomain(source)) {
         objs->RegisterDependency(v.get(), d, "", -1, -1);

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
                       ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
                       ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},
-                      ConvergeCase{"table/fb_changed_columns.sql"}),
+                      ConvergeCase{"view/fb_view_over_join.sql"}, ConvergeCase{"table/fb_changed_columns.sql"}),
     CaseName);
 
 // The same readers on dialect 1 databases of a single-byte set.
