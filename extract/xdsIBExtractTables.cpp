@@ -129,6 +129,12 @@ std::string TIBDBExtract::BuildArgumentSQL(const std::string& FunctionName) cons
                            "F.Rdb$Field_Precision END AS Rdb$Field_Precision,"
                          : " A.Rdb$Field_Precision,";
   if (HasArgumentName) r += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE,";
+  // The catalogue of named arguments holds collations too: the argument's
+  // own over its domain's.
+  if (HasArgumentName)
+    r += " COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID) AS RDB$COLLATION_ID, (SELECT CL.RDB$COLLATION_NAME FROM "
+         "RDB$COLLATIONS CL WHERE CL.RDB$CHARACTER_SET_ID=F.RDB$CHARACTER_SET_ID AND "
+         "CL.RDB$COLLATION_ID=COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) AS RDB$COLLATION_NAME,";
   if (HasArgumentDescription) r += " A.RDB$DESCRIPTION,";
   r += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
   if (HasArgumentName)
@@ -155,7 +161,11 @@ void TIBDBExtract::ReadArgument(TXDSQuery& Row, TFldData& F) const {
   SetNumericPrecision(type, sub, HasArgumentPrecision ? IntOrNull(Row, "RDB$FIELD_PRECISION") : std::nullopt,
                       IntOrNull(Row, "RDB$FIELD_SCALE"), F, HasArgumentPrecision);
   F.SubType = sub;
-  F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"), "", 0);
+  if (HasArgumentName)
+    F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"),
+                          Str(Row, "RDB$COLLATION_NAME"), Int(Row, "RDB$COLLATION_ID"));
+  else
+    F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"), "", 0);
 }
 
 void TIBDBExtract::ExtractFunctions() {

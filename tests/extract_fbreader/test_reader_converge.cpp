@@ -21,10 +21,14 @@ struct ConvergeCase {
   const char* Fixture;
   int Dialect = 3;
   const char* Charset = "UTF8";
+  const char* TargetCharset = nullptr;  // the target's default set when it differs
+  bool Charsets = true;                 // the comparer compares character sets
 };
 
 void PrintTo(const ConvergeCase& C, std::ostream* Os) {
-  *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset << ")";
+  *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset;
+  if (C.TargetCharset != nullptr) *Os << " to " << C.TargetCharset;
+  *Os << (C.Charsets ? "" : ", sets not compared") << ")";
 }
 
 class ReaderConverge : public ::testing::TestWithParam<ConvergeCase> {};
@@ -34,12 +38,13 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
   test::FirebirdDir dir;
   const std::string master = dir.CreateDatabase("master.fdb", c.Dialect, c.Charset),
-                    target = dir.CreateDatabase("target.fdb", c.Dialect, c.Charset);
+                    target = dir.CreateDatabase("target.fdb", c.Dialect,
+                                                c.TargetCharset != nullptr ? c.TargetCharset : c.Charset);
   test::FirebirdDir::Execute(master, ddl.Master, c.Dialect);
   test::FirebirdDir::Execute(target, ddl.Target, c.Dialect);
 
   test::LiveCompare first(master, target);
-  first.CompareCharsets();
+  if (c.Charsets) first.CompareCharsets();
   first.Compare();
   ASSERT_TRUE(first.Errors.empty()) << ReaderRig::Joined(first.Errors);
   const std::string script = first.Script();
@@ -47,12 +52,16 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   first.RunOnTarget();
 
   test::LiveCompare again(master, target);
-  again.CompareCharsets();
+  if (c.Charsets) again.CompareCharsets();
   again.Compare();
   EXPECT_TRUE(again.Errors.empty()) << ReaderRig::Joined(again.Errors);
   EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "first script:\n" << script;
+  // Each side writes its sets against its own default.
+  if (c.TargetCharset != nullptr) return;
   // Nothing the comparison leaves alone differs either: both sides read
-  // back as the same schema.
+  // back as the same schema, character sets written.
+  for (test::LiveSide* s : {&again.Master, &again.Target})
+    s->S.GetTObjs()->IBServerOptions.GetIBCompareOptions()->FldCharsetCompare = true;
   EXPECT_EQ(test::LiveCompare::Schema(*again.Target.S.GetTObjs()),
             test::LiveCompare::Schema(*again.Master.S.GetTObjs()))
       << "first script:\n"
@@ -64,7 +73,9 @@ std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   n = n.substr(0, n.size() - 4);
-  return I.param.Dialect == 3 ? n : n + "_dialect1_" + I.param.Charset;
+  if (I.param.Dialect != 3) n += std::string("_dialect1_") + I.param.Charset;
+  if (I.param.TargetCharset != nullptr) n += std::string("_to_") + I.param.TargetCharset;
+  return I.param.Charsets ? n : n + "_sets_not_compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,7 +86,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
                       ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
                       ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},
-                      ConvergeCase{"view/fb_view_over_join.sql"}, ConvergeCase{"table/fb_changed_columns.sql"}),
+                      ConvergeCase{"view/fb_view_over_join.sql"}, ConvergeCase{"table/fb_changed_columns.sql"},
+                      ConvergeCase{"routines/fb_param_charsets.sql"}),
+    CaseName);
+
+// A routine's parameters keep their sets and collations also when the
+// comparer leaves the sets of columns alone, and on a target whose default
+// set differs.
+INSTANTIATE_TEST_SUITE_P(
+    ParamSets, ReaderConverge,
+    ::testing::Values(ConvergeCase{.Fixture = "routines/fb_param_charsets.sql", .Charsets = false},
+                      ConvergeCase{.Fixture = "routines/fb_param_charsets.sql", .TargetCharset = "WIN1252"}),
     CaseName);
 
 // The same readers on dialect 1 databases of a single-byte set.

@@ -261,7 +261,8 @@ TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
       "DECLARE EXTERNAL FUNCTION F_PAR INTEGER, DOUBLE PRECISION BY DESCRIPTOR RETURNS PARAMETER 2 "
       "ENTRY_POINT 'p' MODULE_NAME 'm'",
       "COMMENT ON EXTERNAL FUNCTION F_LEN IS 'length'",
-      "CREATE FUNCTION F_ROUND (A NUMERIC(10,4), B VARCHAR(5)) RETURNS NUMERIC(12,3) AS BEGIN RETURN A; END",
+      "CREATE FUNCTION F_ROUND (A NUMERIC(10,4), B VARCHAR(5) COLLATE UNICODE_CI) RETURNS NUMERIC(12,3) AS BEGIN "
+      "RETURN A; END",
       "COMMENT ON FUNCTION F_ROUND IS 'rounds'",
       "CREATE PACKAGE PK AS BEGIN FUNCTION F_ROUND (X INTEGER, Y INTEGER, Z INTEGER) RETURNS INTEGER; END",
       "CREATE PACKAGE BODY PK AS BEGIN FUNCTION F_ROUND (X INTEGER, Y INTEGER, Z INTEGER) RETURNS INTEGER AS "
@@ -317,6 +318,7 @@ TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
   EXPECT_EQ(f->InParam(0)->Scale, 4);
   EXPECT_EQ(f->InParam(1)->DataType, tVarchar);
   EXPECT_EQ(f->InParam(1)->Length, 5);
+  EXPECT_EQ(f->InParam(1)->Collation, "UNICODE_CI");
   ASSERT_EQ(f->OutParams.Count(), 1);
   EXPECT_EQ(f->OutParam(0)->DataType, tNumeric);
   EXPECT_EQ(f->OutParam(0)->Precision, 12);
@@ -374,7 +376,8 @@ TEST_F(ReaderKinds, GeneratorsProceduresPackagesAndExceptions) {
   EXPECT_FALSE(p->InParam(3)->Nullable);
   EXPECT_TRUE(p->InParam(4)->Nullable);
   EXPECT_EQ(p->InParam(4)->DefaultValue, "'x'");
-  EXPECT_EQ(p->InParam(4)->Collation, "");  // parameters carry no collation
+  EXPECT_EQ(p->InParam(4)->Collation, "UNICODE_CI");
+  EXPECT_EQ(c.Collation, "");  // the column's collation is the column's
   EXPECT_EQ(p->InParam(5)->DefaultValue, "1.5");
   EXPECT_EQ(p->InParam(5)->DataType, tNumeric);
   EXPECT_EQ(p->InParam(5)->Precision, 9);
