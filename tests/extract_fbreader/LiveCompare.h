@@ -68,17 +68,7 @@ struct LiveCompare {
   }
 
   // The statements that name an object (no header, no comments).
-  std::vector<std::string> ObjectStatements() const {
-    std::vector<std::string> r;
-    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
+  std::vector<std::string> ObjectStatements() const { return test::ObjectStatements(Exec); }
 
   // The creation script of one side as read, without its header and
   // comment lines (they name the file and the server's names of unnamed

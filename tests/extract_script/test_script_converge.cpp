@@ -23,6 +23,7 @@
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/schema/ConvergeRig.h"
 
 namespace xds {
 namespace {
@@ -36,11 +37,7 @@ struct ScriptCase {
 
 void PrintTo(const ScriptCase& C, std::ostream* Os) { *Os << C.Fixture; }
 
-std::string Joined(const std::vector<std::string>& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+std::string Joined(const std::vector<std::string>& T) { return test::ConvergeRun::Joined(T); }
 
 // The target database: its connection, and the rows of a query.
 struct Target {
@@ -123,18 +120,10 @@ struct ScriptComparison {
     Exec.OnErrorMessage = onError;
   }
 
-  // The statements that name an object, without their closing break.
+  // The statements that name an object.
   std::vector<std::string> Compare() {
     Diff.ExtractAndCompareDatabases();
-    std::vector<std::string> r;
-    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
+    return test::ObjectStatements(Exec);
   }
   std::string Script() {
     rtl::TStringList lines;

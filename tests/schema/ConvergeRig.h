@@ -15,6 +15,20 @@
 
 namespace xds::test {
 
+// The statements of the executor that name an object (no comments, no
+// header), without their closing line break.
+inline std::vector<std::string> ObjectStatements(const TCustomSQLExec& Exec) {
+  std::vector<std::string> r;
+  for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
+    const TStatement* st = Exec.GetStatements(i);
+    if (st->ObjType == dboUnknown) continue;
+    std::string t = st->Text.Text();
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    r.push_back(t);
+  }
+  return r;
+}
+
 struct ConvergeRun {
   TDatabaseType Kind = dbAbstract;
   TDatabaseType MasterKind = dbAbstract;  // another kind: the master is converted to Kind
@@ -30,19 +44,7 @@ struct ConvergeRun {
     return r;
   }
 
-  // The statements that name an object (no comments, no header), without
-  // their closing line break.
-  static std::vector<std::string> ObjectStatements(const CompareRig& Rig) {
-    std::vector<std::string> r;
-    for (int i = 0; i < Rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
+  static std::vector<std::string> ObjectStatements(const CompareRig& Rig) { return test::ObjectStatements(Rig.exec); }
 
   void Compare(CompareRig& Rig) const {
     if (Configure) Configure(Rig);
