@@ -202,7 +202,8 @@ void TIbExParser::CaptureBodyText(TDbObj* Obj, std::int32_t Start) {
   std::int32_t start = Start >= 0 ? Start : Position - 1;
   const bool column = dynamic_cast<TFldData*>(Obj) != nullptr;
   auto* package = dynamic_cast<TPkgData*>(Obj);
-  const bool parenthesised = column || dynamic_cast<TIdxData*>(Obj) != nullptr || dynamic_cast<TCtrData*>(Obj) != nullptr;
+  const bool parenthesised =
+      column || dynamic_cast<TIdxData*>(Obj) != nullptr || dynamic_cast<TCtrData*>(Obj) != nullptr;
   const std::string saved = GetTerminator();
   // With ";" as terminator, the statement ends where the script reader ends
   // it: found first, without messages, and the parse is held to it.
