@@ -1,4 +1,5 @@
-// Field comparison and value literals of the table data comparer.
+// Values of the table data comparer (see xdsDataValues.h): field comparison
+// by kind family and the value literals per server kind.
 #include "extract/xdsDataValues.h"
 
 #include <charconv>

@@ -510,6 +510,7 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
   std::vector<int> present;
   for (int i = 0; i < Master.Fields.Count(); ++i)
     if (Master.Field(i)->GetObjCreated()) present.push_back(i);
+  bool moves = false;
   for (size_t k = 0; k < present.size(); ++k) {
     const int i = present[k];
     if (static_cast<int>(k) < Target.Fields.Count() &&
@@ -527,6 +528,8 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
       if (takes && MySQLTypeChanges(*m, *t)) t->BeforeDrop();
       if (takes) a.FillNulls(a.QTable());
     }
+    if (!moves && Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(Master.MakeComment("Alter column position..."));
+    moves = true;
     std::string text = "ALTER TABLE " + Cmp.QuoteName(Master.GetObjName()) + " MODIFY COLUMN " +
                        Cmp.QuoteName(m->GetObjName()) + " " + definition + MySQLCommentClause(Cmp, *m, t) +
                        (k == 0 ? std::string(" FIRST") : " AFTER " + Cmp.QuoteName(Master.Fields.Strings(present[k - 1])));
@@ -535,6 +538,7 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
                                            : nullptr;
     if (t != nullptr && takes && Moved != nullptr) Moved->push_back({m, s});
   }
+  if (moves && Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
 }
 
 void AlterMySQL(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldData& T, TMovedColumns* Moved) {

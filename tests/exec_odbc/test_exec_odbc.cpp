@@ -125,19 +125,10 @@ class PrivateAccount {
 // skipped (a failure when CI=true).
 template <class F>
 void ForEachServer(F Body) {
-  std::string missing;
-  for (const Server& s : kServers) {
-    SCOPED_TRACE(s.Name);
-    std::string cs = test::OdbcConnectionString(s.Which);
-    if (cs.empty()) {
-      if (test::InCI()) ADD_FAILURE() << test::MissingServerText(s.Which);
-      missing += test::MissingServerText(s.Which) + " ";
-      continue;
-    }
+  test::ForEachOdbcServer(kServers, [&](const Server& s, const std::string& cs) {
     OdbcExec x(s, cs);
     Body(s, x);
-  }
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  });
 }
 
 TEST(OdbcExecRuns, FailedDMLInTheMiddleOfFiveLeavesTheOtherFour) {

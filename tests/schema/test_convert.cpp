@@ -44,23 +44,11 @@ struct Conversion {
   // The object statements of the comparison.
   Texts Compare() {
     rig.diff.CompareDatabases();
-    Texts r;
-    for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
+    return test::ObjectStatements(rig.exec);
   }
 };
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 // ---------------------------------------------------------------------------
 // Types and defaults
