@@ -307,7 +307,10 @@ struct TMySQLServerKeys {
 
   // The name the server gives an unnamed index of these columns.
   std::string IndexName(TTblData& Table, const std::vector<TFldData*>& Cols, bool Unique) {
-    const std::string first = Cols.front()->GetObjName();
+    std::string first = Cols.front()->GetObjName();
+    // The column takes the target's spelling at the end: so does its name.
+    if (TTblData* t = C.T != nullptr ? C.T->FindTable(Table.GetObjName()) : nullptr)
+      if (TDbObj* f = t->FindField(first)) first = f->GetObjName();
     std::set<std::string>& used = IndexNames[&Table];
     if (Live)
       for (int i = 0; i < C.T->Idx.Count(); ++i) {

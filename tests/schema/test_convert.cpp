@@ -384,9 +384,9 @@ TEST(ConvertNames, UnnamedKeysForAMySQLTargetTakeTheServersNames) {
             "ALTER TABLE `kids` ADD CONSTRAINT `kids_ibfk_1` FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`)\n"
             "ALTER TABLE `kids` ADD FOREIGN KEY (`parent_id`) REFERENCES `parents` (`id`) ON DELETE CASCADE\n"
             "ALTER TABLE `parents` ADD PRIMARY KEY (`id`)\n"
-            "CREATE INDEX OTHER_ID ON `kids`(`other_id`)\n"
+            "CREATE INDEX `other_id` ON `kids`(`other_id`)\n"
             "CREATE INDEX `parent_id` ON `kids`(`parent_id`)\n"
-            "CREATE UNIQUE INDEX CODE_2 ON `parents`(`code`, `name`)\n"
+            "CREATE UNIQUE INDEX `code_2` ON `parents`(`code`, `name`)\n"
             "CREATE UNIQUE INDEX `code` ON `parents`(`code`)\n");
   Conversion script(dbInterBase, dbMySQL, master, target(true));
   ASSERT_TRUE(script.Extract());
