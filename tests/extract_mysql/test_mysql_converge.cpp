@@ -213,5 +213,34 @@ TEST(MySQLConvertConverge, AFirebirdMasterWithUnnamedKeys) {
                                       "parents|PRIMARY|"}));
 }
 
+// A lossy change the comparer refuses (comment and warning) stays unmade
+// also where the column's comment changes: the comment goes on the target's
+// definition, the rows keep their values, and nothing is left to do.
+TEST(MySQLRefusedChange, ACommentOnAColumnNotMadeShorter) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  const test::DdlCase ddl = test::LoadDdlFixture("column/mysql_refused_shorter_commented.sql");
+  const std::string masterCs = test::MakeMariaDB(cs, "xds_cv_refused_m", ddl.Master);
+  const std::string targetCs = test::MakeMariaDB(cs, "xds_cv_refused_t", ddl.Target);
+  test::OdbcDatabase target(dbMySQL, targetCs);
+  const std::string rows = "SELECT id, title, body FROM notes ORDER BY id";
+  const auto rowsBefore = target.Signature({rows});
+  {
+    test::LiveComparison first(masterCs, targetCs);
+    first.Compare();
+    const std::string script = first.Script();
+    ASSERT_EQ(first.Diff.WrnScript.Count(), 1) << script;
+    EXPECT_NE(first.Diff.WrnScript.Strings(0).find("VARCHAR(100) -> VARCHAR(20)"), std::string::npos);
+    EXPECT_TRUE(first.Run(targetCs)) << test::Joined(first.Errors) << script;
+    EXPECT_TRUE(first.Errors.empty()) << test::Joined(first.Errors) << script;
+  }
+  EXPECT_EQ(target.Signature({rows}), rowsBefore);
+  EXPECT_EQ(target.Signature({"SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_COMMENT FROM information_schema.COLUMNS "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'notes' ORDER BY ORDINAL_POSITION"}),
+            (std::vector<std::string>{"id|int(11)||", "title|varchar(100)|the new title|", "body|varchar(10)|kept|"}));
+  test::LiveComparison again(masterCs, targetCs);
+  EXPECT_EQ(test::Joined(again.Compare()), "") << again.Script();
+  EXPECT_EQ(again.Diff.WrnScript.Count(), 1);
+}
+
 }  // namespace
 }  // namespace xds
