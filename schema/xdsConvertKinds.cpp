@@ -391,6 +391,9 @@ struct TMySQLServerKeys {
     }
   }
 
+  // MySQL keeps RESTRICT as no rule.
+  static bool SameRule(std::uint8_t A, std::uint8_t B) { return (A == 1 ? 0 : A) == (B == 1 ? 0 : B); }
+
   // An unnamed foreign key or check takes the server's name of the target's
   // one of the same definition (a check also the server's spelling).
   void NameAsTarget() {
@@ -410,7 +413,7 @@ struct TMySQLServerKeys {
           same = NumberedName(n, table + "_ibfk_") && Resolved(r.Cols) && r.RefTable != nullptr &&
                  Resolved(r.RefCols) && SameColumns(t->Fields, r.Cols) &&
                  rtl::SameText(t->RefTableName, r.RefTable->GetObjName()) && SameColumns(t->RefFields, r.RefCols) &&
-                 t->OnUpdate == k.OnUpdate && t->OnDelete == k.OnDelete;
+                 SameRule(t->OnUpdate, k.OnUpdate) && SameRule(t->OnDelete, k.OnDelete);
         else
           same = (NumberedName(n, "CONSTRAINT_") || NumberedName(n, table + "_chk_")) &&
                  ComparableCheck(t->Body) == ComparableCheck(k.Body);

@@ -351,7 +351,7 @@ TEST(ConvertNames, UnnamedKeysForAMySQLTargetTakeTheServersNames) {
     S.Constraint("", ctUnique, "PARENTS", {"CODE"});
     S.Constraint("", ctUnique, "PARENTS", {"CODE", "NAME"});
     S.ForeignKey("", "KIDS", {"PARENT_ID"}, "PARENTS", {"ID"})->OnDelete = 2;
-    S.ForeignKey("", "KIDS", {"OTHER_ID"}, "PARENTS", {"ID"});
+    S.ForeignKey("", "KIDS", {"OTHER_ID"}, "PARENTS", {"ID"})->OnUpdate = 1;  // the server keeps it as none
     for (const char* body : {"(ID > 0)", "(ID < 9)"}) Check(S, "", "KIDS", body);
   };
   auto target = [](bool Script) {
@@ -381,7 +381,8 @@ TEST(ConvertNames, UnnamedKeysForAMySQLTargetTakeTheServersNames) {
   EXPECT_EQ(keys(live.M()),
             "ALTER TABLE `kids` ADD CHECK(ID < 9)\n"
             "ALTER TABLE `kids` ADD CONSTRAINT CONSTRAINT_1 CHECK (`id` > 0)\n"
-            "ALTER TABLE `kids` ADD CONSTRAINT `kids_ibfk_1` FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`)\n"
+            "ALTER TABLE `kids` ADD CONSTRAINT `kids_ibfk_1` FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`) "
+            "ON UPDATE RESTRICT\n"
             "ALTER TABLE `kids` ADD FOREIGN KEY (`parent_id`) REFERENCES `parents` (`id`) ON DELETE CASCADE\n"
             "ALTER TABLE `parents` ADD PRIMARY KEY (`id`)\n"
             "CREATE INDEX `other_id` ON `kids`(`other_id`)\n"
@@ -393,7 +394,7 @@ TEST(ConvertNames, UnnamedKeysForAMySQLTargetTakeTheServersNames) {
   EXPECT_EQ(keys(script.M()),
             "ALTER TABLE `kids` ADD CHECK(ID < 9)\n"
             "ALTER TABLE `kids` ADD CHECK(ID > 0)\n"
-            "ALTER TABLE `kids` ADD FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`)\n"
+            "ALTER TABLE `kids` ADD FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`) ON UPDATE RESTRICT\n"
             "ALTER TABLE `kids` ADD FOREIGN KEY (`parent_id`) REFERENCES `parents` (`id`) ON DELETE CASCADE\n"
             "ALTER TABLE `parents` ADD PRIMARY KEY (`id`)\n"
             "ALTER TABLE `parents` ADD UNIQUE (`code`)\n"
