@@ -112,12 +112,14 @@ class TDbObj : public rtl::TObject {
   std::string SourceDefinition;
   std::string CurrentDefinition;
   std::string Body;
-  std::int32_t ImageIndex = -1;
   std::string SysName;
-  std::int32_t ObjectId = 0;
   std::string Text;
-  std::int32_t Line = 0;
   std::string CreatorName;
+  // The numbers and flags after the texts (here and below): no padding
+  // between them, and the kind classes fill the tail.
+  std::int32_t ImageIndex = -1;
+  std::int32_t ObjectId = 0;
+  std::int32_t Line = 0;
   bool MsQuotedIdent = false;
   bool MsAnsiNulls = false;
 
@@ -231,9 +233,9 @@ class TDbObj : public rtl::TObject {
   // The objects whose counterpart is this one: the first, then the others.
   TDbObj* FRefBy1 = nullptr;
   std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
-  bool FObjCreated = true;
   std::string FObjName;
   std::string FSchemaName;
+  bool FObjCreated = true;
   bool FInCreateWalk = false;
   bool FInDropWalk = false;
   bool FGoing = false;  // freed with its collection: links to it are cut first
@@ -257,11 +259,11 @@ class TDependObj : public TDbObj {
   const char* ClassName() const override { return "TDependObj"; }
   std::string GetCaption() const override;
 
-  TDbObj* LinkedObj = nullptr;  // not owned
   bool Active = true;
   bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
   std::int32_t SourceColumn = -1;
   std::int32_t SourceLine = -1;
+  TDbObj* LinkedObj = nullptr;  // not owned
   // The other half of the pair AddDependency makes (the used object's UseIn
   // entry for a UseOf entry, and the other way round), held by LinkedObj;
   // null for a link made by hand. Removing either half removes the pair, so
