@@ -21,8 +21,10 @@ endfunction()
 # xds_test(NAME DIR DEPS ... [NO_LEAK_CHECK]): one GoogleTest executable of every .cpp in DIR.
 # Every test executable runs with leak detection on and the suppressions file
 # tests/sanitizer/lsan.supp (compiled in, so it holds outside CTest too);
-# NO_LEAK_CHECK turns leak detection off for an executable whose leak tracer
-# fails: docs/ARCHITECTURE.md names each such executable and why.
+# an executable labelled firebird (it loads the embedded engine) runs its
+# leak check without scanning thread-local storage (docs/ARCHITECTURE.md
+# says why); NO_LEAK_CHECK turns leak detection off for an executable whose
+# leak tracer fails: docs/ARCHITECTURE.md names each such executable and why.
 function(xds_test name dir)
   cmake_parse_arguments(ARG "NO_LEAK_CHECK" "" "DEPS;LABELS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -35,6 +37,9 @@ function(xds_test name dir)
     XDS_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp")
   if(ARG_NO_LEAK_CHECK)
     target_compile_definitions(${name} PRIVATE XDS_NO_LEAK_CHECK=1)
+  endif()
+  if("firebird" IN_LIST ARG_LABELS)
+    target_compile_definitions(${name} PRIVATE XDS_LSAN_NO_TLS=1)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

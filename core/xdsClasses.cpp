@@ -539,7 +539,6 @@ TDbObj* TDbObj::UserToNeutralise(TDependObj* Link, const TDbObj* Table) const {
 }
 
 void TDbObj::NeutraliseUsers(TStringList& Users, const TDbObj* Table) {
-  TCustomSQLExec* exec = GetSQLExec();
   for (int i = 0; i < Users.Count(); ++i) {
     TDependObj* link = static_cast<TDependObj*>(Users.Objects(i));
     TDbObj* user = UserToNeutralise(link, Table);

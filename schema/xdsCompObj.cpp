@@ -106,6 +106,15 @@ std::vector<TDbObj*> ViewsInDependencyOrder(const rtl::TStringList& Views) {
   for (int i = 0; i < Views.Count(); ++i) visit(static_cast<TDbObj*>(Views.Objects(i)));
   return order;
 }
+
+// The collection's error path is its extractor's; without one the error
+// goes to the collection's executor, else to the host.
+void ReportUnwritable(TObjs& O, const TDbObj& Obj, const std::string& Text) {
+  if (O.Structure != nullptr && O.Structure->Extractor != nullptr)
+    O.DoErrorMessage(Text);
+  else
+    ReportScriptError(Obj, Text);
+}
 }  // namespace
 
 void TObjs::GetMetaData(rtl::TStringList* Lines) {
@@ -209,7 +218,16 @@ void TObjs::WriteSection(TKindList Kind, bool SessionFlags, bool UseCreateStatem
       AddEntry(static_cast<TIdxData*>(o)->NotMadeComment());
       continue;
     }
-    const std::string text = UseCreateStatement ? o->GetCreateStatement() : o->GetCreateSQL();
+    std::string text;
+    try {
+      text = UseCreateStatement ? o->GetCreateStatement() : o->GetCreateSQL();
+    } catch (const rtl::Exception& e) {
+      // An object no server can take is reported, marked in the script
+      // and left out; the rest is written.
+      ReportUnwritable(*this, *o, e.what());
+      AddEntry("/* " + CommentSafeText(e.what()) + " */");
+      continue;
+    }
     // An object with nothing to write (a grant that names no privilege, a
     // built-in user) gets no entry.
     if (text.empty()) continue;

@@ -306,18 +306,31 @@ void DropExtraProcedureObjects(TCompareStepContext& Cmp) {
 void RestoreEmptiedProcedures(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
   // Routines outside the compare set come back as the target had them; of
-  // the compared ones only those the master lacks.
+  // the compared ones only those the master lacks. A routine whose own body
+  // uses what the script dropped (a domain the master lacks) takes the
+  // master's body where the master has the routine: its own could not be
+  // written any more.
   const bool compared = Gated(Cmp, coProcedure);
+  auto mastersBody = [compared](const TPrcData& T) {
+    if (compared || T.GetRefObj() == nullptr) return false;
+    for (int i = 0; i < T.UseOf.Count(); ++i) {
+      const TDbObj* used = T.UseOfLink(i)->LinkedObj;
+      if (used != nullptr && used != &T && !used->GetObjCreated()) return true;
+    }
+    return false;
+  };
   for (int i = 0; i < Cmp.TObj->Prc.Count(); ++i) {
     TPrcData* t = RoutineAt(Cmp.TObj->Prc, i);
-    if ((compared && t->GetRefObj() != nullptr) || !t->GetObjCreated() || !t->HasSavedBody()) continue;
+    if ((compared && t->GetRefObj() != nullptr) || !t->GetObjCreated() || !t->HasSavedBody() || mastersBody(*t))
+      continue;
     Comment(Cmp, *t, "Restore proc. body: " + t->GetObjName());
     t->RestoreOwnBody();
   }
   if (!compared)
     for (int i = 0; i < Cmp.MObj->Prc.Count(); ++i) {
       TPrcData* m = RoutineAt(Cmp.MObj->Prc, i);
-      if (m->GetRefObj() != nullptr) m->SetBodyEmptied(false);
+      auto* t = dynamic_cast<TPrcData*>(m->GetRefObj());
+      if (t != nullptr && !mastersBody(*t)) m->SetBodyEmptied(false);
     }
   // The master's stubs (of routines the target lacks) and what is left.
   RestoreProcedureBodies(Cmp);

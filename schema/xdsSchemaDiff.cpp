@@ -64,11 +64,48 @@ void CreateMissingDefaultConstraints(TCompareStepContext& C) {
 }
 void AlterCharsetStep(TSchemaDiff& D) { D.AlterDatabaseCharset(); }
 
+// The computed columns of paired tables that the script dropped as users of
+// what it changed (a domain, an external function) and no table step added
+// again (tables outside the compare set, or dropped after their steps ran):
+// the master's when tables are compared, else the target's own. On
+// InterBase/Firebird the table's columns then take their places again.
+void RestoreDroppedComputedColumns(TCompareStepContext& C) {
+  if (C.MObj == nullptr) return;
+  const bool master = C.CompareObjects.Contains(coTable);
+  const bool positions = C.DatabaseType == dbInterBase && C.IBServerOptions != nullptr &&
+                         C.IBServerOptions->GetIBCompareOptions()->UpdateFieldPosition;
+  for (int i = 0; i < C.MObj->Tbl.Count(); ++i) {
+    auto* m = static_cast<TTblData*>(C.MObj->Tbl.Objects(i));
+    auto* t = dynamic_cast<TTblData*>(m->GetRefObj());
+    if (t == nullptr || !m->GetObjCreated()) continue;
+    TTblData& table = master ? *m : *t;
+    bool added = false;
+    for (int j = 0; j < m->Fields.Count(); ++j) {
+      TFldData* f = m->Field(j);
+      auto* tf = dynamic_cast<TFldData*>(f->GetRefObj());
+      if (tf == nullptr || f->GetObjCreated()) continue;
+      if (!master) f = tf;
+      if (!f->IsComputed()) continue;
+      try {
+        f->EmitCreate();
+        added = added || f->GetObjCreated();
+      } catch (const std::exception& e) {
+        C.DoErrorMessage("Create field: " + f->TableName + "/" + f->GetObjName() + ": " + e.what());
+      }
+    }
+    if (!added || !positions) continue;
+    table.SetColumnOrderChanged(true);
+    UpdateIBFieldPositions(C, table);
+  }
+}
+
 // What the walks neutralised and no step of the order gave back (a kind
-// outside the compare set, or neutralised after its steps ran): dropped
-// views, emptied routines and triggers, dropped triggers. Views first, so
-// that the triggers on them follow.
+// outside the compare set, or neutralised after its steps ran): computed
+// columns, dropped views, emptied routines and triggers, dropped triggers.
+// Computed columns first (views may read them), views before the triggers
+// on them.
 void RestoreNeutralisedObjects(TCompareStepContext& C) {
+  RestoreDroppedComputedColumns(C);
   RestoreDroppedViews(C);
   RestoreEmptiedProcedures(C);
   RestoreEmptiedTriggers(C);
@@ -132,11 +169,13 @@ std::vector<TCompareStep> BuildOrder() {
       Object(27, coGenerator, "CreateMissingGenerators", WithContext<CreateMissingGenerators>),
       Object(28, coException, "CreateMissingExceptions", WithContext<CreateMissingExceptions>),
       Object(28, coException, "AlterExceptions", WithContext<AlterExceptions>),
-      AnyConstraint(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
+      // Always: outside the compare set the constraint steps add only the
+      // paired constraints the script dropped (the foreign keys of a changed
+      // index, a default constraint of a changed column), so what the script
+      // drops comes back whatever the set holds.
+      Always(29, "CreateMissingConstraints (all but defaults)", WithContext<CreateMissingConstraintsButDefaults>),
       Object(30, coProcedure, "AlterProcedures", WithContext<AlterProcedures>),
-      // Gated by the constraint kinds alone: a default constraint dropped
-      // because it changed comes back whatever the set holds for procedures.
-      AnyConstraint(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
+      Always(30, "CreateMissingConstraints (defaults)", WithContext<CreateMissingDefaultConstraints>),
       Object(31, coTrigger, "CreateMissingTriggers", WithContext<CreateMissingTriggers>),
       Object(32, coView, "CreateMissingViews", WithContext<CreateMissingViews>),
       Object(33, coTrigger, "AlterTriggers", WithContext<AlterTriggers>),

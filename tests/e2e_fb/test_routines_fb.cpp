@@ -53,16 +53,28 @@ const char* const CatalogueQueries[] = {
     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
     "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
     "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+    "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || '|' || "
+    "CAST(F.RDB$COMPUTED_SOURCE AS VARCHAR(8000)) FROM RDB$RELATION_FIELDS RF "
+    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE F.RDB$COMPUTED_SOURCE IS NOT NULL "
+    "AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
+    "SELECT TRIM(RDB$FIELD_NAME) || ' ' || RDB$FIELD_TYPE FROM RDB$FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$' ORDER BY 1",
+    "SELECT TRIM(RDB$FUNCTION_NAME) || '|' || TRIM(RDB$MODULE_NAME) || '|' || TRIM(RDB$ENTRYPOINT) "
+    "FROM RDB$FUNCTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1",
 };
 
 class FirebirdRoutines : public ::testing::Test {
  protected:
   void SetUp() override {
-    Master = Dir.CreateDatabase("master.fdb");
-    Target = Dir.CreateDatabase("target.fdb");
-    Opts.DatabaseName = Target;
+    NewDatabases("");
     Opts.UserName = "SYSDBA";
     Opts.Protocol = ptLocal;
+  }
+  // Another master and target (a second case in one test).
+  void NewDatabases(const std::string& Tag) {
+    Master = Dir.CreateDatabase(Tag + "master.fdb");
+    Target = Dir.CreateDatabase(Tag + "target.fdb");
+    Opts.DatabaseName = Target;
   }
 
   // Both databases from the fixture.
@@ -164,6 +176,29 @@ TEST_F(FirebirdRoutines, MissingAndExtraRoutinesTriggersAndViewsConverge) {
   // bodies; the target's pair is emptied before it is dropped.
   Converge("routines/fb_missing_and_extra.sql", test::BuildFbMissingAndExtra);
   EXPECT_EQ(Rows(Target, "SELECT ID || ' ' || QTY FROM ITEMS"), (Texts{"7 70"}));
+}
+
+TEST_F(FirebirdRoutines, AChangedDomainUnderAViewAProcedureATriggerAndAComputedColumnConverges) {
+  Converge("routines/fb_changed_domain.sql", test::BuildFbChangedDomain);
+  EXPECT_EQ(Rows(Target, "SELECT ID || ' ' || QTY || ' ' || DBL || ' ' || NAME FROM ITEMS"), (Texts{"1 12 24 kept"}));
+}
+
+TEST_F(FirebirdRoutines, AReDeclaredExternalFunctionUnderAProcedureAndAComputedColumnConverges) {
+  // The computed column rounds up now.
+  Converge("routines/fb_changed_udf.sql", test::BuildFbChangedUdf);
+  EXPECT_EQ(Rows(Target, "SELECT ID || ' ' || X || ' ' || RX FROM NUMS"),
+            (Texts{"1 -2.500000000000000 -2.000000000000000"}));
+}
+
+TEST_F(FirebirdRoutines, WhatADomainOrAFunctionChangeNeutralisesComesBackOutsideTheCompareSet) {
+  // Only the domain or the function compared: the computed column, the view,
+  // the procedure and the trigger come back by the step that restores what
+  // the script neutralised, the columns in their places.
+  Converge("routines/fb_changed_domain.sql", test::BuildFbChangedDomain, TCmpObjSetType{coDomain});
+  EXPECT_EQ(Rows(Target, "SELECT ID || ' ' || QTY || ' ' || DBL || ' ' || NAME FROM ITEMS"), (Texts{"1 12 24 kept"}));
+  NewDatabases("udf_");
+  Converge("routines/fb_changed_udf.sql", test::BuildFbChangedUdf, TCmpObjSetType{coFunction});
+  EXPECT_EQ(Rows(Target, "SELECT ID || ' ' || RX FROM NUMS"), (Texts{"1 -2.000000000000000"}));
 }
 
 TEST_F(FirebirdRoutines, RoutinesAndTriggersOutsideTheCompareSetKeepTheirOwnBodies) {

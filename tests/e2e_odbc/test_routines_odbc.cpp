@@ -87,6 +87,24 @@ const Case& PostgreSQL() {
   return c;
 }
 
+// PostgreSQL domains under a view and a function: the routine catalogue and
+// the domains with their defaults, NOT NULL and checks.
+const Case& PostgreSQLDomain() {
+  static const Case c = [] {
+    Case r = PostgreSQL();
+    r.Name = "PostgreSQLDomain";
+    r.Fixture = "routines/pg_changed_domain.sql";
+    r.Build = test::BuildPGChangedDomain;
+    r.Catalogue.push_back(
+        "SELECT t.typname || '|' || format_type(t.typbasetype, t.typtypmod) || '|' || t.typnotnull::text || '|' || "
+        "coalesce(t.typdefault, '') || '|' || coalesce((SELECT string_agg(c.conname || ' ' || "
+        "pg_get_constraintdef(c.oid), ', ') FROM pg_constraint c WHERE c.contypid = t.oid), '') FROM pg_type t "
+        "JOIN pg_namespace n ON n.oid = t.typnamespace WHERE t.typtype = 'd' AND n.nspname = 'public' ORDER BY 1");
+    return r;
+  }();
+  return c;
+}
+
 std::string Joined(const Texts& T) {
   std::string r;
   for (const std::string& s : T) r += s + "\n";
@@ -151,6 +169,7 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
   std::unique_ptr<test::CompareRig> Compare(bool TargetAsMaster) {
     const Case& c = *GetParam();
     auto rig = std::make_unique<test::CompareRig>(c.Kind);
+    rig->diff.SetCompareObjects(Set);
     rig->mx.Fill = [&c](TObjs& O) { c.Build(O, true); };
     rig->tx.Fill = [this, &c, TargetAsMaster](TObjs& O) {
       O.ConnectionOptions.ConnectionString = TargetCS;
@@ -161,32 +180,37 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
     return rig;
   }
 
+  // The case's fixture: compare, run the script on the target, the
+  // catalogue, the rows kept, and a second comparison that writes nothing.
+  void Converge() {
+    const Case& c = *GetParam();
+    const test::DdlCase f = test::LoadDdlFixture(c.Fixture);
+    Run(MasterCS, f.Master);
+    Run(TargetCS, f.Target);
+    auto rig = Compare(false);
+    rtl::TStringList lines;
+    rig->exec.GetScript(&lines, false);
+    const std::string script = lines.Text();
+    TXDSConnection conn;
+    Connect(conn, TargetCS);
+    rig->exec.SetXDSConnection(&conn);
+    EXPECT_TRUE(rig->exec.ExecuteScript()) << Joined(rig->errors) << script;
+    EXPECT_TRUE(rig->errors.empty()) << Joined(rig->errors) << script;
+    for (const std::string& q : c.Catalogue) EXPECT_EQ(Rows(TargetCS, q), Rows(MasterCS, q)) << q << "\n" << script;
+    EXPECT_EQ(Rows(TargetCS, c.Kept), (Texts{"1 12 kept"}));
+
+    auto again = Compare(true);
+    for (int i = 0; i < again->exec.GetStatementsCount(); ++i) {
+      const TStatement* s = again->exec.GetStatements(i);
+      EXPECT_EQ(s->Typ, stComment) << "second comparison wrote: " << s->Text.Text();
+    }
+  }
+
   std::string Base, MasterDb, TargetDb, MasterCS, TargetCS, Password;
+  TCmpObjSetType Set = AllCmpObjTypes;
 };
 
-TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) {
-  const Case& c = *GetParam();
-  const test::DdlCase f = test::LoadDdlFixture(c.Fixture);
-  Run(MasterCS, f.Master);
-  Run(TargetCS, f.Target);
-  auto rig = Compare(false);
-  rtl::TStringList lines;
-  rig->exec.GetScript(&lines, false);
-  const std::string script = lines.Text();
-  TXDSConnection conn;
-  Connect(conn, TargetCS);
-  rig->exec.SetXDSConnection(&conn);
-  EXPECT_TRUE(rig->exec.ExecuteScript()) << Joined(rig->errors) << script;
-  EXPECT_TRUE(rig->errors.empty()) << Joined(rig->errors) << script;
-  for (const std::string& q : c.Catalogue) EXPECT_EQ(Rows(TargetCS, q), Rows(MasterCS, q)) << q << "\n" << script;
-  EXPECT_EQ(Rows(TargetCS, c.Kept), (Texts{"1 12 kept"}));
-
-  auto again = Compare(true);
-  for (int i = 0; i < again->exec.GetStatementsCount(); ++i) {
-    const TStatement* s = again->exec.GetStatements(i);
-    EXPECT_EQ(s->Typ, stComment) << "second comparison wrote: " << s->Text.Text();
-  }
-}
+TEST_P(OdbcRoutines, AChangedColumnUnderViewsRoutinesAndATriggerConverges) { Converge(); }
 
 TEST_P(OdbcRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews) {
   // A view over a view, routines calling one written after them.
@@ -203,6 +227,23 @@ TEST_P(OdbcRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OdbcRoutines, ::testing::Values(&MariaDB(), &PostgreSQL()),
+                         [](const ::testing::TestParamInfo<const Case*>& I) { return std::string(I.param->Name); });
+
+// A changed domain is altered in place, what uses it left alone; a dropped
+// domain takes the view that casts to it with it, which comes back as the
+// master has it, and the function whose body casts to it is emptied first.
+class OdbcDomains : public OdbcRoutines {};
+
+TEST_P(OdbcDomains, ADomainUnderAViewAndAFunctionConverges) { Converge(); }
+
+// Only domains compared: the view and the function come back as the master
+// has them (their own texts use the dropped domain).
+TEST_P(OdbcDomains, ADomainUnderAViewAndAFunctionConvergesOutsideTheCompareSet) {
+  Set = TCmpObjSetType{coDomain};
+  Converge();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OdbcDomains, ::testing::Values(&PostgreSQLDomain()),
                          [](const ::testing::TestParamInfo<const Case*>& I) { return std::string(I.param->Name); });
 
 }  // namespace

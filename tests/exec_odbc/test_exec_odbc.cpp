@@ -28,7 +28,8 @@ const Server kServers[] = {{"MariaDB", OdbcServer::MySQL, dbMySQL, "LONGBLOB"},
 
 class OdbcExec {
  public:
-  OdbcExec(const Server& S, const std::string& ConnectionString) : Srv(S), CS(ConnectionString) {
+  OdbcExec(const Server& S, const std::string& ConnectionString, const std::string& Password = "")
+      : Srv(S), CS(ConnectionString) {
     Conn.SetConnectionType(cnADO);
     Conn.SetDatabaseType(S.Kind);
     Conn.GetConnectionOptions()->ConnectionString = CS;
@@ -36,7 +37,7 @@ class OdbcExec {
     Conn.OnErrorMessage = [this](TObject*, const std::string& t) { ConnErrors.push_back(t); };
     Exec.DatabaseType = S.Kind;
     Exec.GetConnectionOptions()->ConnectionString = CS;
-    Exec.GetConnectionOptions()->Password = test::ServerSetting(S.Which, "PASSWORD");
+    Exec.GetConnectionOptions()->Password = Password.empty() ? test::ServerSetting(S.Which, "PASSWORD") : Password;
     Exec.SetXDSConnection(&Conn);
     Exec.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
     Exec.OnLogNextLine = [this](TObject*, const std::string& t) { Log.push_back(t); };
@@ -66,10 +67,14 @@ class OdbcExec {
     return r;
   }
 
-  void ExpectPasswordNeverLogged() {
-    std::string pwd = "PWD=" + test::ServerSetting(Srv.Which, "PASSWORD");
-    for (const std::string& l : Log) EXPECT_EQ(l.find(pwd), std::string::npos) << l;
-    for (const std::string& e : Errors) EXPECT_EQ(e.find(pwd), std::string::npos) << e;
+  // Nothing logged or reported holds the password (Password as given, or
+  // the options' password).
+  void ExpectPasswordNeverLogged(const std::string& Password = "") {
+    const std::string pwd = Password.empty() ? Exec.GetConnectionOptions()->Password : Password;
+    for (const auto* lines : {&Log, &Errors, &ConnErrors})
+      for (const std::string& l : *lines) EXPECT_EQ(l.find(pwd), std::string::npos) << l;
+    for (int i = 0; i < Exec.GetStatementsCount(); ++i)
+      EXPECT_EQ(Exec.GetStatements(i)->ErrMsg.find(pwd), std::string::npos) << Exec.GetStatements(i)->ErrMsg;
   }
 
   const Server& Srv;
@@ -77,6 +82,43 @@ class OdbcExec {
   TXDSConnection Conn;
   TSQLExec Exec;
   std::vector<std::string> Errors, Log, ConnErrors;
+};
+
+// An account of its own, made and dropped through the test account, whose
+// password appears nowhere else (the test account's password is its user
+// name, so a leak of it could not be told from the name).
+class PrivateAccount {
+ public:
+  static constexpr const char* Password = "Hq4Tz9Wm2K";
+
+  PrivateAccount(const Server& S, OdbcExec& Admin) : Srv(S), Admin(Admin) {
+    Drop();
+    if (S.Kind == dbMySQL)
+      Admin.Query({"CREATE USER 'xds_exec_pw'@'%' IDENTIFIED BY '" + std::string(Password) + "'",
+                   "GRANT ALL PRIVILEGES ON `" + test::ServerSetting(S.Which, "DATABASE") +
+                       "`.* TO 'xds_exec_pw'@'%'"});
+    else
+      Admin.Query({"CREATE ROLE xds_exec_pw LOGIN PASSWORD '" + std::string(Password) + "'",
+                   "GRANT CREATE, USAGE ON SCHEMA public TO xds_exec_pw"});
+  }
+  ~PrivateAccount() { Drop(); }
+
+  std::string ConnectionString() const {
+    const std::string& cs = Admin.CS;
+    return cs.substr(0, cs.find(";UID=")) + ";UID=xds_exec_pw;PWD=" + Password;
+  }
+
+ private:
+  void Drop() {
+    if (Srv.Kind == dbMySQL)
+      Admin.Query({"DROP USER IF EXISTS 'xds_exec_pw'@'%'"});
+    else
+      Admin.Query({"DO $$BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'xds_exec_pw') THEN "
+                   "EXECUTE 'DROP OWNED BY xds_exec_pw'; END IF; END$$",
+                   "DROP ROLE IF EXISTS xds_exec_pw"});
+  }
+  const Server& Srv;
+  OdbcExec& Admin;
 };
 
 // Runs Body (server, executor fixture) for each server; an absent server is
@@ -99,8 +141,10 @@ void ForEachServer(F Body) {
 }
 
 TEST(OdbcExecRuns, FailedDMLInTheMiddleOfFiveLeavesTheOtherFour) {
-  ForEachServer([&](const Server& s, OdbcExec& x) {
-    x.Query({"DROP TABLE IF EXISTS xe_dml"});
+  ForEachServer([&](const Server& s, OdbcExec& admin) {
+    admin.Query({"DROP TABLE IF EXISTS xe_dml"});
+    PrivateAccount account(s, admin);
+    OdbcExec x(s, account.ConnectionString(), PrivateAccount::Password);
     // A CONNECT whose database name is the whole connection string: logged masked.
     x.Exec.GetConnectionOptions()->DatabaseName = x.CS;
     x.Exec.Add("CONNECT", stConnect);
@@ -202,7 +246,9 @@ TEST(OdbcExecRuns, PasswordsOfRefusedStatementsNeverShow) {
     EXPECT_FALSE(x.Exec.ExecuteScript());
     ASSERT_EQ(x.Errors.size(), 1u);
     // MariaDB quotes the statement from where it stopped reading.
-    if (s.Kind == dbMySQL) EXPECT_NE(x.Errors[0].find("'*******'"), std::string::npos) << x.Errors[0];
+    if (s.Kind == dbMySQL) {
+      EXPECT_NE(x.Errors[0].find("'*******'"), std::string::npos) << x.Errors[0];
+    }
     bool logged = false;
     for (const std::string& l : x.Log) {
       logged = logged || l.rfind("< Exec SQL >: ALTER", 0) == 0;

@@ -45,7 +45,9 @@ class ComparerRig {
     ASSERT_TRUE(C.CompareData());
     ASSERT_TRUE(Errors.empty()) << Errors[0];
     if (Out == Output::Script) LoadComparerScript(exec, C.GetScriptFileName(), Kind);
-    if (Out != Output::Immediate) EXPECT_TRUE(exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
+    if (Out != Output::Immediate) {
+      EXPECT_TRUE(exec.ExecuteScript()) << (Errors.empty() ? "" : Errors[0]);
+    }
     C.SetSQLExec(nullptr);
   }
 

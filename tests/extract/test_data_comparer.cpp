@@ -121,7 +121,9 @@ TEST(DataComparerMerge, OperationsVetoesAndCounts) {
   r.C.AllowedOperations = {dcopInsert, dcopUpdate};
   r.C.OnAddResultSQL = [](TObject*, bool& accept, const std::string&, TStatType k, const std::string& name, TDbObject,
                           TDbOperation) {
-    if (k == stInsert) EXPECT_EQ(name, "TT");
+    if (k == stInsert) {
+      EXPECT_EQ(name, "TT");
+    }
     accept = k != stInsert;
   };
   ASSERT_TRUE(r.C.CompareData());

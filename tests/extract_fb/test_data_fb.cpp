@@ -327,8 +327,11 @@ TEST_F(FirebirdData, FirebirdMasterIntoOdbcTargets) {
     Rows master = d.Read("select ID, S, I, BI, N18, N9, F, D, DT, TM, TS, B, trim(C), V, TXT, BIN, OC from TM order by ID");
     ASSERT_EQ(back.size(), master.size());
     for (size_t r = 0; r < back.size(); ++r)
-      for (size_t c = 0; c < back[r].size(); ++c)
-        if (c != 11) EXPECT_EQ(back[r][c], master[r][c]) << "row " << r << " column " << c;  // Booleans read as 1/True
+      for (size_t c = 0; c < back[r].size(); ++c) {
+        if (c != 11) {
+          EXPECT_EQ(back[r][c], master[r][c]) << "row " << r << " column " << c;  // Booleans read as 1/True
+        }
+      }
     o.Exec("DROP TABLE xd_cross");
     C.SetXDSConnectionTarget(&Target);
     C.TrimCharFields = false;

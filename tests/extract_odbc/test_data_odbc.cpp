@@ -212,7 +212,9 @@ TEST(OdbcData, EachOutputConvergesWithEveryValueEqual) {
       for (const auto& row : r.D.Read(s.Diff)) EXPECT_EQ(row[0], "0") << s.Diff;
       EXPECT_EQ(r.D.Read("select * from xd_t order by id"), r.D.Read("select * from xd_m order by id"));
       std::string pwd = test::ServerSetting(s.Which, "PASSWORD");
-      if (out == Output::Script) EXPECT_EQ(test::ReadBytes(r.C.GetScriptFileName()).find("PWD=" + pwd), std::string::npos);
+      if (out == Output::Script) {
+        EXPECT_EQ(test::ReadBytes(r.C.GetScriptFileName()).find("PWD=" + pwd), std::string::npos);
+      }
     }
     r.D.Exec("DROP TABLE xd_m");
     r.D.Exec("DROP TABLE xd_t");

@@ -2,7 +2,7 @@
 // objects as the readers do (names as the server spells them, bodies as the
 // catalogue stores them, only the links a reader or its body parser makes),
 // the collections of the comparison cases kept as DDL fixtures in
-// tests/fixtures/ddl/routines, and the column pass of a type change.
+// tests/fixtures/ddl/routines.
 #pragma once
 
 #include <memory>
@@ -184,6 +184,74 @@ inline void BuildFbMissingAndExtra(TObjs& O, bool Master) {
   }
 }
 
+// The case of tests/fixtures/ddl/routines/fb_changed_domain.sql as the
+// Firebird reader fills it: the domain of ITEMS.QTY is INTEGER in the
+// target and BIGINT in the master; a view, a procedure, a trigger and a
+// computed column (not the last column) use the column. The reader links the column to its
+// domain, and the view to the domain of its column.
+inline void BuildFbChangedDomain(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  auto d = std::make_unique<TDmnData>(&O);
+  d->SetObjName("D_QTY");
+  d->TypeField->SysName = "D_QTY";
+  d->TypeField->DataType = Master ? 2 : 1;
+  TDmnData* qtyType = d.get();
+  O.AddObj(std::move(d));
+  TTblData* items = b.Table("ITEMS");
+  b.Column(items, "ID", 1, 0, false);
+  TFldData* qty = b.Column(items, "QTY", dtDomainType);
+  qty->DomainName = "D_QTY";
+  qty->SysName = "D_QTY";
+  TFldData* dbl = b.Column(items, "DBL", 2);
+  dbl->Body = "(QTY * 2)";
+  b.Column(items, "NAME", 14, 20);
+  TViwData* v = b.View("V_ITEMS", "select ID, QTY from ITEMS", {"ID", "QTY"});
+  auto total = b.Routine("P_TOTAL", "BEGIN\r\n  SELECT SUM(QTY) FROM ITEMS INTO :T;\r\n  SUSPEND;\r\nEND");
+  b.Param(total.get(), "T", 2, true);
+  TPrcData* p = b.File(std::move(total));
+  TTrgData* trg = b.Trigger("TR_ITEMS", "ITEMS", "AS\r\nBEGIN\r\n  NEW.QTY = COALESCE(NEW.QTY, 0);\r\nEND");
+  trg->TypeCode = 1;
+  b.Uses(qty, qtyType);
+  b.Uses(v, items, "ID");
+  b.Uses(v, qtyType);
+  b.Uses(v, items);
+  b.Uses(v, items, "QTY");
+  b.Uses(p, items);
+  b.Uses(p, items, "QTY");
+  b.Uses(trg, items, "QTY");
+  b.Uses(dbl, items, "QTY");
+}
+
+// The case of tests/fixtures/ddl/routines/fb_changed_udf.sql: the external
+// function F_ROUND, declared with another entry point in the target, used
+// by a procedure and by a computed column.
+inline void BuildFbChangedUdf(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  auto f = std::make_unique<TUdfData>(&O);
+  f->SetObjName("F_ROUND");
+  f->EntryPoint = Master ? "IB_UDF_ceiling" : "IB_UDF_floor";
+  f->ModuleName = "ib_udf";
+  f->ReturnField->DataType = 4;
+  f->ReturnField->ByValue = true;
+  auto arg = std::make_unique<TFldData>(&O);
+  arg->DataType = 4;
+  f->AddArgument(std::move(arg));
+  TUdfData* round = f.get();
+  O.AddObj(std::move(f));
+  TTblData* nums = b.Table("NUMS");
+  b.Column(nums, "ID", 1, 0, false);
+  b.Column(nums, "X", 4);
+  TFldData* rx = b.Column(nums, "RX", 4);
+  rx->Body = "(F_ROUND(X))";
+  auto proc = b.Routine("P_ROUND", "BEGIN\r\n  R = F_ROUND(A);\r\n  SUSPEND;\r\nEND");
+  b.Param(proc.get(), "A", 4, false);
+  b.Param(proc.get(), "R", 4, true);
+  TPrcData* p = b.File(std::move(proc));
+  b.Uses(p, round);
+  b.Uses(rx, round);
+  b.Uses(rx, nums, "X");
+}
+
 // The case of tests/fixtures/ddl/routines/mysql_changed_column.sql as the
 // MySQL reader fills it from the server's CREATE texts (views as the server
 // stores them, without a column list).
@@ -287,6 +355,69 @@ inline void BuildPGChangedColumn(TObjs& O, bool Master) {
   TTrgData* trg = t.get();
   O.AddObj(std::move(t));
   b.Uses(trg, trgFn);
+}
+
+// The case of tests/fixtures/ddl/routines/pg_changed_domain.sql: d_qty
+// changes its check, default and NOT NULL; the target's d_old is gone in
+// the master. A column, a view and a function parameter typed by a domain
+// are linked to it, and so is what casts to it.
+inline void BuildPGChangedDomain(TObjs& O, bool Master) {
+  RoutineBuilder b(O);
+  const std::string s = "public";
+  auto domain = [&O, &s](const std::string& Name) {
+    auto d = std::make_unique<TDmnData>(&O);
+    d->SetObjName(Name);
+    d->SetSchemaName(s);
+    d->TypeField->DataType = 1;
+    TDmnData* r = d.get();
+    O.AddObj(std::move(d));
+    return r;
+  };
+  TDmnData* qtyType = domain("d_qty");
+  TFldData& q = *qtyType->TypeField;
+  q.CheckName = Master ? "d_qty_positive" : "d_qty_check";
+  q.CheckText = Master ? " ((VALUE > 0))" : " ((VALUE >= 0))";
+  if (Master) {
+    q.DefaultValue = "1";
+    q.Nullable = false;
+  }
+  TDmnData* old = nullptr;
+  if (!Master) {
+    old = domain("d_old");
+    old->TypeField->CheckName = "d_old_check";
+    old->TypeField->CheckText = " ((VALUE > '-100'::integer))";
+  }
+  TTblData* items = b.Table("items", s);
+  b.Column(items, "id", 1, 0, false);
+  TFldData* qty = b.Column(items, "qty", dtDomainType);
+  qty->DomainName = "d_qty";
+  b.Column(items, "name", 14, 20);
+  b.Uses(qty, qtyType);
+  TViwData* vItems = b.View("v_items", "SELECT items.id,\r\n    items.qty\r\n   FROM items", {"id", "qty"}, s);
+  b.Uses(vItems, items);
+  b.Uses(vItems, items, "id");
+  b.Uses(vItems, items, "qty");
+  b.Uses(vItems, qtyType);
+  TViwData* vOld = b.View("v_old",
+                          std::string("SELECT items.id,\r\n    (items.qty)::") + (Master ? "integer" : "d_old") +
+                              " AS q\r\n   FROM items",
+                          {"id", "q"}, s);
+  b.Uses(vOld, items);
+  b.Uses(vOld, items, "id");
+  b.Uses(vOld, items, "qty");
+  if (old != nullptr) b.Uses(vOld, old);
+  auto twice = b.Routine("f_twice", " SELECT a * 2 ", true, s);
+  TFldData* a = b.Param(twice.get(), "a", dtDomainType, false, 1);
+  a->DomainName = "d_qty";
+  twice->ReturnTypeText = "integer";
+  twice->Language = "sql";
+  b.Uses(b.File(std::move(twice)), qtyType);
+  auto f = b.Routine("f_old", Master ? " SELECT a " : " SELECT a::d_old ", true, s);
+  b.Param(f.get(), "a", 1, false, 1);
+  f->ReturnTypeText = "integer";
+  f->Language = "sql";
+  TPrcData* fOld = b.File(std::move(f));
+  if (old != nullptr) b.Uses(fOld, old);
 }
 
 }  // namespace xds::test

@@ -85,14 +85,18 @@ TEST(ComparerEvents, HandlersThatFreeALinkedComponent) {
     EXPECT_EQ(after, c.Compared);
     EXPECT_EQ(rig.diff.DatabaseType, dbInterBase);
     EXPECT_EQ(rig.diff.Exec(), nullptr);
-    if (rig.master) EXPECT_FALSE(rig.master->GetObjs()->UseTargetDialect);
+    if (rig.master) {
+      EXPECT_FALSE(rig.master->GetObjs()->UseTargetDialect);
+    }
     if (rig.exec && c.Compared) {
       bool created = false;
       for (int i = 0; i < rig.exec->GetStatementsCount(); ++i)
         created = created || rig.exec->GetStatements(i)->ObjName == "ONLY_IN_MASTER";
       EXPECT_TRUE(created);
     }
-    if (!rig.exec) EXPECT_EQ(rig.diff.GetSQLExec(), nullptr);
+    if (!rig.exec) {
+      EXPECT_EQ(rig.diff.GetSQLExec(), nullptr);
+    }
   }
 }
 

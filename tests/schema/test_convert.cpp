@@ -420,7 +420,9 @@ TEST(ConvertRun, LogLineAndCompareSetPerTarget) {
     conv.rig.diff.OnLogNextLine = [&](TObject*, const std::string& L) { log.push_back(L); };
     conv.Extract();
     EXPECT_EQ(log.size(), c.Line ? 1u : 0u);
-    if (c.Line && !log.empty()) EXPECT_EQ(log[0], c.Line);
+    if (c.Line && !log.empty()) {
+      EXPECT_EQ(log[0], c.Line);
+    }
     TCmpObjSetType expected = AllCmpObjTypes;
     for (TCmpObjType k : c.Removed) expected.Exclude(k);
     EXPECT_EQ(conv.rig.diff.GetCompareObjects().Mask(), expected.Mask());

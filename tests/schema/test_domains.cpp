@@ -259,8 +259,11 @@ TEST(IBDomainAlteration, StatementsByServerVersion) {
     IBAlter a(c.Version);
     c.Set(*a.M->TypeField, *a.T->TypeField);
     EXPECT_EQ(a.Run(c.Allow), c.Script) << c.What;
-    for (const std::string& s : a.Run(c.Allow))
-      if (c.Version >= st_Firebird_30) EXPECT_EQ(s.find("RDB$"), std::string::npos) << c.What;
+    for (const std::string& s : a.Run(c.Allow)) {
+      if (c.Version >= st_Firebird_30) {
+        EXPECT_EQ(s.find("RDB$"), std::string::npos) << c.What;
+      }
+    }
   }
 }
 

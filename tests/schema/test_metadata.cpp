@@ -1,6 +1,7 @@
 // The creation script of one collection: the fixed order of its sections and
 // blank entries, the header per server kind, SET TERM around InterBase
-// routines, the MS SQL Server session flags, descriptions and owners.
+// routines, the MS SQL Server session flags, descriptions and owners, and
+// objects no server can take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/xdsSQL_Exec.h"
 #include "schema/xdsCompObj.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -222,6 +225,58 @@ TEST(CreationScript, PostgreSQLOwnerAfterTheTable) {
   auto at = std::find(s.begin(), s.end(), "ALTER TABLE emp OWNER TO staff;");
   ASSERT_NE(at, s.end());
   EXPECT_EQ((at - 2)->rfind("CREATE TABLE", 0), 0u);
+}
+
+// A table no server can take is reported through the collection's error
+// path (its extractor, else its executor) and marked in the script; the
+// objects after it are written.
+TEST(CreationScript, AnUnwritableTableIsReportedAndTheRestWritten) {
+  auto fill = [](TObjs& O) {
+    O.SetDatabaseType(dbInterBase);
+    NoScriptOptions(O);
+    for (const char* name : {"A_BAD", "B_GOOD"}) {
+      auto t = std::make_unique<TTblData>(&O);
+      t->SetObjName(name);
+      auto f = std::make_unique<TFldData>(&O);
+      f->SetObjName("V");
+      f->DataType = 14;  // VARCHAR
+      f->Length = name[0] == 'A' ? 0 : 10;
+      t->AddField(std::move(f));
+      t->Description = "described";
+      O.AddObj(std::move(t));
+    }
+  };
+  const std::string error = "Column A_BAD.V: VARCHAR without a length";
+  auto expectScript = [&error](const Entries& S) {
+    EXPECT_NE(std::find(S.begin(), S.end(), "/* " + error + " */"), S.end());
+    EXPECT_NE(std::find(S.begin(), S.end(), "CREATE TABLE B_GOOD(V VARCHAR(10));"), S.end())
+        << ::testing::PrintToString(S);
+    for (const std::string& e : S) EXPECT_EQ(e.find("TABLE A_BAD"), std::string::npos) << e;
+  };
+
+  // Read by an extractor: its error handler hears of it.
+  TDBStructure structure;
+  test::TCodeExtract extract(dbInterBase);
+  extract.SetDBStructure(&structure);
+  std::vector<std::string> extractErrors;
+  extract.OnErrorMessage = [&](TObject*, const std::string& T) { extractErrors.push_back(T); };
+  fill(*structure.GetTObjs());
+  Entries s;
+  EXPECT_NO_THROW(s = Script(*structure.GetTObjs()));
+  expectScript(s);
+  EXPECT_EQ(extractErrors, std::vector<std::string>{error});
+
+  // Filled in code: the executor's error handler.
+  TObjs o;
+  TSQLExec exec;
+  o.SQLExec = &exec;
+  std::vector<std::string> execErrors;
+  exec.OnErrorMessage = [&](TObject*, const std::string& T) { execErrors.push_back(T); };
+  fill(o);
+  EXPECT_NO_THROW(s = Script(o));
+  expectScript(s);
+  EXPECT_EQ(execErrors, std::vector<std::string>{error});
+  o.SQLExec = nullptr;
 }
 
 }  // namespace

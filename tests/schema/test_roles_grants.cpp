@@ -94,8 +94,10 @@ TEST(RoleTexts, PerServerKindAndRoleKind) {
     o.SetDatabaseType(c.Kind);
     TRolData* r = Role(o, "R", c.RoleKind);
     if (c.Set) c.Set(o, *r);
-    if (c.Create != nullptr) EXPECT_EQ(r->GetCreateSQL(), c.Create);
-    if (c.Create != nullptr) EXPECT_EQ(r->GetCreateStatement(), c.Statement != nullptr ? c.Statement : c.Create);
+    if (c.Create != nullptr) {
+      EXPECT_EQ(r->GetCreateSQL(), c.Create);
+      EXPECT_EQ(r->GetCreateStatement(), c.Statement != nullptr ? c.Statement : c.Create);
+    }
     EXPECT_EQ(r->GetDropSQL(), c.Drop);
   }
 }

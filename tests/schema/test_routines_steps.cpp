@@ -1,5 +1,6 @@
 // The procedure, trigger and view compare steps through the comparer: the
-// order in which what uses a changed column is neutralised and restored,
+// order in which what uses a changed column, domain or external function is
+// neutralised and restored,
 // MySQL's DROP and CREATE in place of ALTER, routines calling each other,
 // the missing MS SQL Server table function, parameter changes PostgreSQL
 // cannot replace, the triggers of a re-created view, and descriptions
@@ -23,7 +24,8 @@ using Builder = std::function<void(TObjs&, bool Master)>;
 
 // Compares the collections Build fills on the server kind; the statements
 // after the header as "caption | first line".
-Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes) {
+Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = AllCmpObjTypes,
+                 Lines* Whole = nullptr) {
   test::CompareRig rig(Kind);
   rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
   rig.diff.SetCompareObjects(Set);
@@ -43,6 +45,7 @@ Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = 
     if (s->Typ == stComment || s->Typ == stSet || s->Typ == stConnect || s->Typ == stSetNames || s->Typ == stSqlDialect)
       continue;
     r.push_back(s->GetCaption() + " | " + s->Text.Strings(0));
+    if (Whole != nullptr) Whole->push_back(s->Text.Text());
   }
   return r;
 }
@@ -66,6 +69,87 @@ TEST(RoutineSteps, AChangedColumnNeutralisesItsUsersFirstAndRestoresThemLast) {
                    "P_CALL: alter | ALTER PROCEDURE P_CALL RETURNS(X BIGINT)",
                    "P_TOTAL: alter | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
                    "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS"}));
+}
+
+TEST(RoutineSteps, AChangedDomainNeutralisesWhatUsesItsColumnAndRestoresIt) {
+  // The view that reads the domain's column is dropped, the procedure and
+  // the trigger emptied and the computed column dropped before ALTER DOMAIN;
+  // the computed column comes back in its place, then the view, the
+  // procedure and the trigger. Outside the compare set the same objects come
+  // back through the restoring step.
+  const Lines positions = {"ITEMS (ID): alter | ALTER TABLE ITEMS ALTER COLUMN ID POSITION 1",
+                           "ITEMS (QTY): alter | ALTER TABLE ITEMS ALTER COLUMN QTY POSITION 2",
+                           "ITEMS (DBL): alter | ALTER TABLE ITEMS ALTER COLUMN DBL POSITION 3",
+                           "ITEMS (NAME): alter | ALTER TABLE ITEMS ALTER COLUMN NAME POSITION 4"};
+  const Lines neutralised = {"V_ITEMS: drop | DROP VIEW V_ITEMS",
+                             "P_TOTAL: empty body | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
+                             "ITEMS (DBL): alter | ALTER TABLE ITEMS DROP DBL",
+                             "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS",
+                             "D_QTY: alter | ALTER DOMAIN D_QTY TYPE BIGINT",
+                             "ITEMS (DBL): alter | ALTER TABLE ITEMS ADD DBL COMPUTED BY (QTY * 2)"};
+  // Compared, the columns take their places after the other kinds' steps.
+  auto sequence = [&](Lines Restored, bool PositionsLast) {
+    Lines r = neutralised;
+    if (!PositionsLast) r.insert(r.end(), positions.begin(), positions.end());
+    r.insert(r.end(), Restored.begin(), Restored.end());
+    if (PositionsLast) r.insert(r.end(), positions.begin(), positions.end());
+    return r;
+  };
+  const Lines all = Statements(dbInterBase, test::BuildFbChangedDomain);
+  EXPECT_EQ(all, sequence({"V_ITEMS: create | CREATE VIEW V_ITEMS(",
+                           "P_TOTAL: alter | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
+                           "TR_ITEMS: alter | ALTER TRIGGER TR_ITEMS"},
+                          true))
+      << Joined(all);
+  const Lines domains = Statements(dbInterBase, test::BuildFbChangedDomain, TCmpObjSetType{coDomain});
+  EXPECT_EQ(domains, sequence({"V_ITEMS: create | CREATE VIEW V_ITEMS(",
+                               "P_TOTAL: restore body | ALTER PROCEDURE P_TOTAL RETURNS(T BIGINT)",
+                               "TR_ITEMS: restore body | ALTER TRIGGER TR_ITEMS"},
+                              false))
+      << Joined(domains);
+}
+
+TEST(RoutineSteps, AReDeclaredExternalFunctionEmptiesItsProcedureAndDropsItsComputedColumnFirst) {
+  const Lines positions = {"NUMS (ID): alter | ALTER TABLE NUMS ALTER COLUMN ID POSITION 1",
+                           "NUMS (X): alter | ALTER TABLE NUMS ALTER COLUMN X POSITION 2",
+                           "NUMS (RX): alter | ALTER TABLE NUMS ALTER COLUMN RX POSITION 3"};
+  for (const TCmpObjSetType& set : {AllCmpObjTypes, TCmpObjSetType{coFunction}}) {
+    const bool all = set.Contains(coProcedure);
+    Lines expected = {"P_ROUND: empty body | ALTER PROCEDURE P_ROUND(A DOUBLE PRECISION)",
+                      "NUMS (RX): alter | ALTER TABLE NUMS DROP RX", "F_ROUND: drop | DROP EXTERNAL FUNCTION F_ROUND",
+                      "F_ROUND: create | DECLARE EXTERNAL FUNCTION F_ROUND",
+                      "NUMS (RX): alter | ALTER TABLE NUMS ADD RX COMPUTED BY (F_ROUND(X))"};
+    if (!all) expected.insert(expected.end(), positions.begin(), positions.end());
+    expected.push_back(std::string("P_ROUND: ") + (all ? "alter" : "restore body") +
+                       " | ALTER PROCEDURE P_ROUND(A DOUBLE PRECISION)");
+    if (all) expected.insert(expected.end(), positions.begin(), positions.end());
+    const Lines s = Statements(dbInterBase, test::BuildFbChangedUdf, set);
+    EXPECT_EQ(s, expected) << Joined(s);
+  }
+}
+
+TEST(RoutineSteps, PostgreSQLAltersAChangedDomainInPlaceAndDropsWhatADroppedOneTakesWithIt) {
+  // What uses d_qty stays; the view that casts to d_old goes before it and
+  // comes back as the master has it, the function whose body casts to it is
+  // emptied first and then given the master's body, also when only domains
+  // are compared (its own body would name the dropped domain).
+  for (const TCmpObjSetType& set : {AllCmpObjTypes, TCmpObjSetType{coDomain}}) {
+    Lines whole;
+    const Lines s = Statements(dbPostgreSQL, test::BuildPGChangedDomain, set, &whole);
+    EXPECT_EQ(s, (Lines{"d_qty: alter | ALTER DOMAIN public.d_qty SET DEFAULT 1",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty SET NOT NULL",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty DROP CONSTRAINT d_qty_check",
+                        "d_qty: alter | ALTER DOMAIN public.d_qty ADD CONSTRAINT d_qty_positive CHECK ((VALUE > 0))",
+                        "v_old: drop | DROP VIEW public.v_old",
+                        "f_old: empty body | CREATE OR REPLACE FUNCTION public.f_old(IN a integer)",
+                        "d_old: drop | DROP DOMAIN public.d_old", "v_old: create | CREATE VIEW public.v_old(",
+                        std::string("f_old: ") + (set.Contains(coProcedure) ? "alter" : "restore body") +
+                            " | CREATE OR REPLACE FUNCTION public.f_old(IN a integer)"}))
+        << Joined(s);
+    ASSERT_EQ(whole.size(), s.size());
+    EXPECT_EQ(whole[7].find("d_old"), std::string::npos) << whole[7];
+    EXPECT_EQ(whole[8].find("d_old"), std::string::npos) << whole[8];
+  }
 }
 
 TEST(RoutineSteps, MySQLNeutralisesAndRestoresByDropAndCreate) {

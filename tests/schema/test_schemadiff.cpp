@@ -56,7 +56,9 @@ const std::vector<Row>& DesignOrder() {
       {26, "obj", {"CreateMissingIndexes", "AlterIndexes"}},
       {27, "obj", {"CreateMissingGenerators"}},
       {28, "obj", {"CreateMissingExceptions", "AlterExceptions"}},
-      {29, "ctr", {"CreateMissingConstraints (all but defaults)"}},
+      // Always (the design gates it by the constraint kinds): outside the
+      // compare set it adds only the paired constraints the script dropped.
+      {29, "*", {"CreateMissingConstraints (all but defaults)"}},
       {30, "obj", {"AlterProcedures", "CreateMissingConstraints (defaults)"}},
       {31, "obj", {"CreateMissingTriggers"}},
       {32, "obj", {"CreateMissingViews"}},
@@ -122,7 +124,8 @@ TEST(CompareOrder, TheStepTableCoversEveryRowOnce) {
 TEST(CompareOrder, GatesFollowTheCompareSet) {
   const Names always = {"MatchTables",         "WriteScriptHeader",  "AlterDatabaseCharset",
                         "CreateMissingCollations", "AlterCollations", "CreateMissingSchemas",
-                        "AlterSchemas",        "RestoreNeutralisedObjects", "CreateMissingEvents",
+                        "AlterSchemas",        "CreateMissingConstraints (all but defaults)",
+                        "CreateMissingConstraints (defaults)", "RestoreNeutralisedObjects", "CreateMissingEvents",
                         "AlterEvents",         "DropExtraEvents",    "DropExtraSchemas",
                         "DropExtraCollations"};
   struct Case {
@@ -134,10 +137,7 @@ TEST(CompareOrder, GatesFollowTheCompareSet) {
       {"empty set", TCmpObjSetType{}, {}},
       {"object grants alone open no grant step", TCmpObjSetType{coObjGrant}, {}},
       {"role grants open the grant steps", TCmpObjSetType{coRoleGrant}, {"DropExtraGrants", "CreateMissingGrants"}},
-      // Default constraints come back even without procedures in the set.
-      {"check without procedures",
-       TCmpObjSetType{coCheck},
-       {"DropExtraConstraints", "CreateMissingConstraints (all but defaults)", "CreateMissingConstraints (defaults)"}},
+      {"check without procedures", TCmpObjSetType{coCheck}, {"DropExtraConstraints"}},
       {"procedures without constraints", TCmpObjSetType{coProcedure},
        {"DropExtraProcedures", "CreateMissingProcedures", "AlterProcedures", "AlterProcedures"}},
       {"tables", TCmpObjSetType{coTable},

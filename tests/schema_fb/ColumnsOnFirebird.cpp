@@ -110,11 +110,13 @@ TEST_F(ColumnsOnFirebird, EveryAlterableChangeConvergesAndKeepsTheRows) {
   // The script altered the columns in place: nothing was dropped but the
   // computed column, the keys, the index and the view that stand on
   // changed columns; the procedure was emptied and restored.
-  for (const std::string& s : statements)
-    if (s.find("DROP ") != std::string::npos)
+  for (const std::string& s : statements) {
+    if (s.find("DROP ") != std::string::npos) {
       EXPECT_TRUE(s.find("DROP TOTAL") != std::string::npos || s.find("DROP CONSTRAINT") != std::string::npos ||
                   s.find("DROP INDEX") != std::string::npos || s.find("DROP VIEW") != std::string::npos)
           << s;
+    }
+  }
 }
 
 TEST_F(ColumnsOnFirebird, ChangesFirebird3CannotMakeAreCommentsAndWarnings) {

@@ -76,8 +76,6 @@ struct Database {
   }
 };
 
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
-
 // "name(a,b)": the numbers in parentheses.
 void Args(const std::string& Type, std::int32_t& A, std::int32_t& B) {
   const size_t open = Type.find('(');

@@ -65,8 +65,10 @@ class Keys {
 
   // Compares and runs the script on the server.
   std::string CompareAndRun(const std::function<void(test::Side&)>& Master,
-                            const std::function<void(test::Side&)>& Target) const {
+                            const std::function<void(test::Side&)>& Target,
+                            TCmpObjSetType Set = AllCmpObjTypes) const {
     test::CompareRig rig(Kind_);
+    rig.diff.SetCompareObjects(Set);
     TXDSConnection conn;
     Connect(conn);
     return test::CompareAndRun(
@@ -180,6 +182,49 @@ TEST(KeysOnMariaDB, KeysAndIndexesForeignKeysStandOnAreDroppedAfterThemAndNewKey
   EXPECT_EQ(k.Rows("SELECT CONCAT(B.ID, ':', A.QTY) FROM KEYS_B B JOIN KEYS_A A ON A.ID = B.A_ID"),
             (Texts{"10:5", "11:7"}));
   k.Run(kMariaDBDrop);
+}
+
+// Without a constraint kind in the compare set, the foreign key that a
+// changed index stands on is dropped before the index and comes back after.
+TEST(KeysOnMariaDB, AForeignKeyDroppedForAChangedIndexComesBackWithoutConstraintsCompared) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  Keys k(dbMySQL, cs);
+  // Tables of its own: the tests of this program run at the same time.
+  const Texts drop = {"DROP TABLE IF EXISTS KFK_B, KFK_A"};
+  k.Run(drop);
+  k.Run({"CREATE TABLE KFK_A (ID INT NOT NULL, PRIMARY KEY (ID)) ENGINE=InnoDB",
+         "CREATE TABLE KFK_B (ID INT NOT NULL, A_ID INT, N INT, PRIMARY KEY (ID)) ENGINE=InnoDB",
+         "CREATE INDEX KFK_IX_B ON KFK_B (A_ID)",
+         "ALTER TABLE KFK_B ADD CONSTRAINT KFK_FK_B FOREIGN KEY (A_ID) REFERENCES KFK_A (ID)",
+         "INSERT INTO KFK_A VALUES (1), (2)", "INSERT INTO KFK_B VALUES (10, 1, 3), (11, 2, 4)"});
+  auto tables = [](test::Side& S, std::vector<std::string> IndexColumns) {
+    TTblData* a = S.Table("KFK_A");
+    Int(S, a, "ID", true);
+    TTblData* b = S.Table("KFK_B");
+    Int(S, b, "ID", true);
+    Int(S, b, "A_ID");
+    Int(S, b, "N");
+    S.Constraint("", ctPrimaryKey, "KFK_A", {"ID"});
+    S.Constraint("", ctPrimaryKey, "KFK_B", {"ID"});
+    ForeignKey(S, "KFK_FK_B", "KFK_B", "A_ID", "KFK_A", "ID");
+    S.Index("KFK_IX_B", "KFK_B", std::move(IndexColumns));
+  };
+  const std::string script = k.CompareAndRun([&](test::Side& S) { tables(S, {"A_ID", "N"}); },
+                                             [&](test::Side& S) { tables(S, {"A_ID"}); },
+                                             TCmpObjSetType{coTable, coIndex});
+  EXPECT_NE(script.find("DROP FOREIGN KEY"), std::string::npos) << script;
+  EXPECT_EQ(k.Rows("SELECT CONCAT(CONSTRAINT_NAME, ':', REFERENCED_TABLE_NAME) FROM "
+                   "information_schema.REFERENTIAL_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE() "
+                   "AND TABLE_NAME LIKE 'KFK\\_%'"),
+            (Texts{"KFK_FK_B:KFK_A"}))
+      << script;
+  EXPECT_EQ(k.Rows("SELECT CONCAT(INDEX_NAME, '(', GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX), ')') FROM "
+                   "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'KFK_B' "
+                   "GROUP BY INDEX_NAME"),
+            (Texts{"KFK_IX_B(A_ID,N)", "PRIMARY(ID)"}))
+      << script;
+  EXPECT_EQ(k.Rows("SELECT COUNT(*) FROM KFK_B"), (Texts{"2"}));
+  k.Run(drop);
 }
 
 TEST(KeysOnPostgreSQL, KeysForeignKeysReferenceAreDroppedAfterThemAndPartialIndexesStayPartial) {

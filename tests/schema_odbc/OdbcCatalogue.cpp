@@ -31,8 +31,6 @@ TDatabasePair MakeDatabases(TDatabaseType Kind, const std::string& Cs, const std
 
 namespace {
 
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
-
 void File(TObjs& O, std::unique_ptr<TDbObj> Obj) { EXPECT_TRUE(O.AddObj(std::move(Obj))); }
 
 Texts Split(const std::string& S, char By) {

@@ -88,7 +88,9 @@ TEST(Value, ExactDatesAndTimesFromTheirTexts) {
     bool ok = c.Kind == vkDate ? TextToDateMicros(c.In, m) : c.Kind == vkTime ? TextToTimeMicros(c.In, m)
                                                                                 : TextToDateTimeMicros(c.In, m);
     ASSERT_EQ(ok, c.Out != nullptr);
-    if (ok) EXPECT_EQ(TValue::FromMicros(c.Kind, m).AsString(), c.Out);
+    if (ok) {
+      EXPECT_EQ(TValue::FromMicros(c.Kind, m).AsString(), c.Out);
+    }
   }
   // Microseconds survive where a day number cannot hold them (year 9999).
   std::int64_t m = 0;

@@ -167,7 +167,9 @@ TEST_F(IBXTest, CharacterSetsConvertFromAndToUtf8) {
     Open("select v, m, cast('\xc3\xa4' as varchar(5) character set win1252) x from t");
     EXPECT_EQ(Q.FieldByName("V")->AsString(), "Caf\xc3\xa9 \xe2\x82\xac");
     EXPECT_EQ(Q.FieldByName("M")->AsString(), "S\xc3\xbc\xc3\x9f");
-    if (std::string(cs) != "NONE" && std::string(cs) != "") EXPECT_EQ(Q.FieldByName("X")->AsString(), "\xc3\xa4");
+    if (std::string(cs) != "NONE" && std::string(cs) != "") {
+      EXPECT_EQ(Q.FieldByName("X")->AsString(), "\xc3\xa4");
+    }
     Q.Close();
     Q.GetSQL()->SetText("select count(*) from t where v = ?");
     Q.GetParams()->Clear();
@@ -233,7 +235,9 @@ TEST_F(IBXTest, EveryServerCharacterSetIsConvertedOrRefused) {
       if (refused(cs.Name, [&] { ours = conv.ToUtf8(cs.Name, byte); })) continue;
       EXPECT_EQ(ours, server);
       std::string back;
-      if (!refused(cs.Name, [&] { back = conv.FromUtf8(cs.Name, server); })) EXPECT_EQ(conv.ToUtf8(cs.Name, back), server);
+      if (!refused(cs.Name, [&] { back = conv.FromUtf8(cs.Name, server); })) {
+        EXPECT_EQ(conv.ToUtf8(cs.Name, back), server);
+      }
       if (ours == server && samples[cs.Name].size() < 200) samples[cs.Name] += server;
     }
     Q.Close();
