@@ -103,9 +103,11 @@ class TFldData : public TDbObj {
   // defaults of a new generator).
   const TGnrData* FindIdentityGenerator() const { return FIdentityGenerator.get(); }
 
-  // The members are laid out by size (the flags that fill the base's tail,
-  // the numbers, the texts, the owned parts, the other flags) so that a
-  // column, of which a schema has the most, carries no padding.
+  // The members are laid out for the compare steps, which read most of them
+  // for every column of both sides: the flags that fill the base's tail, the
+  // numbers and the other flags, the owner and the array bounds, the texts
+  // that most columns have, then the rarer ones and the owned parts. No
+  // padding but the end of the flags.
   std::uint8_t DataType = 0;
   std::uint8_t StorageType = 0;
   bool Nullable = true;
@@ -130,27 +132,6 @@ class TFldData : public TDbObj {
   std::int32_t Logged = -1;
   std::int32_t Compact = -1;
 
-  std::string DefaultValue;
-  std::string DomainName;
-  std::string DomainSchema;
-  std::string TableName;  // owning table, view, procedure, function or domain
-  std::string CharSet;
-  std::string CheckText;  // written directly after CHECK
-  std::string CheckName;
-  std::string Collation;
-  std::string SubTypeName;
-  std::string TypeOfTable;
-  std::string TypeOfColumn;
-  std::string GeneratedExpression;
-  std::string BoundRule;
-  std::string XmlSchema;
-  std::string JavaClassName;
-
-  TDbObj* OwnerObject = nullptr;  // the owning object, not owned
-  std::vector<TArrayBound> ArrayBounds;
-  rtl::TStringList EnumValues;          // MySQL ENUM/SET members, quotes included
-  std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty
-
   bool ZeroFill = false;
   bool BinaryFlag = false;
   bool AutoIncrement = false;
@@ -173,6 +154,32 @@ class TFldData : public TDbObj {
   bool IsJavaType = false;
 
  private:
+  mutable bool FErrorReported = false;  // DefinitionError went to the error path once
+
+ public:
+  TDbObj* OwnerObject = nullptr;  // the owning object, not owned
+  std::vector<TArrayBound> ArrayBounds;
+
+  std::string DomainName;
+  std::string DefaultValue;
+  std::string CharSet;
+  std::string Collation;
+  std::string CheckText;  // written directly after CHECK
+  std::string TableName;  // owning table, view, procedure, function or domain
+  std::string DomainSchema;
+  std::string CheckName;
+  std::string SubTypeName;
+  std::string TypeOfTable;
+  std::string TypeOfColumn;
+  std::string GeneratedExpression;
+  std::string BoundRule;
+  std::string XmlSchema;
+  std::string JavaClassName;
+
+  rtl::TStringList EnumValues;          // MySQL ENUM/SET members, quotes included
+  std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty
+
+ private:
   bool IsProcParam() const;
   // Firebird 3 and 4 write the identity clause (and then no default).
   bool IBIdentityForm() const;
@@ -192,7 +199,6 @@ class TFldData : public TDbObj {
   std::string OracleDefinition() const;
   std::string DB2Definition() const;
 
-  mutable bool FErrorReported = false;  // DefinitionError went to the error path once
   std::unique_ptr<TGnrData> FIdentityGenerator;
 };
 
