@@ -22,6 +22,7 @@
 #include "core/xdsDBOptions.h"
 #include "core/xdsMsgMngr.h"
 #include "core/xdsTypes.h"
+#include "platform/rtl/RareString.h"
 #include "platform/rtl/Rtl.h"
 
 namespace xds {
@@ -132,21 +133,23 @@ class TDbObj : public rtl::TObject {
   bool MsAnsiNulls = false;
   std::int32_t ImageIndex = -1;
   std::int32_t ObjectId = 0;
-  std::string Body;
-  std::string Description;
+  rtl::TRareString Body;
+  rtl::TRareString Description;
   // Links to the users of this object / to the objects it uses, in insertion
   // order, keyed by the linked object's name; the lists own the links.
   rtl::TStringList UseIn{true};
   rtl::TStringList UseOf{true};
-  std::string SourceDefinition;
-  std::string CurrentDefinition;
-  std::string SysName;
-  std::string Text;
-  std::string CreatorName;
+  // Texts that few objects have (links, columns, keys and indexes mostly
+  // none): a pointer each while empty.
+  rtl::TRareString SourceDefinition;
+  rtl::TRareString CurrentDefinition;
+  rtl::TRareString SysName;
+  rtl::TRareString Text;
+  rtl::TRareString CreatorName;
 
  private:
   std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
-  std::string FSchemaName;
+  rtl::TRareString FSchemaName;
 
  public:
   std::int32_t Line = 0;

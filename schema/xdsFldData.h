@@ -166,15 +166,16 @@ class TFldData : public TDbObj {
   std::string Collation;
   std::string CheckText;  // written directly after CHECK
   std::string TableName;  // owning table, view, procedure, function or domain
-  std::string DomainSchema;
-  std::string CheckName;
-  std::string SubTypeName;
-  std::string TypeOfTable;
-  std::string TypeOfColumn;
-  std::string GeneratedExpression;
-  std::string BoundRule;
-  std::string XmlSchema;
-  std::string JavaClassName;
+  // The texts of rarer column forms: a pointer each while empty.
+  rtl::TRareString DomainSchema;
+  rtl::TRareString CheckName;
+  rtl::TRareString SubTypeName;
+  rtl::TRareString TypeOfTable;
+  rtl::TRareString TypeOfColumn;
+  rtl::TRareString GeneratedExpression;
+  rtl::TRareString BoundRule;
+  rtl::TRareString XmlSchema;
+  rtl::TRareString JavaClassName;
 
   rtl::TStringList EnumValues;          // MySQL ENUM/SET members, quotes included
   std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty

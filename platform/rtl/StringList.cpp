@@ -539,8 +539,17 @@ int TStringList::IndexOf(std::string_view S) const {
     int index;
     return Find(S, index) ? index : -1;
   }
+  // Equal texts only: the length decides most entries before any byte does.
+  auto same = [this, S](const std::string& X) {
+    return FCaseSensitive ? std::string_view(X) == S : SameText(X, S);
+  };
+  if (!IsLong()) {
+    for (std::uint32_t i = 0; i < FSize; ++i)
+      if (same(FData[i].S)) return static_cast<int>(i);
+    return -1;
+  }
   for (int i = 0; i < Count(); ++i)
-    if (CompareStrings(At(i).S, S) == 0) return i;
+    if (same(At(i).S)) return i;
   return -1;
 }
 
