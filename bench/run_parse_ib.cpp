@@ -82,7 +82,8 @@ int main() {
     p.ParseScript(&lines, &objs);
     p.AfterParse();
     parse = std::min(parse, Seconds(t0));
-    objects = static_cast<std::size_t>(objs.Tbl.Count() + objs.Ctr.Count() + objs.Idx.Count());
+    objects = static_cast<std::size_t>(objs.Tbl.Count() + objs.Ctr.Count() + objs.Idx.Count() + objs.Prc.Count() +
+                                        objs.Trg.Count());
     if (p.Messages.Count() != 0) {
       std::fprintf(stderr, "unexpected message: %s\n", p.Messages[0]->Text.c_str());
       return 1;

@@ -565,9 +565,9 @@ class TMySQLTableOptions : public rtl::TPersistent {
 };
 
 // The connection settings and the eight server option objects that a
-// connection, a script executor and a comparer each own. IBOptions is the
-// InterBase options class the holder uses. The readers hand out the owned
-// objects; the writers copy into them (Assign).
+// connection, a script executor, a comparer and the table data comparer each
+// own. IBOptions is the InterBase options class the holder uses. The readers
+// hand out the owned objects; the writers copy into them (Assign).
 template <class IBOptions>
 class TServerOptionSet {
  public:

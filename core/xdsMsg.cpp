@@ -1,4 +1,5 @@
-// Host interaction: forwards to the framework's host hooks.
+// Host interaction of the engine (see xdsMsg.h): forwards the message box and
+// the processing of host messages to the framework's host hooks.
 #include "core/xdsMsg.h"
 
 #include "platform/rtl/Hooks.h"

@@ -1,4 +1,5 @@
-// The message list.
+// The message list of the engine (see xdsMsgMngr.h): messages in order of
+// arrival with their kinds, error test and merging of lists.
 #include "core/xdsMsgMngr.h"
 
 namespace xds {

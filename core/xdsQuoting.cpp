@@ -1,3 +1,5 @@
+// The table of identifier quoting routines, one slot per server kind, that
+// the dialect layer (parsing/xdsDialectQuoting.cpp) fills (see xdsQuoting.h).
 #include "core/xdsQuoting.h"
 
 #include <array>

@@ -209,6 +209,7 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
   if (Lines == nullptr) return;
   TStringList& out = *Lines;
   const bool ib = DatabaseType == dbInterBase;
+  const bool my = DatabaseType == dbMySQL;
   const bool commits = ib && FIBServerOptions->GetIBCompareOptions()->GenerateCOMMIT;
   const std::string term = StatementTerminator(DatabaseType);
   bool inBlock = false;
@@ -218,19 +219,22 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
     const bool block = IsBlock(*st);
     if (block && !inBlock) {
       inBlock = true;
-      if (ib) {
-        AppendPiece(out, "SET TERM ^ ;\r\n");
+      if (ib || my) {
+        // A body holds ";": the block statements get a terminator of their own.
+        AppendPiece(out, ib ? "SET TERM ^ ;\r\n" : "DELIMITER //\r\n");
         if (LineReNumber) st->Line = out.Count();
       }
     } else if (!block && st->Typ != stComment && inBlock) {
       inBlock = false;
-      if (ib) {
-        AppendPiece(out, "SET TERM ; ^\r\n");
+      if (ib || my) {
+        AppendPiece(out, ib ? "SET TERM ; ^\r\n" : "DELIMITER ;\r\n");
         if (LineReNumber) st->Line = out.Count();
       }
     }
     if (block) {
-      if (ib || DatabaseType == dbOracle) {
+      if (my) {
+        AppendPiece(out, TrimmedText(*st) + "\r\n//\r\n");
+      } else if (ib || DatabaseType == dbOracle) {
         for (int i = 0; i < st->Text.Count(); ++i) out.Add(st->Text.Strings(i));
         AppendPiece(out, ib ? "^\r\n" : "/\r\n");
       } else {
@@ -284,7 +288,7 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
       }
     }
   }
-  if (inBlock && ib) AppendPiece(out, "SET TERM ; ^\r\n");
+  if (inBlock && (ib || my)) AppendPiece(out, ib ? "SET TERM ; ^\r\n" : "DELIMITER ;\r\n");
 }
 
 // ---------------------------------------------------------------------------

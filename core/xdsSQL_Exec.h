@@ -85,7 +85,9 @@ class TSQLExec : public TCustomSQLExec, public TServerOptionSet<TIBSQLExecOption
   TStatement* AddComment(const std::string& Text) override;
   void AddReConnect() override;
   void Add_Commit() override;
-  // Appends the rendered script to Lines (null: nothing).
+  // Appends the rendered script to Lines (null: nothing). Block statements
+  // (routines, triggers) stand between SET TERM ^ (InterBase/Firebird) or
+  // DELIMITER // (MySQL) lines, so the text loads back statement by statement.
   void GetScript(rtl::TStringList* Lines, bool LineReNumber) override;
   void ExecuteStatement(TStatement* Statement) override;
   // Runs every enabled statement; false when any error was counted or the

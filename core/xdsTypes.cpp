@@ -1,3 +1,6 @@
+// The engine's shared vocabulary (see xdsTypes.h): qualified and bracketed
+// names, statement terminators, literal quoting per server kind, and the
+// texts of table spaces and type directives.
 #include "core/xdsTypes.h"
 
 namespace xds {

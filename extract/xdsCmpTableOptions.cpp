@@ -213,9 +213,23 @@ void TCmpTableOptions::NormaliseTableName() {
   TableName = JoinName(parts);
 }
 
+std::string DatabaseCaption(const TXDSCustomConnection* Connection) {
+  const char* const fallback = "(the connection's default database)";
+  if (Connection == nullptr) return fallback;
+  const TConnectionOptions* o = Connection->GetConnectionOptions();
+  if (!rtl::Trim(o->DatabaseName).empty()) return o->DatabaseName;
+  try {
+    for (const ado::TConnStrPart& p : ado::ParseConnectionString(o->ConnectionString))
+      for (const char* key : {"DATABASE", "DB", "DBNAME", "Initial Catalog", "Location"})
+        if (rtl::SameText(p.Key, key) && !p.Value.empty()) return p.Value;
+  } catch (const std::exception&) {
+    // A malformed string names nothing.
+  }
+  return fallback;
+}
+
 void TCmpTableOptions::ReportMissingTable() {
-  FComparer->DoErrorMessage("Table: " + TableName + " not exists." + CRLF + "Database: " +
-                            Connection->GetConnectionOptions()->DatabaseName);
+  FComparer->DoErrorMessage("Table: " + TableName + " not exists." + CRLF + "Database: " + DatabaseCaption(Connection));
 }
 
 bool TCmpTableOptions::PrepareFields(TXDSQuery* Query) {
@@ -264,7 +278,7 @@ bool TCmpTableOptions::PrepareFields(TXDSQuery* Query) {
     KeysFromCatalogue = Query != nullptr;
   }
   if (Query != nullptr) {
-    std::string tail = " Database: " + (Connection ? Connection->GetConnectionOptions()->DatabaseName : "");
+    std::string tail = " Database: " + DatabaseCaption(Connection);
     if (EffectiveDataFields.Count() == 0) {
       FComparer->DoErrorMessage("There are no data-fields for comparison. Table: " + TableName + tail);
       result = false;

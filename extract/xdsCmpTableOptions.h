@@ -18,6 +18,11 @@ namespace xds {
 
 class TTableDataComparer;
 
+// The database a message names: the connection's DatabaseName, else the
+// database its connection string names, else "(the connection's default
+// database)".
+std::string DatabaseCaption(const TXDSCustomConnection* Connection);
+
 class TCmpTableOptions : public rtl::TPersistent {
  public:
   // AComparer owns this object and outlives it.

@@ -1,4 +1,5 @@
-// Field comparison and value literals of the table data comparer.
+// Values of the table data comparer (see xdsDataValues.h): field comparison
+// by kind family and the value literals per server kind.
 #include "extract/xdsDataValues.h"
 
 #include <charconv>
@@ -145,6 +146,11 @@ int CompareFieldValues(const db::TField& M, const db::TField& T, bool TrimChars,
   }
   if (fm == ffExact && ft == ffExact) return CompareExact(M.Value(), T.Value());
   if (numM && numT) return CompareFloat(M.AsFloat(), T.AsFloat());
+  // Exact values of one kind by their microseconds (a day number cannot
+  // tell every microsecond apart, nor hold a MySQL time past a day).
+  if (fm == ffDateTime && ft == ffDateTime && M.Value().Kind() == T.Value().Kind() &&
+      (M.Value().Kind() == db::vkDate || M.Value().Kind() == db::vkTime || M.Value().Kind() == db::vkDateTime))
+    return Cmp(M.Value().Micros(), T.Value().Micros());
   if (fm == ffDateTime && ft == ffDateTime) return CompareFloat(M.AsDateTime(), T.AsDateTime());
   if (fm == ffBinary && ft == ffBinary) return CompareBlobValues(M, T);
   if ((fm == ffString || fm == ffBinary) && (ft == ffString || ft == ffBinary)) {
@@ -403,18 +409,38 @@ std::string ExactLiteral(const db::TField& f, const TScriptOptions& o, TDatabase
 
 std::string Quoted(const std::string& s) { return rtl::QuotedStr(s); }
 
+// The exact text of a date, time or date-time value in the ISO form the
+// servers of IsoDateKind read (a MySQL time may be negative or pass a day,
+// fractions keep their microseconds); empty when the value is not exact.
+std::string ExactIsoDateTime(const db::TField& F) {
+  const db::TValue& v = F.Value();
+  switch (v.Kind()) {
+    case db::vkDate: return db::DateMicrosToText(v.Micros());
+    case db::vkTime: return db::TimeMicrosToText(v.Micros());
+    case db::vkDateTime:
+      return F.DataType == db::ftDate ? db::DateMicrosToText(v.Micros()) : db::DateTimeMicrosToText(v.Micros());
+    default: return std::string();
+  }
+}
+
 }  // namespace
 
 std::string ValueLiteral(const db::TField& Field, TDatabaseType DbType, const TScriptOptions& Options,
                          bool TrimChars, bool IBBooleans) {
   try {
+    auto exact = [&] { return IsoDateKind(DbType) ? ExactIsoDateTime(Field) : std::string(); };
     switch (Field.DataType) {
       case db::ftString: case db::ftFixedChar: case db::ftWideString: case db::ftFixedWideChar:
         return QuoteLiteral(CharText(Field, TrimChars), DbType);
       case db::ftGuid:
         return QuoteLiteral(Field.AsString(), DbType);
-      case db::ftSmallint: case db::ftInteger: case db::ftWord: case db::ftAutoInc: case db::ftLargeint:
+      case db::ftSmallint: case db::ftInteger: case db::ftWord: case db::ftAutoInc: case db::ftLargeint: {
+        // A value past the 64-bit range (MySQL's BIGINT UNSIGNED) comes as
+        // its digits.
+        const std::string digits = rtl::Trim(Field.Value().Kind() == db::vkText ? Field.Value().AsString() : "");
+        if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos) return digits;
         return rtl::IntToStr(Field.AsLargeInt());
+      }
       case db::ftBoolean: {
         bool b = Field.AsBoolean();
         if (DbType == dbPostgreSQL || (DbType == dbInterBase && IBBooleans)) return b ? "TRUE" : "FALSE";
@@ -427,13 +453,16 @@ std::string ValueLiteral(const db::TField& Field, TDatabaseType DbType, const TS
         return ExactLiteral(Field, Options, DbType);
       case db::ftDate:
         if (!Options.DateFormat.empty()) return Quoted(FormatDateTimePattern(Options.DateFormat, Field.AsDateTime()));
+        if (!exact().empty()) return Quoted(exact());
         return Quoted(FormatDateTimePattern(IsoDateKind(DbType) ? "yyyy-mm-dd" : "dd/mm/yyyy", Field.AsDateTime()));
       case db::ftTime:
         if (!Options.TimeFormat.empty()) return Quoted(FormatDateTimePattern(Options.TimeFormat, Field.AsDateTime()));
+        if (!exact().empty()) return Quoted(exact());
         return Quoted(FormatDateTimePattern("hh:mm:ss", Field.AsDateTime(), true));
       case db::ftDateTime: case db::ftTimeStamp:
         if (!Options.DateTimeFormat.empty())
           return Quoted(FormatDateTimePattern(Options.DateTimeFormat, Field.AsDateTime()));
+        if (!exact().empty()) return Quoted(exact());
         return Quoted(FormatDateTimePattern(IsoDateKind(DbType) ? "yyyy-mm-dd hh:mm:ss" : "dd/mm/yyyy hh:mm:ss",
                                             Field.AsDateTime(), true));
       case db::ftBytes: case db::ftVarBytes:

@@ -11,94 +11,6 @@ using namespace ibread;
 
 namespace {
 
-// Bits of a Firebird DDL trigger type: bit 0 AFTER, bits 13 and 14 the kind
-// (DDL: 0x4000), the other bits the events.
-constexpr std::int64_t DdlTriggerKind = 0x4000;
-constexpr std::int64_t TriggerKindMask = 0x6000;
-constexpr std::int64_t AnyDdlEvents = 0x7FFFFFFFFFFF9FFELL;
-
-// The DDL events by bit, from bit 1 (bits 13 to 15 carry no event).
-const char* const DdlEvents[] = {
-    "",
-    "CREATE TABLE",
-    "ALTER TABLE",
-    "DROP TABLE",
-    "CREATE PROCEDURE",
-    "ALTER PROCEDURE",
-    "DROP PROCEDURE",
-    "CREATE FUNCTION",
-    "ALTER FUNCTION",
-    "DROP FUNCTION",
-    "CREATE TRIGGER",
-    "ALTER TRIGGER",
-    "DROP TRIGGER",
-    "",
-    "",
-    "",
-    "CREATE EXCEPTION",
-    "ALTER EXCEPTION",
-    "DROP EXCEPTION",
-    "CREATE VIEW",
-    "ALTER VIEW",
-    "DROP VIEW",
-    "CREATE DOMAIN",
-    "ALTER DOMAIN",
-    "DROP DOMAIN",
-    "CREATE ROLE",
-    "ALTER ROLE",
-    "DROP ROLE",
-    "CREATE INDEX",
-    "ALTER INDEX",
-    "DROP INDEX",
-    "CREATE SEQUENCE",
-    "ALTER SEQUENCE",
-    "DROP SEQUENCE",
-    "CREATE USER",
-    "ALTER USER",
-    "DROP USER",
-    "CREATE COLLATION",
-    "DROP COLLATION",
-    "ALTER CHARACTER SET",
-    "CREATE PACKAGE",
-    "ALTER PACKAGE",
-    "DROP PACKAGE",
-    "CREATE PACKAGE BODY",
-    "DROP PACKAGE BODY",
-    "CREATE MAPPING",
-    "ALTER MAPPING",
-    "DROP MAPPING",
-};
-constexpr int DdlEventCount = sizeof(DdlEvents) / sizeof(DdlEvents[0]);
-
-// The event list of a DDL trigger type: "ANY DDL STATEMENT", or the events
-// joined by " OR ".
-std::string DdlEventText(std::int64_t Type) {
-  const std::int64_t events = Type & ~(TriggerKindMask | 1);
-  if (events == AnyDdlEvents) return "ANY DDL STATEMENT";
-  std::string r;
-  for (int bit = 1; bit < DdlEventCount; ++bit)
-    if (*DdlEvents[bit] != 0 && (events & (std::int64_t{1} << bit)) != 0)
-      r += (r.empty() ? "" : " OR ") + std::string(DdlEvents[bit]);
-  return r;
-}
-
-const char* DatabaseEvent(std::int64_t Type) {
-  switch (Type) {
-    case 8192:
-      return "CONNECT";
-    case 8193:
-      return "DISCONNECT";
-    case 8194:
-      return "TRANSACTION START";
-    case 8195:
-      return "TRANSACTION COMMIT";
-    case 8196:
-      return "TRANSACTION ROLLBACK";
-    default:
-      return "";
-  }
-}
-
 // A name the server made up for an unnamed constraint moves to SysName.
 void SetConstraintName(TCtrData& C, const std::string& Name) {
   if (Name.rfind("INTEG_", 0) == 0) {
@@ -202,12 +114,12 @@ void TIBDBExtract::ExtractTriggers() {
     t->TypeCode = type;
     if (type > 8191) {
       t->SetTableName("DATABASE");
-      if ((type & TriggerKindMask) == DdlTriggerKind) {
+      if ((type & IBTriggerKindMask) == IBDdlTriggerKind) {
         // A DDL trigger: its timing and its events.
         t->Timing = (type & 1) != 0 ? 2 : 1;
-        t->DatabaseEvent = DdlEventText(type);
+        t->DatabaseEvent = IBDdlEventText(type);
       } else {
-        t->DatabaseEvent = DatabaseEvent(type);
+        t->DatabaseEvent = IBDatabaseEventText(type);
       }
     }
     if (type >= 1 && type <= 6) {

@@ -1,3 +1,5 @@
+// TIBScriptExtract (see xdsIBScriptExtract.h): InterBase/Firebird scripts read
+// with TIbExParser in the collection's server version and SQL dialect.
 #include "extract/xdsIBScriptExtract.h"
 
 #include "parsing/xdsIBExParser.h"

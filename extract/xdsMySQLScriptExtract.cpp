@@ -1,3 +1,5 @@
+// TMySQLScriptExtract (see xdsMySQLScriptExtract.h): MySQL and MariaDB
+// scripts read with TMySQLParser.
 #include "extract/xdsMySQLScriptExtract.h"
 
 #include "parsing/xdsMySQLParser.h"

@@ -235,12 +235,11 @@ bool TTableDataComparer::RunChecks() {
 
 bool TTableDataComparer::Connect(TXDSCustomConnection* Conn, const char* What) {
   if (!Conn->GetConnected()) {
-    DoLogNextLine(std::string("Connecting to ") + What + "-database...: " + Conn->GetConnectionOptions()->DatabaseName);
+    DoLogNextLine(std::string("Connecting to ") + What + "-database...: " + DatabaseCaption(Conn));
     Conn->SetConnected(true);
     if (!Conn->GetConnected()) {
       // The connection has reported its own failure; the run ends here.
-      DoErrorMessage(std::string("Cannot connect to the ") + What + " database: " +
-                     Conn->GetConnectionOptions()->DatabaseName);
+      DoErrorMessage(std::string("Cannot connect to the ") + What + " database: " + DatabaseCaption(Conn));
       return false;
     }
     DoLogNextLine("Connecting: Successfull...");
@@ -402,8 +401,8 @@ bool TTableDataComparer::PairColumns() {
   pair(m.EffectiveDataFields, t.EffectiveDataFields, m.DataFromCatalogue || t.DataFromCatalogue, "data");
   pair(m.EffectiveKeyFields, t.EffectiveKeyFields, m.KeysFromCatalogue || t.KeysFromCatalogue, "key");
   if (m.EffectiveDataFields.Count() == 0) {
-    DoErrorMessage("There are no data-fields for comparison. Table: " + m.TableName + " Database: " +
-                   FConnectionMaster->GetConnectionOptions()->DatabaseName);
+    DoErrorMessage("There are no data-fields for comparison. Table: " + m.TableName +
+                   " Database: " + DatabaseCaption(FConnectionMaster));
     return false;
   }
   return true;

@@ -1,4 +1,5 @@
-// DB2 dialect unit: keyword table lookup and identifier quoting.
+// DB2 dialect unit of the parsing layer: keyword table lookup (the generated
+// word list) and identifier quoting.
 #pragma once
 
 #include <cstdint>

@@ -324,7 +324,7 @@ void TIbParser::ParseStatement() {
       NextToken();
       Expect(ibFUNCTION);
       NextToken();
-      ParseObjectStatement(dboFunction, odbCreate, false);
+      ParseExternalFunction();
     } else if (TokenIs(ibFILTER)) {
       NextToken();
       ParseObjectStatement(dboBlobFilter, odbCreate, false);
@@ -343,8 +343,7 @@ void TIbParser::ParseStatement() {
     NextToken();
     if (IsWord("BLOCK")) {
       NextToken();
-      SkipBody();
-      EndStatement(stExecuteBlock, std::string(), dboUnknown, odbUnknown);
+      ParseExecuteBlock();
     } else if (TokenKind == ibPROCEDURE) {
       NextToken();
       ReadQualifiedName();
@@ -353,7 +352,7 @@ void TIbParser::ParseStatement() {
       plain(stStatement, std::string(), dboUnknown, odbUnknown);  // EXECUTE STATEMENT and the like
     }
   } else if (TokenKind == ibGRANT) {
-    plain(stStatement, std::string(), dboGrant, odbCreate);
+    ParseGrant();
   } else if (TokenKind == ibINSERT) {
     NextToken();
     ExpectNext(ibINTO);
@@ -420,39 +419,43 @@ void TIbParser::ParseCreate(bool Recreate) {
     ParseCreateTable(true);
   } else if (TokenIs(ibUNIQUE) || TokenIs(ibASC) || TokenIs(ibDESC) || TokenIs(ibINDEX)) {
     ParseCreateIndex();
-  } else if (TokenKind == ibPROCEDURE) {
-    object(dboProcedure, true);
-  } else if (TokenKind == ibFUNCTION && VersionIn({st_Firebird_30, st_Firebird_40})) {
-    object(dboProcedure, true);
+  } else if (TokenKind == ibPROCEDURE || (TokenKind == ibFUNCTION && VersionIn({st_Firebird_30, st_Firebird_40}))) {
+    ParseRoutine();
   } else if (TokenKind == ibTRIGGER) {
-    object(dboTrigger, true);
+    NextToken();
+    ParseTrigger(false, Recreate);
   } else if (TokenKind == ibVIEW) {
-    object(dboView, false);
+    NextToken();
+    ParseView(Recreate);
   } else if (IsWord("PACKAGE")) {
     NextToken();
-    if (IsWord("BODY")) NextToken();
-    ParseObjectStatement(dboPackage, odbCreate, true);
+    ParsePackage();
   } else if (TokenIs(ibROLE)) {
-    object(dboRole, false);
+    NextToken();
+    ParseRole();
   } else if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) {
-    object(dboGenerator, false);
+    NextToken();
+    ParseGenerator(Recreate);
   } else if (TokenIs(ibDOMAIN)) {
-    object(dboDomain, false);
+    NextToken();
+    ParseDomain();
   } else if (TokenIs(ibDATABASE)) {
     NextToken();
     ParseDatabaseClause(true);
   } else if (TokenIs(ibEXCEPTION)) {
-    object(dboException, false);
+    NextToken();
+    ParseException();
   } else if (IsWord("COLLATION") &&
              VersionIn({st_Firebird_21, st_Firebird_25, st_Firebird_30, st_Firebird_40, st_InterBase_2020})) {
-    object(dboCollation, false);
+    NextToken();
+    ParseCollation();
   } else if (TokenKind == ibUSER) {
     object(dboUser, false);
   } else if (IsWord("SHADOW") || IsWord("MAPPING")) {
     object(dboUnknown, false);
   } else {
     Error("Unknown CREATE-statement");
-    SkipUntil(EndKinds());
+    SkipBody();  // a routine's body up to its end
   }
 }
 
@@ -462,19 +465,22 @@ void TIbParser::ParseCreateOrAlter() {
     ParseObjectStatement(Kind, odbAlter, HasBody);
   };
   if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    object(dboProcedure, true);
+    ParseRoutine();
   } else if (TokenKind == ibTRIGGER) {
-    object(dboTrigger, true);
+    NextToken();
+    ParseTrigger(true, false);
   } else if (TokenKind == ibVIEW) {
-    object(dboView, false);
+    NextToken();
+    ParseView(true);
   } else if (IsWord("PACKAGE") && VersionIn({st_Firebird_30, st_Firebird_40})) {
     NextToken();
-    if (IsWord("BODY")) NextToken();
-    ParseObjectStatement(dboPackage, odbAlter, true);
+    ParsePackage();
   } else if (TokenIs(ibEXCEPTION)) {
-    object(dboException, false);
+    NextToken();
+    ParseException();
   } else if (TokenIs(ibGENERATOR) || IsWord("SEQUENCE")) {
-    object(dboGenerator, false);
+    NextToken();
+    ParseGenerator(true);
   } else if (TokenKind == ibUSER) {
     object(dboUser, false);
   } else if (IsWord("MAPPING") || TokenIs(ibGLOBAL)) {
@@ -496,26 +502,30 @@ void TIbParser::ParseAlter() {
     NextToken();
     ParseAlterTable();
   } else if (TokenKind == ibPROCEDURE || TokenKind == ibFUNCTION) {
-    object(dboProcedure, odbAlter, true);
+    ParseRoutine();
   } else if (IsWord("PACKAGE")) {
     NextToken();
-    if (IsWord("BODY")) NextToken();
-    ParseObjectStatement(dboPackage, odbAlter, true);
+    ParsePackage();
   } else if (TokenKind == ibINDEX) {
     ParseAlterIndex();
   } else if (TokenKind == ibTRIGGER) {
-    object(dboTrigger, odbAlter, true);
+    NextToken();
+    ParseTrigger(true, false);
   } else if (TokenIs(ibDOMAIN)) {
-    object(dboDomain, odbAlter, false);
+    NextToken();
+    ParseAlterDomain();
   } else if (IsWord("SEQUENCE") || TokenIs(ibGENERATOR)) {
-    object(dboGenerator, odbAlter, false);
+    NextToken();
+    ParseAlterSequence();
   } else if (TokenIs(ibEXCEPTION)) {
-    object(dboException, odbCreate, false);  // read as CREATE EXCEPTION
+    NextToken();
+    ParseException();  // read as CREATE EXCEPTION
   } else if (IsWord("SESSION") && Version() == st_Firebird_40) {
     SkipUntil(EndKinds());
     EndStatement(stSet, std::string(), dboUnknown, odbSet);
   } else if (TokenKind == ibVIEW) {
-    object(dboView, odbAlter, false);
+    NextToken();
+    ParseView(true);
   } else if (TokenKind == ibEXTERNAL) {
     NextToken();
     object(dboFunction, odbAlter, false);
@@ -733,7 +743,8 @@ void TIbParser::ParseSetStatement() {
     const std::string name = ReadName();
     if (LogWanted()) DoLog("Generator: " + name);
     ExpectNext(ibTO);
-    ReadSignedInteger();  // the value: generators of the collection carry none yet
+    ReadSignedInteger();
+    SetGeneratorValue(name, Int64Value);
     EndStatement(stStatement, name, dboGenerator, odbAlter);
   } else if (TokenIs(ibNAMES)) {
     NextToken();
@@ -773,7 +784,12 @@ void TIbParser::ParseCommentOn() {
     else if (!(obj = Objs->FindTableField(owner, name)))
       obj = Objs->FindViewField(owner, name);
   };
-  if (kind != dboUnknown && kind != dboCollation && kind != dboUser) {
+  if (kind == dboCollation) {
+    NextToken();
+    name = ReadName();
+    if (Objs != nullptr)
+      if (int i = 0; Objs->Clt.Find(name, i)) obj = static_cast<TDbObj*>(Objs->Clt.Objects(i));
+  } else if (kind != dboUnknown && kind != dboUser) {
     NextToken();
     if (kind == dboProcedure && TokenKind == ibPARAMETER) {
       pair(dboParam);  // PROCEDURE PARAMETER routine.parameter

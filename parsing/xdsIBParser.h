@@ -1,9 +1,13 @@
 // InterBase/Firebird dialect unit: keyword recognition by server version,
 // identifier quoting, and the script parser TIbParser: statement splitting and
 // reports, the SET statements, INPUT files, the database clause, the data-type
-// reader and the table, constraint and index statements, and the linking after
-// a script. The body parser TIbExParser (parsing/xdsIBExParser.h) derives
-// from it; every parser of this dialect the system creates is a TIbExParser.
+// reader, the statements that build objects (tables, constraints, indexes:
+// xdsIBParserTables.cpp; routines, packages, triggers, views, domains,
+// exceptions, generators, collations, roles, grants, external functions,
+// EXECUTE BLOCK: xdsIBParserObjects.cpp), and the linking
+// after a script. The body parser TIbExParser (parsing/xdsIBExParser.h)
+// derives from it; every parser of this dialect the system creates is a
+// TIbExParser.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,8 @@ class TIbExParser;
 class TTblData;
 class TCtrData;
 class TIdxData;
+class TPrcData;
+class TGntData;
 
 // Reads InterBase, Firebird and Yaffil scripts into statement reports and the
 // objects of a collection. Keywords follow the collection's server version and
@@ -76,7 +82,11 @@ class TIbParser : public TCustomSQLParser {
   // at the 1-based index Start (-1: the current character). Columns, indexes
   // and check constraints take a parenthesised expression from the current
   // "(" on; routines, triggers and packages their body up to the end of the
-  // statement; views the rest of the statement.
+  // statement; views the rest of the statement. Called with the current token
+  // on the last token before the body: AS for routines, packages, views and
+  // EXECUTE BLOCK (a trigger passes the start of its AS), CHECK, the "(" of a
+  // computed column. The text goes to Body; a package header's to
+  // PackageHeader.
   virtual void CaptureBodyText(TDbObj* Obj, std::int32_t Start);
   // The text of a DEFAULT value as written; the scanner moves past it.
   virtual void ParseDefaultValue(TFldData& Column, std::string& Text);
@@ -84,6 +94,17 @@ class TIbParser : public TCustomSQLParser {
   // name ["." name] into QualifierName and ObjectName (QualifierName empty
   // for a plain name); the scanner moves past it.
   void ReadQualifiedName();
+
+  // Reads a routine statement from its PROCEDURE or FUNCTION word: name,
+  // parameters, RETURNS and the body (CaptureBodyText). The collection's
+  // routine of that name is read again (odbAlter: its old body and the
+  // links of that body go, a parameter named again keeps its object) or a
+  // new one handed over (odbCreate); reported, the terminator passed.
+  void ParseRoutine();
+  // EXECUTE BLOCK from the token after BLOCK: parameters and body into a
+  // temporary routine, freed when read (with every link of its body);
+  // reported as stExecuteBlock.
+  void ParseExecuteBlock();
 
  protected:
   TIBSQLServerVersionType Version() const { return GetServerOptions()->SQLServerVersion; }
@@ -93,6 +114,13 @@ class TIbParser : public TCustomSQLParser {
   // version makes that word a keyword or a plain (unquoted) word.
   bool TokenIs(std::uint8_t Code) const {
     return TokenKind == Code || (TokenKind == tkIdentifier && QuoteChar == 0 && FWordCode == Code);
+  }
+  // ExpectNext for a word that some versions make a keyword (TokenIs).
+  void ExpectNextIs(std::uint8_t Code) {
+    if (TokenIs(Code))
+      NextToken();
+    else
+      ExpectNext(Code);
   }
   // The name of the current token (identifier, or keyword as a name); the
   // scanner moves past it. Records an error when no name is there.
@@ -158,9 +186,45 @@ class TIbParser : public TCustomSQLParser {
   void ParseAlterIndex();
   void ParseAlterTable();
 
-  // Statements whose objects are not built here: the name is read, the rest
-  // is skipped to the end of the statement (a body up to its last END) and
-  // the statement is reported with the kind and operation given.
+  // Routines, packages, triggers, views, domains, exceptions, generators,
+  // collations, roles, grants, external functions
+  // (xdsIBParserObjects.cpp). Each is called with the current token after
+  // its kind word and reads up to and past the terminator.
+  // Parameters "(" name type {"," name type} ")" into InParams or
+  // OutParams of Prc; an old parameter (in Old) of the same name keeps its
+  // object (its links and description) and takes the new definition.
+  void ParseParams(TPrcData& Prc, bool Output, rtl::TStringList& Old);
+  // A routine's header after the name: parameters and RETURNS.
+  void ParseRoutineHeader(TPrcData& Prc);
+  void ParsePackage();
+  // AlterForm (ALTER, CREATE OR ALTER) and Recreate reuse the collection's
+  // trigger of the name; the create forms require BEFORE / AFTER or ON.
+  void ParseTrigger(bool AlterForm, bool Recreate);
+  // Reuse: the collection's view of the name is read again (odbAlter).
+  void ParseView(bool Reuse);
+  void ParseDomain();
+  void ParseAlterDomain();
+  // Every form reads into the collection's exception of the name when it has one.
+  void ParseException();
+  void ParseGenerator(bool Reuse);
+  void ParseAlterSequence();
+  void ParseCollation();
+  void ParseRole();
+  void ParseGrant();
+  void ParseExternalFunction();
+  // The generator of the collection that SET GENERATOR or ALTER SEQUENCE names.
+  void SetGeneratorValue(const std::string& Name, std::int64_t Value);
+  // Removes the links Obj's old body made (every UseOf entry but the one to Keep).
+  static void DropBodyLinks(TDbObj& Obj, const TDbObj* Keep);
+  // True when a reader found no name (the error is recorded): the statement
+  // is skipped and reported.
+  bool NameMissing(const std::string& Name, TDbObject Kind, TDbOperation Operation, bool HasBody);
+  // SQL SECURITY DEFINER | INVOKER (Firebird 4), when it stands here.
+  void SkipSqlSecurity();
+
+  // Statements whose objects the collection does not hold (users, mappings,
+  // shadows, ...): the name is read, the rest is skipped to the end of the
+  // statement and the statement is reported with the kind and operation given.
   void ParseObjectStatement(TDbObject Kind, TDbOperation Operation, bool HasBody);
   // Skips a routine, trigger or package body to the end of the statement.
   void SkipBody();
@@ -175,6 +239,7 @@ class TIbParser : public TCustomSQLParser {
   mutable int FMessagesCounted = 0;       // messages ErrorCount has looked at
   mutable int FErrorsCounted = 0;
   bool FIsInputParser = false;
+  bool FPackageBody = false;  // the package statement being read is a PACKAGE BODY
 };
 
 }  // namespace xds

@@ -43,14 +43,18 @@ void TIbParser::CaptureBodyText(TDbObj* Obj, std::int32_t Start) {
   std::int32_t start = Start >= 0 ? Start : Position - 1;
   const bool column = dynamic_cast<TFldData*>(Obj) != nullptr;
   if (!column) NextToken();
-  if (dynamic_cast<TPkgData*>(Obj) != nullptr) start = TokenStart;
+  auto* package = dynamic_cast<TPkgData*>(Obj);
+  if (package != nullptr) start = TokenStart;
   if (column || dynamic_cast<TIdxData*>(Obj) != nullptr || dynamic_cast<TCtrData*>(Obj) != nullptr)
     SkipParenthesised();
   else if (dynamic_cast<TViwData*>(Obj) != nullptr)
     SkipUntil(EndKinds());
   else
     SkipBody();
-  Obj->SetBody(SourceFrom(start));
+  if (package != nullptr && !FPackageBody)
+    package->PackageHeader = SourceFrom(start);
+  else
+    Obj->SetBody(SourceFrom(start));
 }
 
 void TIbParser::ParseDefaultValue(TFldData& /*Column*/, std::string& Text) {
@@ -141,6 +145,7 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
     NextToken();
   };
   const std::uint8_t type = TypeToken();
+  bool subType = false;  // a BLOB names its sub-type
   switch (type) {
     case tkIdentifier:
     case tkString:
@@ -170,11 +175,13 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
           NextToken();
           ReadSignedInteger();
           Column.SubType = IntValue;
+          subType = true;
         }
         ExpectNext(tkCloseParen);
       }
       for (;;) {
         if (TokenIs(ibSUB_TYPE)) {
+          subType = true;
           NextToken();
           if (TokenIs(ibBINARY)) {
             Column.SubType = 0;
@@ -308,6 +315,7 @@ void TIbParser::ParseDataType(TFldData& Column, TTblData* Table, TValueKind Kind
     ExpectNext(ibSET);
     const std::string charset = ReadName();
     Column.CharSet = rtl::SameText(charset, GetServerOptions()->GetDBCharSet()) ? std::string() : charset;
+    if (Column.DataType == 38 && !subType) Column.SubType = 1;  // a BLOB with a character set holds text
   }
   if (Version() == st_Firebird_40 && (Column.DataType == 19 || Column.DataType == 20) &&
       (TokenKind == ibWITH || IsWord("WITHOUT"))) {
@@ -734,6 +742,18 @@ void TIbParser::ParseAlterTable() {
       NextToken();
       if (TokenIs(ibCOLUMN)) NextToken();
       report = TClauseReport{ReadName(), dboField, odbAlter};
+      TFldData* column = table != nullptr ? static_cast<TFldData*>(table->FindField(report.Name)) : nullptr;
+      if (column != nullptr && TokenIs(ibTYPE)) {
+        // TYPE: the column's new type (for a computed column, its expression
+        // too), read afresh; what its old expression linked goes.
+        NextToken();
+        TIbParser::DropBodyLinks(*column, nullptr);
+        const TFldData blank(Objs);
+        column->AssignType(blank);
+        column->ArrayBounds.clear();
+        ParseDataType(*column, table, vkValue);
+        LinkDomain(*column);
+      }
       SkipClause();
     } else if (TokenKind == ibDROP) {
       NextToken();

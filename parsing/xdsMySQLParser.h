@@ -155,6 +155,7 @@ class TMySQLParser : public TCustomSQLParser {
   // Hands over what the table's CREATE text built (keys, indexes), once the
   // table is known to be filed; frees them when Keep is false.
   void FlushPending(bool Keep);
+  void NameLikeTheServer(std::vector<std::unique_ptr<TDbObj>>& Pending);
   // The parenthesised text from the current "(" (as written) and moves past it.
   std::string ReadParenthesised();
   // Removes the table and what hangs on it from the collection.

@@ -4,6 +4,11 @@
 // CREATE INDEX and ALTER TABLE.
 #include "parsing/generated/xdsMySQLWords.inc"
 #include "parsing/xdsMySQLParser.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/rtl/Text.h"
 #include "schema/xdsCompObj.h"
 
@@ -58,9 +63,60 @@ std::string TMySQLParser::ReadParenthesised() {
   return SourceToLastToken(start);
 }
 
+// The name MariaDB gives an unnamed check (the first free CONSTRAINT_n of
+// its table) or foreign key (<table>_ibfk_n, numbered on from the table's
+// highest before the statement), kept as the constraint's SysName, so that
+// a script compared with a live database pairs them; the constraint itself
+// stays unnamed.
+void TMySQLParser::NameLikeTheServer(std::vector<std::unique_ptr<TDbObj>>& Pending) {
+  auto numberAfter = [](const std::string& Name, const std::string& Prefix) {
+    if (Name.size() <= Prefix.size() || !rtl::SameText(Name.substr(0, Prefix.size()), Prefix)) return 0;
+    int n = 0;
+    for (size_t i = Prefix.size(); i < Name.size(); ++i) {
+      if (Name[i] < '0' || Name[i] > '9' || n > 100000) return 0;
+      n = n * 10 + (Name[i] - '0');
+    }
+    return n;
+  };
+  struct TTaken {
+    std::set<std::string> Checks;  // upper-cased
+    int ForeignKeys = 0;
+  };
+  std::map<std::string, TTaken> taken;  // by upper-cased table
+  auto take = [&](const TCtrData& C, bool Existing) {
+    TTaken& t = taken[rtl::UpperCase(C.TableName)];
+    const std::string& n = C.GetObjName().empty() ? C.SysName : C.GetObjName();
+    if (C.ConstraintType == ctCheck && !n.empty()) t.Checks.insert(rtl::UpperCase(n));
+    if (C.ConstraintType == ctForeignKey && Existing)
+      t.ForeignKeys = std::max(t.ForeignKeys, numberAfter(n, C.TableName + "_ibfk_"));
+  };
+  for (const auto& o : Pending)
+    if (auto* c = dynamic_cast<TCtrData*>(o.get())) taken.emplace(rtl::UpperCase(c->TableName), TTaken());
+  if (Objs != nullptr)
+    for (int i = 0; i < Objs->Ctr.Count(); ++i) {
+      auto* c = static_cast<TCtrData*>(Objs->Ctr.Objects(i));
+      if (taken.count(rtl::UpperCase(c->TableName)) != 0) take(*c, true);
+    }
+  for (const auto& o : Pending)
+    if (auto* c = dynamic_cast<TCtrData*>(o.get())) take(*c, false);
+  for (const auto& o : Pending) {
+    auto* c = dynamic_cast<TCtrData*>(o.get());
+    if (c == nullptr || !c->GetObjName().empty() || !c->SysName.empty()) continue;
+    TTaken& t = taken[rtl::UpperCase(c->TableName)];
+    if (c->ConstraintType == ctCheck) {
+      int n = 1;
+      while (t.Checks.count("CONSTRAINT_" + rtl::IntToStr(n)) != 0) ++n;
+      c->SysName = "CONSTRAINT_" + rtl::IntToStr(n);
+      t.Checks.insert(c->SysName);
+    }
+    if (c->ConstraintType == ctForeignKey) c->SysName = c->TableName + "_ibfk_" + rtl::IntToStr(++t.ForeignKeys);
+  }
+}
+
 void TMySQLParser::FlushPending(bool Keep) {
   std::vector<std::unique_ptr<TDbObj>> pending;
   pending.swap(FPending);
+  if (Keep) NameLikeTheServer(pending);
   for (std::unique_ptr<TDbObj>& o : pending) {
     if (!Keep) continue;
     if (LogWanted()) {
@@ -269,7 +325,6 @@ void TMySQLParser::ParseColumnType(TDbObj* /*Owner*/, TFldData& Column) {
       for (const TTypeWord& w : TypeWords)
         if (written == w.Word) {
           Column.DataType = w.Code;
-          if (written == "BOOLEAN") Column.Precision = 1;
           known = true;
         }
       for (std::string_view w : NamedTypes)
@@ -288,6 +343,10 @@ void TMySQLParser::ParseColumnType(TDbObj* /*Owner*/, TFldData& Column) {
   }
   if (kind != myENUM && kind != mySET) NextToken();
   if (kind == myDOUBLE && TokenKind == myPRECISION) NextToken();
+  // The server's meaning of a type written without its size: BOOL and
+  // BOOLEAN are TINYINT(1), CHAR and BINARY hold one character or byte.
+  if (written == "BOOL" || written == "BOOLEAN") Column.Precision = 1;
+  if (sizeIsLength && kind != myVARCHAR && kind != myVARBINARY) Column.Length = 1;
   if (TokenKind == tkOpenParen) {
     NextExpect(tkInteger);
     (sizeIsLength ? Column.Length : Column.Precision) = IntValue;
@@ -336,6 +395,7 @@ void TMySQLParser::ResetColumnType(TFldData& Column) {
   Column.Collation.clear();
   Column.DomainName.clear();
   Column.Unsigned = Column.ZeroFill = Column.BinaryFlag = Column.AutoIncrement = Column.Persisted = false;
+  Column.Invisible = false;
   Column.DefaultValue.clear();
   Column.Body.clear();
   Column.CheckText.clear();
@@ -428,7 +488,10 @@ void TMySQLParser::ParseColumnAttributes(TTblData* Owner, TFldData& Column) {
       }
     } else if (TokenKind == myCHAR || IsWord("CHARSET") || TokenKind == myCOLLATE) {
       ParseTypeCharset(Column);
-    } else if (IsWord("INVISIBLE") || IsWord("COMPRESSED") || IsWord("COLUMN_FORMAT") || IsWord("STORAGE") ||
+    } else if (IsWord("INVISIBLE")) {
+      Column.Invisible = true;
+      NextToken();
+    } else if (IsWord("COMPRESSED") || IsWord("COLUMN_FORMAT") || IsWord("STORAGE") ||
                IsWord("WITH") || IsWord("WITHOUT") || IsWord("SERIAL") || IsWord("REF_SYSTEM_ID")) {
       // Options the collection keeps nothing of: the word and its value.
       const bool valued = IsWord("COLUMN_FORMAT") || IsWord("STORAGE") || IsWord("REF_SYSTEM_ID");
@@ -652,7 +715,11 @@ void TMySQLParser::ParseForeignKey(TTblData& Table, std::unique_ptr<TCtrData> Ct
   if (!Ctr) Ctr = std::make_unique<TCtrData>(Objs);
   Ctr->SetConstraintType(ctForeignKey);
   Ctr->SetTableName(Table.GetObjName());
-  if (AtName()) ReadName();  // the index name, which the key does not keep
+  // The index name; the server names an unnamed key by it too.
+  if (AtName()) {
+    const std::string index = ReadName();
+    if (Ctr->GetObjName().empty()) Ctr->SetObjName(index);
+  }
   ParseIndexColumns(Ctr->Fields, false);
   Expect(myREFERENCES);
   NextToken();

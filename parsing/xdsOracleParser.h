@@ -1,4 +1,5 @@
-// Oracle dialect unit: keyword table lookup and identifier quoting.
+// Oracle dialect unit of the parsing layer: keyword table lookup (the
+// generated word list) and identifier quoting.
 #pragma once
 
 #include <cstdint>

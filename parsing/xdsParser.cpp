@@ -216,6 +216,11 @@ bool TCustomParser::AddDbObject(std::unique_ptr<TDbObj>& Obj, bool FreeWhenNotTa
   return false;
 }
 
+void TCustomParser::ParseDomainBodies() {
+  if (Objs == nullptr) return;
+  for (int i = 0; i < Objs->Dmn.Count(); ++i) ParseBody(static_cast<TDbObj*>(Objs->Dmn.Objects(i)));
+}
+
 void TCustomParser::AddDependency(TDbObj* Obj, TDbObj* Used, const std::string& ColumnName) {
   if (Obj == nullptr || Used == nullptr || Objs == nullptr) return;
   Objs->RegisterDependency(Obj, Used, ColumnName, Column - 1, Line);

@@ -194,6 +194,10 @@ class TCustomParser : public rtl::TObject {
   virtual std::string TerminatorText() const { return ";"; }
   virtual std::string CommentText(const std::string& Text) const { return "/* " + Text + " */"; }
   virtual void AfterParse() {}
+  // Parses the stored source of an object of the collection (its body, a
+  // domain's check and default) to link what it uses; the dialect parsers
+  // that read bodies override it.
+  virtual void ParseBody(TDbObj* /*Obj*/) {}
 
   // --- non-virtual operations ---
   void Warning(const std::string& Text);
@@ -205,6 +209,12 @@ class TCustomParser : public rtl::TObject {
   std::int32_t SourceLength() const { return static_cast<std::int32_t>(FSource.size()); }
   // True at the end of the source text.
   bool AtEnd() const { return Position > SourceLength() + 1; }
+
+  // The domain pass a script extractor runs after its files when no error
+  // was recorded, before AfterParse: ParseBody of every domain of the
+  // collection, in list order (parsing a domain does not change the list).
+  // Nothing without a collection.
+  void ParseDomainBodies();
 
   // One dependency link, through the collection, at the current position.
   void AddDependency(TDbObj* Obj, TDbObj* Used, const std::string& ColumnName);
@@ -290,7 +300,6 @@ class TCustomSQLParser : public TCustomParser {
   virtual std::string SourceFrom(std::int32_t Index) const;
   virtual void AddColumnDependency(TDbObj* Obj, const std::string& Qualifier, const std::string& ColumnName);
   virtual std::string NormalizeName(const std::string& Name) const { return Name; }
-  virtual void ParseBody(TDbObj* /*Obj*/) {}
   virtual void ParseObject(TDbObj* /*Obj*/) {}
 
   // --- non-virtual operations ---

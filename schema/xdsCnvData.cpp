@@ -1,4 +1,5 @@
-// PostgreSQL conversions: CREATE and DROP texts.
+// PostgreSQL conversions (see xdsCnvData.h): their CREATE and DROP texts;
+// the compare steps are in xdsComp_Dmn.
 #include "schema/xdsCnvData.h"
 
 namespace xds {

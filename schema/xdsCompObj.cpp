@@ -1,4 +1,5 @@
-// TObjs: lookups, definition snapshot and clearing of one database's collection.
+// TObjs (see xdsCompObj.h): lookups, the definition snapshot and clearing of
+// one database's collection, and the creation script.
 #include "schema/xdsCompObj.h"
 
 #include <functional>

@@ -1,4 +1,5 @@
-// Default and collation compare steps (see xdsComp_Def.h).
+// Compare steps of MS SQL Server defaults and InterBase/Firebird collations
+// (see xdsComp_Def.h), over the step context.
 #include "schema/xdsComp_Def.h"
 
 #include "schema/xdsKindSteps.h"
@@ -7,29 +8,12 @@ namespace xds {
 
 namespace {
 
-TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
-
-TDbObj* Find(const rtl::TStringList& L, const std::string& Key) {
-  int i = 0;
-  return L.Find(Key, i) ? At(L, i) : nullptr;
-}
+using steps::At;
+using steps::TSection;
 
 // The key under which the steps look an object up in the other list: a
 // default's key (schema "." name for MS SQL), a collation's name.
 std::string LookupKey(const TDbObj& O) { return O.GetKindList() == klDef ? O.GetKeyName() : O.GetObjName(); }
-
-// A header made a comment by the object at hand, before the first object,
-// and the closing comment after the walk.
-struct TSection {
-  const TCompareStepContext& Cmp;
-  std::string Header;
-  bool Opened = false;
-  void Open(const TDbObj& By) {
-    if (!Opened) steps::Comment(Cmp, By.MakeComment(Header));
-    Opened = true;
-  }
-  ~TSection() { steps::CloseSection(Cmp, Opened); }
-};
 
 void CreateMissing(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
@@ -37,7 +21,7 @@ void CreateMissing(TCompareStepContext& Cmp, TKindList Kind, const char* Header)
   TSection section{Cmp, Header};
   for (int i = 0; i < masters.Count(); ++i) {
     TDbObj* m = At(masters, i);
-    if (Find(Cmp.TObj->List(Kind), LookupKey(*m)) != nullptr) continue;
+    if (steps::ByKey(Cmp.TObj->List(Kind), LookupKey(*m)) != nullptr) continue;
     section.Open(*m);
     m->EmitCreate();
   }
@@ -50,7 +34,7 @@ void Alter(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
   steps::TKeyReach reach;
   for (int i = 0; i < masters.Count(); ++i) {
     TDbObj* m = At(masters, i);
-    TDbObj* t = Find(Cmp.TObj->List(Kind), LookupKey(*m));
+    TDbObj* t = steps::ByKey(Cmp.TObj->List(Kind), LookupKey(*m));
     if (t == nullptr || !reach.Use(Cmp, *m, t) || m->GetCreateSQL() == t->GetCreateSQL()) continue;
     section.Open(*t);
     t->EmitDrop();
@@ -66,7 +50,7 @@ void DropExtra(TCompareStepContext& Cmp, TKindList Kind, const char* Header) {
   TSection section{Cmp, Header};
   for (int i = 0; i < targets.Count(); ++i) {
     TDbObj* t = At(targets, i);
-    if (Find(Cmp.MObj->List(Kind), LookupKey(*t)) != nullptr) continue;
+    if (steps::ByKey(Cmp.MObj->List(Kind), LookupKey(*t)) != nullptr) continue;
     section.Open(*t);
     t->EmitDrop();
   }

@@ -1,4 +1,5 @@
-// Domain and conversion compare steps (see xdsComp_Dmn.h).
+// Compare steps of domains and PostgreSQL conversions (see xdsComp_Dmn.h),
+// over the step context.
 #include "schema/xdsComp_Dmn.h"
 
 #include "schema/xdsKindSteps.h"

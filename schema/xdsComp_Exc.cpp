@@ -1,4 +1,5 @@
-// Exception and event compare steps (see xdsComp_Exc.h).
+// Compare steps of exceptions and SQL Anywhere events (see xdsComp_Exc.h),
+// over the step context.
 #include "schema/xdsComp_Exc.h"
 
 #include "schema/xdsKindSteps.h"
@@ -7,25 +8,9 @@ namespace xds {
 
 namespace {
 
-TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
-
-// The object of the other list filed under Obj's key; null when absent.
-TDbObj* ByKey(const rtl::TStringList& Other, const TDbObj& Obj) {
-  int i = 0;
-  return Other.Find(Obj.GetKeyName(), i) ? At(Other, i) : nullptr;
-}
-
-// A section header written before its first object, closed after the walk.
-struct TSection {
-  const TCompareStepContext& Cmp;
-  const char* Header;
-  bool Opened = false;
-  void Open() {
-    if (!Opened) steps::Comment(Cmp, Header);
-    Opened = true;
-  }
-  ~TSection() { steps::CloseSection(Cmp, Opened); }
-};
+using steps::At;
+using steps::ByKey;
+using steps::TSection;
 
 }  // namespace
 

@@ -461,8 +461,19 @@ bool MySQLTypeChanges(const TFldData& M, const TFldData& T) {
          M.Collation != T.Collation || sizes;
 }
 
+// The COMMENT clause a MODIFY COLUMN repeats (MySQL drops a comment that the
+// new definition leaves out): the master's when descriptions are compared,
+// else the target column's own; a column the script has just added has none
+// then.
+std::string MySQLCommentClause(const TCompareStepContext& Cmp, const TFldData& M, const TFldData* T) {
+  const bool compared = Cmp.CompareObjects.Contains(coDescription);
+  const std::string text = compared ? M.Description : T != nullptr ? T->Description : std::string();
+  return text.empty() ? std::string() : " COMMENT " + QuoteLiteral(text, dbMySQL);
+}
+
 std::string MySQLModify(const TColumnAlter& A, const std::string& Definition) {
-  return "ALTER TABLE " + A.QTable() + " MODIFY COLUMN " + A.QColumn() + " " + Definition;
+  return "ALTER TABLE " + A.QTable() + " MODIFY COLUMN " + A.QColumn() + " " + Definition +
+         MySQLCommentClause(A.Cmp, A.M, &A.T);
 }
 
 // The master column's definition with the move, when that change may be made.
@@ -499,6 +510,7 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
   std::vector<int> present;
   for (int i = 0; i < Master.Fields.Count(); ++i)
     if (Master.Field(i)->GetObjCreated()) present.push_back(i);
+  bool moves = false;
   for (size_t k = 0; k < present.size(); ++k) {
     const int i = present[k];
     if (static_cast<int>(k) < Target.Fields.Count() &&
@@ -516,14 +528,17 @@ void Reorder(TCompareStepContext& Cmp, TTblData& Master, TTblData& Target, TMove
       if (takes && MySQLTypeChanges(*m, *t)) t->BeforeDrop();
       if (takes) a.FillNulls(a.QTable());
     }
+    if (!moves && Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(Master.MakeComment("Alter column position..."));
+    moves = true;
     std::string text = "ALTER TABLE " + Cmp.QuoteName(Master.GetObjName()) + " MODIFY COLUMN " +
-                       Cmp.QuoteName(m->GetObjName()) + " " + definition +
+                       Cmp.QuoteName(m->GetObjName()) + " " + definition + MySQLCommentClause(Cmp, *m, t) +
                        (k == 0 ? std::string(" FIRST") : " AFTER " + Cmp.QuoteName(Master.Fields.Strings(present[k - 1])));
     TStatement* s = Cmp.SQLExec != nullptr ? Cmp.SQLExec->Add(text, stStatement, m->GetObjName(), dboField, odbAlter,
                                                               Master.GetObjName(), "")
                                            : nullptr;
     if (t != nullptr && takes && Moved != nullptr) Moved->push_back({m, s});
   }
+  if (moves && Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
 }
 
 void AlterMySQL(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldData& T, TMovedColumns* Moved) {

@@ -1,4 +1,5 @@
-// External-function compare steps (see xdsComp_Fnc.h).
+// Compare steps of external functions (see xdsComp_Fnc.h), over the step
+// context.
 #include "schema/xdsComp_Fnc.h"
 
 #include "schema/xdsKindSteps.h"

@@ -1,4 +1,5 @@
-// Generator and sequence compare steps (see xdsComp_Gnr.h).
+// Compare steps of generators and sequences (see xdsComp_Gnr.h), over the
+// step context.
 #include "schema/xdsComp_Gnr.h"
 
 #include "schema/xdsKindSteps.h"

@@ -1,13 +1,14 @@
-// Operator and operator class compare steps (see xdsComp_Opr.h).
+// Compare steps of PostgreSQL operators and operator classes (see
+// xdsComp_Opr.h), over the step context.
 #include "schema/xdsComp_Opr.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
+using steps::At;
 
 void CreateMissing(rtl::TStringList& Master) {
   for (int i = 0; i < Master.Count(); ++i) {

@@ -1,13 +1,14 @@
-// Package compare steps (see xdsComp_Pkg.h).
+// Compare steps of packages (see xdsComp_Pkg.h), over the step context.
+// Firebird and Oracle targets.
 #include "schema/xdsComp_Pkg.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
+using steps::At;
 
 TPkgData* ByName(const rtl::TStringList& L, const std::string& Name) {
   for (int i = 0; i < L.Count(); ++i)
@@ -24,7 +25,7 @@ void AddPackageStatement(const TCompareStepContext& Cmp, const std::string& Text
 
 void DropExtraPackages(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, "/* Drop package... */");
+  steps::TSection section(Cmp, "/* Drop package... */");
   for (int i = 0; i < Cmp.TObj->Pkg.Count(); ++i) {
     TDbObj* p = At(Cmp.TObj->Pkg, i);
     if (ByName(Cmp.MObj->Pkg, p->GetObjName()) != nullptr || !p->GetObjCreated()) continue;
@@ -35,7 +36,7 @@ void DropExtraPackages(TCompareStepContext& Cmp) {
 
 void AlterPackages(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, "/* Alter package... */");
+  steps::TSection section(Cmp, "/* Alter package... */");
   for (int i = 0; i < Cmp.MObj->Pkg.Count(); ++i) {
     auto* m = static_cast<TPkgData*>(At(Cmp.MObj->Pkg, i));
     TPkgData* t = ByName(Cmp.TObj->Pkg, m->GetObjName());
@@ -51,7 +52,7 @@ void AlterPackages(TCompareStepContext& Cmp) {
 
 void CreateMissingPackages(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, "/* Create package... */");
+  steps::TSection section(Cmp, "/* Create package... */");
   for (int i = 0; i < Cmp.MObj->Pkg.Count(); ++i) {
     auto* m = static_cast<TPkgData*>(At(Cmp.MObj->Pkg, i));
     if (ByName(Cmp.TObj->Pkg, m->GetObjName()) != nullptr) continue;

@@ -1,4 +1,5 @@
-// Procedure and function compare steps (see xdsComp_Prc.h).
+// Compare steps of procedures and functions (see xdsComp_Prc.h), over the
+// step context, with the restore of the bodies the script emptied.
 #include "schema/xdsComp_Prc.h"
 
 #include "schema/xdsComp_Shared.h"

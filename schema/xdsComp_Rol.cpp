@@ -1,13 +1,14 @@
-// Role and grant compare steps (see xdsComp_Rol.h).
+// Compare steps of roles, logins, users and grants (see xdsComp_Rol.h), over
+// the step context.
 #include "schema/xdsComp_Rol.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
+using steps::At;
 
 // A grant of a class that the compare set leaves out.
 bool GatedOut(const TCompareStepContext& Cmp, const TGntData& G) {
@@ -61,7 +62,7 @@ void CreateMissingRoles(TCompareStepContext& Cmp) {
   static const char* const Headers[] = {"/* Creating roles */", "/* Creating logins */", "/* Creating users */"};
   steps::TKeyReach reach;
   for (std::uint8_t kind : {rkRole, rkLogin, rkUser}) {
-    share::TSection section(Cmp, Headers[kind]);
+    steps::TSection section(Cmp, Headers[kind]);
     for (int i = 0; i < Cmp.MObj->Rol.Count(); ++i) {
       auto* r = static_cast<TRolData*>(At(Cmp.MObj->Rol, i));
       if (r->RoleKind != kind || !reach.UseCounterpart(Cmp, *r)) continue;
@@ -74,7 +75,7 @@ void CreateMissingRoles(TCompareStepContext& Cmp) {
         Cmp.SQLExec->Add(r->GetCreateStatement(), stStatement, r->GetObjName(), dboRole, odbCreate, "", "");
       }
       r->SetObjCreated(true);
-      if (!r->Description.empty()) share::Describe(Cmp, r);
+      if (!r->Description.empty()) steps::Describe(Cmp, r);
     }
   }
 }
@@ -84,8 +85,8 @@ void AlterRoles(TCompareStepContext& Cmp) {
   for (int i = 0; i < Cmp.MObj->Rol.Count(); ++i) {
     auto* r = static_cast<TRolData*>(At(Cmp.MObj->Rol, i));
     TDbObj* t = r->GetRefObj();
-    if (r->RoleKind != rkRole || t == nullptr || share::ReachesOther(*r) || r->Description == t->Description) continue;
-    share::Describe(Cmp, r);
+    if (r->RoleKind != rkRole || t == nullptr || steps::ReachesOther(*r) || r->Description == t->Description) continue;
+    steps::Describe(Cmp, r);
   }
 }
 
@@ -95,7 +96,7 @@ void DropExtraRoles(TCompareStepContext& Cmp) {
   const bool usersOnly = Cmp.DatabaseType == dbMSSQL || Cmp.DatabaseType == dbSybaseASE;
   for (std::uint8_t kind : {rkUser, rkLogin, rkRole}) {
     if (usersOnly && kind != rkUser) continue;
-    share::TSection section(Cmp, Headers[kind]);
+    steps::TSection section(Cmp, Headers[kind]);
     for (int i = 0; i < Cmp.TObj->Rol.Count(); ++i) {
       auto* r = static_cast<TRolData*>(At(Cmp.TObj->Rol, i));
       if (r->RoleKind != kind || r->GetRefObj() != nullptr || !r->GetObjCreated()) continue;
@@ -136,7 +137,7 @@ void DropExtraGrants(TCompareStepContext& Cmp) {
 void CreateMissingGrants(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.SQLExec == nullptr) return;
   const TDroppedObjects dropped(Cmp);
-  share::TSection section(Cmp, "/* Create(Add) Crant */");
+  steps::TSection section(Cmp, "/* Create(Add) Crant */");
   steps::TKeyReach reach;
   for (int i = 0; i < Cmp.MObj->Gnt.Count(); ++i) {
     auto* g = static_cast<TGntData*>(At(Cmp.MObj->Gnt, i));

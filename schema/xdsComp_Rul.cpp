@@ -1,18 +1,15 @@
-// Rule compare steps (see xdsComp_Rul.h).
+// Compare steps of MS SQL Server and PostgreSQL rules (see xdsComp_Rul.h),
+// over the step context.
 #include "schema/xdsComp_Rul.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
-
-TDbObj* ByKey(const rtl::TStringList& L, const TDbObj& Obj) {
-  int i = 0;
-  return L.Find(Obj.GetKeyName(), i) ? At(L, i) : nullptr;
-}
+using steps::At;
+using steps::ByKey;
 
 // The section comment of a step in the dialect of the comparison.
 std::string Header(const TCompareStepContext& Cmp, const char* Text) {
@@ -27,7 +24,7 @@ std::string Header(const TCompareStepContext& Cmp, const char* Text) {
 // run in one comparison writes the section again around nothing.
 void CreateMissingRules(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, Header(Cmp, "Create Rule..."));
+  steps::TSection section(Cmp, Header(Cmp, "Create Rule..."));
   for (int i = 0; i < Cmp.MObj->Rul.Count(); ++i) {
     TDbObj* m = At(Cmp.MObj->Rul, i);
     if (ByKey(Cmp.TObj->Rul, *m) != nullptr) continue;
@@ -38,7 +35,7 @@ void CreateMissingRules(TCompareStepContext& Cmp) {
 
 void AlterRules(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, Header(Cmp, "Alter Rule..."));
+  steps::TSection section(Cmp, Header(Cmp, "Alter Rule..."));
   steps::TKeyReach reach;
   for (int i = 0; i < Cmp.MObj->Rul.Count(); ++i) {
     TDbObj* m = At(Cmp.MObj->Rul, i);
@@ -52,7 +49,7 @@ void AlterRules(TCompareStepContext& Cmp) {
 
 void DropExtraRules(TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
-  share::TSection section(Cmp, Header(Cmp, "Drop Rule..."));
+  steps::TSection section(Cmp, Header(Cmp, "Drop Rule..."));
   for (int i = 0; i < Cmp.TObj->Rul.Count(); ++i) {
     TDbObj* t = At(Cmp.TObj->Rul, i);
     if (ByKey(Cmp.MObj->Rul, *t) != nullptr) continue;

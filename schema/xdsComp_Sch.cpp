@@ -1,13 +1,14 @@
-// Schema and publication compare steps (see xdsComp_Sch.h).
+// Compare steps of schemas and SQL Anywhere publications (see xdsComp_Sch.h),
+// over the step context.
 #include "schema/xdsComp_Sch.h"
 
-#include "schema/xdsComp_Share.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds {
 
 namespace {
 
-using share::At;
+using steps::At;
 
 bool SchemaTarget(const TCompareStepContext& Cmp) {
   if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return false;
@@ -27,7 +28,7 @@ void CreateMissingSchemas(TCompareStepContext& Cmp) {
     s->EmitCreate();
     // A new schema's description comes with it, so the next comparison has
     // nothing left to write.
-    if (!s->Description.empty()) share::Describe(Cmp, s);
+    if (!s->Description.empty()) steps::Describe(Cmp, s);
   }
 }
 
@@ -38,7 +39,7 @@ void AlterSchemas(TCompareStepContext& Cmp) {
     TDbObj* t = s->GetRefObj();
     if (t == nullptr || s->Description == t->Description) continue;
     if (Cmp.DatabaseType == dbPostgreSQL && s->GetObjName() == "public") continue;
-    share::Describe(Cmp, s);
+    steps::Describe(Cmp, s);
   }
 }
 
@@ -56,7 +57,7 @@ void CreateMissingPublications(TCompareStepContext& Cmp) {
   for (int i = 0; i < Cmp.MObj->Pbl.Count(); ++i) {
     TDbObj* p = At(Cmp.MObj->Pbl, i);
     // Reported by AlterPublications, which runs first.
-    if (share::ReachesOther(*p)) continue;
+    if (steps::ReachesOther(*p)) continue;
     if (p->GetRefObj() == nullptr || !p->GetObjCreated()) p->EmitCreate();
   }
 }

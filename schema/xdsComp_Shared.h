@@ -1,27 +1,22 @@
-// What the procedure, trigger and view compare steps write besides their
-// objects' own statements: section comments in the dialect of the object,
-// the closing line of a section, description statements, and the test of
-// the compare set.
+// What the procedure, trigger and view compare steps add to the helpers of
+// every kind (xdsKindSteps.h): comments in the dialect of an object, the
+// closing line of a section, the test of the compare set and the drop of the
+// extra objects of a list.
 #pragma once
 
 #include <string>
 
-#include "schema/xdsComp_Tbl.h"
+#include "schema/xdsKindSteps.h"
 
 namespace xds::steps {
 
-inline void Comment(TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment(By.MakeComment(Text));
+// A comment in the dialect of the object By.
+inline void Comment(const TCompareStepContext& Cmp, const TDbObj& By, const std::string& Text) {
+  Comment(Cmp, By.MakeComment(Text));
 }
 
 // The comment holding a line break that closes a section.
-inline void CloseGroup(TCompareStepContext& Cmp) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");
-}
-
-inline void Description(TCompareStepContext& Cmp, const TDbObj* Obj) {
-  if (Cmp.SQLExec != nullptr) Cmp.SQLExec->AddDescription(Obj);
-}
+inline void CloseGroup(const TCompareStepContext& Cmp) { CloseSection(Cmp, true); }
 
 inline bool Gated(const TCompareStepContext& Cmp, TCmpObjType Kind) { return Cmp.CompareObjects.Contains(Kind); }
 

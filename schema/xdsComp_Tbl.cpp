@@ -402,6 +402,7 @@ void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table) {
     TFldData* f = Table.Field(i);
     // A column the script could not create has no position to set.
     if (!IsIBKind(f->GetDatabaseType()) || !f->GetObjCreated()) continue;
+    if (position == 0) AddComment(Cmp, Table.MakeComment("Alter column position..."));
     std::string n = rtl::IntToStr(++position);
     const TIBServerOptions* o = f->GetIBServerOptions();
     TIBSQLServerVersionType v = o != nullptr ? o->SQLServerVersion : st_FireBird_15;
@@ -415,6 +416,7 @@ void UpdateIBFieldPositions(TCompareStepContext& Cmp, TTblData& Table) {
              " POSITION " + n;
     AddStatement(Cmp, text, stStatement, f->GetObjName(), dboField, odbAlter, Table.GetObjName());
   }
+  if (position > 0) AddComment(Cmp, "\r\n");
   Table.SetColumnOrderChanged(false);
 }
 

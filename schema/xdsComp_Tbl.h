@@ -16,8 +16,9 @@ namespace xds {
 // What a compare step reads from the comparer: the master and target
 // collections, the script executor, the compare set, the server kind of the
 // comparison and the comparer's options. Comparer is the comparer itself
-// (for the steps of later work that need more of it); none of the links is
-// owned. MakeCompareStepContext fills it from a comparer.
+// (its warnings list and its error and log paths; null when a step runs
+// without one); none of the links is owned. MakeCompareStepContext fills it
+// from a comparer.
 struct TCompareStepContext {
   TObjs* MObj = nullptr;
   TObjs* TObj = nullptr;

@@ -1,4 +1,5 @@
-// Trigger compare steps (see xdsComp_Trg.h).
+// Compare steps of triggers (see xdsComp_Trg.h), over the step context, with
+// the restore of the triggers the script emptied or dropped.
 #include "schema/xdsComp_Trg.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // emptied before anything is dropped, the extra triggers dropped, the missing
 // ones created, and the changed ones (and those whose bodies the script
 // emptied or that it dropped with what they hung on) altered or created
-// again. The Part's four-argument forms take the collections, the executor
+// again. The four-argument forms take the collections, the executor
 // and the compare set; AlterTriggers takes the comparer.
 #pragma once
 

@@ -1,4 +1,5 @@
-// View compare steps (see xdsComp_Viw.h).
+// Compare steps of views (see xdsComp_Viw.h), over the step context, with
+// the restore of the views the script dropped.
 #include "schema/xdsComp_Viw.h"
 
 #include "schema/xdsComp_Shared.h"

@@ -1,7 +1,7 @@
 // The view compare steps: the target's extra views dropped, changed views
 // (and those marked for re-creation) dropped and created again, missing
 // views created (twice in a comparison: before the constraints and triggers,
-// and after them for what the steps in between dropped). The Part's
+// and after them for what the steps in between dropped). The
 // four-argument forms take the collections, the executor and the compare
 // set; CreateMissingViews takes the comparer.
 #pragma once

@@ -4,7 +4,6 @@
 #include "schema/xdsConvert.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/xdsQuoting.h"
 #include "schema/xdsConvertSteps.h"
@@ -155,7 +154,7 @@ bool IsNumber(const std::string& Text) {
   size_t digits = 0;
   bool point = false;
   for (; i < s.size(); ++i) {
-    if (std::isdigit(static_cast<unsigned char>(s[i]))) {
+    if (s[i] >= '0' && s[i] <= '9') {
       ++digits;
     } else if (s[i] == '.' && !point) {
       point = true;
@@ -168,7 +167,7 @@ bool IsNumber(const std::string& Text) {
     ++i;
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     size_t exp = 0;
-    for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++exp;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++exp;
     if (exp == 0) return false;
   }
   return i == s.size();

@@ -151,7 +151,8 @@ struct TMySQLTarget {
       F.Length = t.Length;
       F.Precision = t.Precision;
       F.Scale = t.Scale;
-      F.Nullable = t.Nullable;
+      // NOT NULL when the domain or the column says so.
+      F.Nullable = F.Nullable && t.Nullable;
       F.CharSet = t.CharSet;
       F.Collation = t.Collation;
       F.SubType = t.SubType;
@@ -513,7 +514,7 @@ void ConvertMasterToASA(TSchemaDiff& Diff) {
 void ConvertMasterToMySQL(TSchemaDiff& Diff) {
   TConversion c(Diff, dbMySQL, "Convert master-database to MySQL-database...",
                 {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant,
-                 coRule});
+                 coRoleGrant, coUserGrant, coObjGrant, coRule});
   if (!c.Ready()) return;
   const TIBDatabaseOptions* db = c.M->IBServerOptions.GetIBDatabaseOptions();
   TMySQLTarget my{c, c.From == dbInterBase && (db->DBSQLDialect == 1 || c.M->IBServerOptions.SQLDialect == 1)};

@@ -85,6 +85,9 @@ bool TCtrData::IsIBKind() const {
 }
 
 std::string TCtrData::GetKeyName() const {
+  // MySQL names checks per table (MariaDB's CONSTRAINT_1 in each of them).
+  if (!GetObjName().empty() && ConstraintType == ctCheck && GetDatabaseType() == dbMySQL)
+    return TableName + "." + GetObjName();
   if (!GetObjName().empty()) return TDbObj::GetKeyName();
   TIBServerOptions* o = GetDatabaseType() == dbInterBase ? GetIBServerOptions() : nullptr;
   if (o == nullptr) return GetCreateSQL();
@@ -308,14 +311,6 @@ bool SameColumnSet(const rtl::TStringList& A, const rtl::TStringList& B) {
   return true;
 }
 
-// Lead: the columns of Lead are the first columns of Columns, in order.
-bool LeadingColumns(const rtl::TStringList& Lead, const rtl::TStringList& Columns) {
-  if (Lead.Count() == 0 || Lead.Count() > Columns.Count()) return false;
-  for (int i = 0; i < Lead.Count(); ++i)
-    if (!rtl::SameText(Lead.Strings(i), Columns.Strings(i))) return false;
-  return true;
-}
-
 // Names compare without case, and a schema or owner only when both sides
 // have one: a foreign key dropped in excess is created again, one kept in
 // error makes the server refuse the drop.
@@ -324,6 +319,13 @@ bool SameOwner(const std::string& A, const std::string& B) {
 }
 
 }  // namespace
+
+bool LeadingColumns(const rtl::TStringList& Lead, const rtl::TStringList& Columns) {
+  if (Lead.Count() == 0 || Lead.Count() > Columns.Count()) return false;
+  for (int i = 0; i < Lead.Count(); ++i)
+    if (!rtl::SameText(Lead.Strings(i), Columns.Strings(i))) return false;
+  return true;
+}
 
 bool TCtrData::NeedsKey(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns, bool Primary,
                         bool Unique) const {

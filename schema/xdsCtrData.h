@@ -104,6 +104,10 @@ class TCtrData : public TDbObj {
 // Drops (EmitDrop) every created foreign key of Key's collection that needs
 // Key (TCtrData::NeedsKey): a key or index is dropped only after them, and
 // the create step adds them again.
+// The columns of Lead (one at least) are the first columns of Columns, in
+// order, names compared without case.
+bool LeadingColumns(const rtl::TStringList& Lead, const rtl::TStringList& Columns);
+
 void DropForeignKeysNeeding(const TDbObj& Key, const std::string& Table, const rtl::TStringList& Columns,
                             bool Primary, bool Unique);
 

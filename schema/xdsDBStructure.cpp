@@ -1,4 +1,5 @@
-// The structure component: its collection and published options.
+// TDBStructure (see xdsDBStructure.h): the structure component of the schema
+// layer, its collection and published options.
 #include "schema/xdsDBStructure.h"
 
 namespace xds {

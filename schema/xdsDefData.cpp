@@ -1,4 +1,5 @@
-// Default objects and collations: their CREATE and DROP texts.
+// MS SQL Server and ASE default objects and InterBase/Firebird collations
+// (see xdsDefData.h, xdsCltData.h): their CREATE and DROP texts.
 #include "schema/xdsCltData.h"
 #include "schema/xdsDefData.h"
 

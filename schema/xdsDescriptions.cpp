@@ -1,4 +1,5 @@
-// Description statements per server kind (see xdsDescriptions.h).
+// Description statements per server kind (see xdsDescriptions.h), installed
+// into the core with SetDescriptionSQLRoutine.
 #include "schema/xdsDescriptions.h"
 
 #include "schema/xdsCompObj.h"

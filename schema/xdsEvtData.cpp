@@ -1,4 +1,5 @@
-// SQL Anywhere events: the CREATE EVENT text with its schedules.
+// SQL Anywhere events (see xdsEvtData.h): the CREATE EVENT text with its
+// schedules; the compare steps are in xdsComp_Exc.
 #include "schema/xdsEvtData.h"
 
 namespace xds {

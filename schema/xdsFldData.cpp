@@ -27,6 +27,14 @@ bool In(std::uint8_t Code, std::initializer_list<int> Codes) {
 
 std::string Paren(std::int32_t V) { return "(" + IntToStr(V) + ")"; }
 
+// The length of an MS SQL Server or ASE string or binary type: "(n)", "(MAX)"
+// for -1, nothing for another type or no length.
+std::string StringLength(std::uint8_t DataType, std::int32_t Length) {
+  if (!In(DataType, {14, 15, 41, 46, 47, 74})) return std::string();
+  if (Length > 0) return Paren(Length);
+  return Length == -1 ? "(MAX)" : std::string();
+}
+
 // "(P,S)" when both are set, "(P)" when only P is, else nothing.
 std::string PrecScale(std::int32_t P, std::int32_t S) {
   if (P != 0 && S != 0) return "(" + IntToStr(P) + "," + IntToStr(S) + ")";
@@ -296,38 +304,21 @@ void TFldData::AssignType(const TFldData& S) {
 
 void TFldData::Assign(const TFldData& S) {
   SetObjName(S.GetObjName());
-  DataType = S.DataType;
-  ByteLength = S.ByteLength;
-  Length = S.Length;
-  IBFieldType = S.IBFieldType;
-  Precision = S.Precision;
-  Scale = S.Scale;
+  AssignType(S);
   Nullable = S.Nullable;
   Position = S.Position;
   DefaultValue = S.GetDefaultText();
   Matched = S.Matched;
   Identical = S.Identical;
-  DomainName = S.DomainName;
   DomainSchema = S.DomainSchema;
-  CharSet = S.CharSet;
-  CharSetId = S.CharSetId;
-  Body = S.Body;
   CheckText = S.CheckText;
   CheckName = S.CheckName;
-  Collation = S.Collation;
-  CollationId = S.CollationId;
   Description = S.Description;
-  SubType = S.SubType;
-  SubTypeName = S.SubTypeName;
-  SegmentSize = S.SegmentSize;
   ParamDirection = S.ParamDirection;
   ByValue = S.ByValue;
   ByDescriptor = S.ByDescriptor;
   ParamNumber = S.ParamNumber;
   SortOrder = S.SortOrder;
-  TypeOf = S.TypeOf;
-  TypeOfTable = S.TypeOfTable;
-  TypeOfColumn = S.TypeOfColumn;
   BinaryFlag = S.BinaryFlag;
   AutoIncrement = S.AutoIncrement;
   CatalogPosition = S.CatalogPosition;
@@ -511,12 +502,16 @@ std::string TFldData::MySQLDefinition() const {
     // A generated column takes no nullability, default or AUTO_INCREMENT.
     r += " GENERATED ALWAYS AS " + Enclosed(Body);
     if (Persisted) r += " STORED";
-    return r;
+    if (Invisible) r += " INVISIBLE";
+  } else {
+    if (!Nullable) r += " NOT NULL";
+    if (Invisible) r += " INVISIBLE";
+    std::string def = DefaultSQL();
+    if (!def.empty()) r += " DEFAULT " + def;
+    if (AutoIncrement) r += " AUTO_INCREMENT";
   }
-  if (!Nullable) r += " NOT NULL";
-  std::string def = DefaultSQL();
-  if (!def.empty()) r += " DEFAULT " + def;
-  if (AutoIncrement) r += " AUTO_INCREMENT";
+  // The server names a column's check after the column.
+  if (!CheckText.empty() && !IsProcParam()) r += " CHECK" + CheckText;
   return r;
 }
 
@@ -590,12 +585,7 @@ std::string TFldData::ASEDefinition() const {
     return TableType != nullptr ? TableType->CreateTableBody() : std::string("TABLE");
   } else {
     r = DataTypeName(DataType);
-    if (In(DataType, {14, 15, 41, 46, 47, 74})) {
-      if (Length > 0)
-        r += Paren(Length);
-      else if (Length == -1)
-        r += "(MAX)";
-    }
+    r += StringLength(DataType, Length);
     if (In(DataType, {3, 43, 44})) r += PrecScale(Precision, Scale);
   }
   bool param = IsProcParam();
@@ -622,12 +612,7 @@ std::string TFldData::MSSQLDefinition() const {
     if (!XmlSchema.empty()) r += " " + XmlSchema;
   } else {
     r = DataTypeName(DataType);
-    if (In(DataType, {14, 15, 41, 46, 47, 74})) {
-      if (Length > 0)
-        r += Paren(Length);
-      else if (Length == -1)
-        r += "(MAX)";
-    }
+    r += StringLength(DataType, Length);
     if (In(DataType, {3, 19, 43, 44})) r += PrecScale(Precision, Scale);
   }
   bool param = IsProcParam();

@@ -135,6 +135,7 @@ class TFldData : public TDbObj {
   bool ZeroFill = false;
   bool BinaryFlag = false;
   bool AutoIncrement = false;
+  bool Invisible = false;  // MySQL/MariaDB: left out of SELECT *
   bool Matched = false;
   bool Identical = false;
   bool TypeOf = false;

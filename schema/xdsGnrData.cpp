@@ -1,4 +1,5 @@
-// Generators and sequences: CREATE and DROP texts per server kind.
+// Generators and sequences (see xdsGnrData.h): CREATE and DROP texts per
+// server kind; the compare steps are in xdsComp_Gnr.
 #include "schema/xdsGnrData.h"
 
 namespace xds {

@@ -5,6 +5,7 @@
 // texts the parser read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/xdsClasses.h"
@@ -38,6 +39,7 @@ class TGnrData : public TDbObj {
   std::string MinValue;
   std::string StartWith;
   std::string IncrementBy;
+  std::int64_t CurrentValue = 0;  // InterBase/Firebird SET GENERATOR / RESTART WITH value
   bool Order = false;  // Oracle ORDER
   bool Cycle = false;
 

@@ -1,4 +1,5 @@
-// Indexes: CREATE / DROP INDEX per server kind and the three index compare steps.
+// Indexes (see xdsIdxData.h): CREATE / DROP INDEX per server kind and the
+// three index compare steps.
 #include "schema/xdsIdxData.h"
 
 #include "schema/xdsComp_Tbl.h"

@@ -1,8 +1,8 @@
-// Small helpers shared by the compare steps of the small kinds (domains,
-// external functions, generators, exceptions, events, defaults, collations,
-// packages, rules, schemas, publications, operators, roles and grants): statements,
-// comments, descriptions and warnings of one step context, and the test of
-// whether the target's system tables may be written.
+// Helpers shared by the compare steps of every kind (the routines, triggers
+// and views add theirs in xdsComp_Shared.h): statements, comments, section
+// comments, descriptions and warnings of one step context, list lookups, the
+// tests of two master objects reaching one target object and of whether the
+// target's system tables may be written.
 #pragma once
 
 #include <string>
@@ -12,6 +12,15 @@
 #include "schema/xdsComp_Tbl.h"
 
 namespace xds::steps {
+
+inline TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
+
+// The object of list L filed under Key (or under Obj's key); null when absent.
+inline TDbObj* ByKey(const rtl::TStringList& L, const std::string& Key) {
+  int i = 0;
+  return L.Find(Key, i) ? At(L, i) : nullptr;
+}
+inline TDbObj* ByKey(const rtl::TStringList& L, const TDbObj& Obj) { return ByKey(L, Obj.GetKeyName()); }
 
 inline TStatement* Add(const TCompareStepContext& Cmp, const std::string& Text, const std::string& Name,
                        TDbObject Kind, TDbOperation Op, TStatType Typ = stStatement) {
@@ -92,6 +101,43 @@ class TKeyReach {
 // The closing comment of a section.
 inline void CloseSection(const TCompareStepContext& Cmp, bool Opened) {
   if (Opened) Comment(Cmp, "\r\n");
+}
+
+// The section comment Header, added before the first object of a step (Open:
+// as written; Open(By): made a comment in the dialect of the object By) and
+// closed by a comment holding CR LF when the section was opened.
+class TSection {
+ public:
+  TSection(const TCompareStepContext& Cmp, std::string Header) : FCmp(Cmp), FHeader(std::move(Header)) {}
+  TSection(const TSection&) = delete;
+  TSection& operator=(const TSection&) = delete;
+  ~TSection() { CloseSection(FCmp, FOpened); }
+  void Open() {
+    if (!FOpened) Comment(FCmp, FHeader);
+    FOpened = true;
+  }
+  void Open(const TDbObj& By) {
+    if (!FOpened) Comment(FCmp, By.MakeComment(FHeader));
+    FOpened = true;
+  }
+  bool Opened() const { return FOpened; }
+
+ private:
+  const TCompareStepContext& FCmp;
+  std::string FHeader;
+  bool FOpened = false;
+};
+
+// The description statement of Obj when the compare set holds descriptions.
+inline void Describe(const TCompareStepContext& Cmp, const TDbObj* Obj) {
+  if (Described(Cmp)) Description(Cmp, Obj);
+}
+
+// True when Master's counterpart belongs to another master object (pairing
+// links a target object to the last master object that reached it).
+inline bool ReachesOther(const TDbObj& Master) {
+  const TDbObj* t = Master.GetRefObj();
+  return t != nullptr && t->GetRefObj() != nullptr && t->GetRefObj() != &Master;
 }
 
 }  // namespace xds::steps

@@ -1,4 +1,5 @@
-// Operator class texts (see xdsOpcData.h).
+// PostgreSQL operator classes (see xdsOpcData.h): their CREATE and DROP
+// texts; the compare steps are in xdsComp_Opr.
 #include "schema/xdsOpcData.h"
 
 #include <vector>

@@ -1,4 +1,5 @@
-// Operator texts (see xdsOprData.h).
+// PostgreSQL operators (see xdsOprData.h): their keys and CREATE and DROP
+// texts; the compare steps are in xdsComp_Opr.
 #include "schema/xdsOprData.h"
 
 namespace xds {

@@ -1,4 +1,5 @@
-// Package texts per server kind (see xdsPkgData.h).
+// Packages (see xdsPkgData.h): header and body texts per server kind; the
+// compare steps are in xdsComp_Pkg.
 #include "schema/xdsPkgData.h"
 
 namespace xds {

@@ -1,4 +1,5 @@
-// Role, login and user texts per server kind (see xdsRolData.h).
+// Roles, logins and users (see xdsRolData.h): their CREATE and DROP texts
+// per server kind; the compare steps are in xdsComp_Rol.
 #include "schema/xdsRolData.h"
 
 namespace xds {

@@ -1,4 +1,5 @@
-// Rule texts per server kind (see xdsRulData.h).
+// MS SQL Server and PostgreSQL rules (see xdsRulData.h): their texts per
+// server kind; the compare steps are in xdsComp_Rul.
 #include "schema/xdsRulData.h"
 
 namespace xds {

@@ -1,4 +1,5 @@
-// Schema texts (see xdsSchData.h).
+// Schemas (see xdsSchData.h): their CREATE and DROP texts; the compare steps
+// are in xdsComp_Sch.
 #include "schema/xdsSchData.h"
 
 namespace xds {

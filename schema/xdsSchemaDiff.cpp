@@ -19,6 +19,7 @@
 #include "schema/xdsComp_Viw.h"
 #include "schema/xdsConvert.h"
 #include "schema/xdsDescriptions.h"
+#include "schema/xdsMySQLServerForms.h"
 
 namespace xds {
 
@@ -401,7 +402,18 @@ void TSchemaDiff::DoBeforeExtract() {
 }
 
 void TSchemaDiff::DoAfterExtract() {
+  // A MySQL script compared with a live database: the script side as the
+  // server would hold it.
+  TObjs* m = MasterObjs();
+  TObjs* t = TargetObjs();
+  TObjs* script = nullptr;
+  if (m != nullptr && t != nullptr && m->GetDatabaseType() == dbMySQL && t->GetDatabaseType() == dbMySQL) {
+    if (m->SourceKind == skScript && t->SourceKind == skDatabase) script = m;
+    if (t->SourceKind == skScript && m->SourceKind == skDatabase) script = t;
+  }
+  if (script != nullptr) CompleteMySQLScriptSide(*script, script == m ? *t : *m);
   PairObjects();
+  if (script != nullptr) AdoptMySQLServerSpelling(*script);
   if (TCustomObjs* m = GetMObj()) m->SaveDefinitions();
   if (TCustomObjs* t = GetTObj()) t->SaveDefinitions();
   InitCreatedFlags();

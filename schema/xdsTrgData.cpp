@@ -71,10 +71,58 @@ void TTrgData::SetTableName(const std::string& Name) {
   TableName = Name;
 }
 
+namespace {
+
+const char* const DatabaseEvents[] = {"CONNECT", "DISCONNECT", "TRANSACTION START", "TRANSACTION COMMIT",
+                                      "TRANSACTION ROLLBACK"};
+
+// The DDL events by their bit; an empty text is a bit without an event.
+const char* const DdlEvents[] = {
+    "",                 "CREATE TABLE",     "ALTER TABLE",     "DROP TABLE",          "CREATE PROCEDURE",
+    "ALTER PROCEDURE",  "DROP PROCEDURE",   "CREATE FUNCTION", "ALTER FUNCTION",      "DROP FUNCTION",
+    "CREATE TRIGGER",   "ALTER TRIGGER",    "DROP TRIGGER",    "",                    "",
+    "",                 "CREATE EXCEPTION", "ALTER EXCEPTION", "DROP EXCEPTION",      "CREATE VIEW",
+    "ALTER VIEW",       "DROP VIEW",        "CREATE DOMAIN",   "ALTER DOMAIN",        "DROP DOMAIN",
+    "CREATE ROLE",      "ALTER ROLE",       "DROP ROLE",       "CREATE INDEX",        "ALTER INDEX",
+    "DROP INDEX",       "CREATE SEQUENCE",  "ALTER SEQUENCE",  "DROP SEQUENCE",       "CREATE USER",
+    "ALTER USER",       "DROP USER",        "CREATE COLLATION", "DROP COLLATION",     "ALTER CHARACTER SET",
+    "CREATE PACKAGE",   "ALTER PACKAGE",    "DROP PACKAGE",    "CREATE PACKAGE BODY", "DROP PACKAGE BODY",
+    "CREATE MAPPING",   "ALTER MAPPING",    "DROP MAPPING",
+};
+
+}  // namespace
+
+std::string IBDatabaseEventText(std::int64_t Type) {
+  const std::int64_t i = Type - IBDatabaseTriggerBase;
+  return i >= 0 && i < static_cast<std::int64_t>(std::size(DatabaseEvents)) ? DatabaseEvents[i] : "";
+}
+
+std::int64_t IBDatabaseEventType(std::string_view Event) {
+  for (std::size_t i = 0; i < std::size(DatabaseEvents); ++i)
+    if (Event == DatabaseEvents[i]) return IBDatabaseTriggerBase + static_cast<std::int64_t>(i);
+  return 0;
+}
+
+std::int64_t IBDdlEventBit(std::string_view Event) {
+  for (std::size_t i = 1; i < std::size(DdlEvents); ++i)
+    if (Event == DdlEvents[i]) return std::int64_t{1} << i;
+  return 0;
+}
+
+std::string IBDdlEventText(std::int64_t Type) {
+  const std::int64_t events = Type & ~(IBTriggerKindMask | 1);
+  if (events == IBAnyDdlEvents) return "ANY DDL STATEMENT";
+  std::string r;
+  for (std::size_t i = 1; i < std::size(DdlEvents); ++i)
+    if (*DdlEvents[i] != 0 && (events & (std::int64_t{1} << i)) != 0)
+      r += (r.empty() ? "" : " OR ") + std::string(DdlEvents[i]);
+  return r;
+}
+
 std::string TTrgData::IBTypeText() const {
-  // A Firebird DDL trigger (type bits 13 and 14: 0x4000) names its timing
-  // and its DDL events.
-  if ((TypeCode & 0x6000) == 0x4000) return std::string(Timing == 2 ? "AFTER " : "BEFORE ") + DatabaseEvent;
+  // A Firebird DDL trigger names its timing and its DDL events.
+  if ((TypeCode & IBTriggerKindMask) == IBDdlTriggerKind)
+    return std::string(Timing == 2 ? "AFTER " : "BEFORE ") + DatabaseEvent;
   if (IsDatabaseTrigger()) return "ON " + DatabaseEvent + CRLF;
   static const char* const words[] = {"", "INSERT", "UPDATE", "DELETE"};
   const std::int64_t c = TypeCode + 1;

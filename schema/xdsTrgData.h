@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/xdsClasses.h"
 #include "schema/xdsEmptiedBody.h"
@@ -15,6 +16,25 @@ namespace xds {
 
 // Event flags of TTrgData::Events.
 enum : std::uint8_t { teInsert = 2, teUpdate = 4, teDelete = 8 };
+
+// InterBase/Firebird trigger types beyond the row triggers: a database
+// trigger is 8192 + its event; a Firebird DDL trigger has 0x4000 in its kind
+// bits (13 and 14), AFTER in bit 0 and one bit per DDL event from bit 1.
+inline constexpr std::int64_t IBDatabaseTriggerBase = 8192;
+inline constexpr std::int64_t IBDdlTriggerKind = 0x4000;
+inline constexpr std::int64_t IBTriggerKindMask = 0x6000;
+inline constexpr std::int64_t IBAnyDdlEvents = 0x7FFFFFFFFFFF9FFELL;  // ANY DDL STATEMENT
+// The event of a database trigger type ("CONNECT" ... "TRANSACTION
+// ROLLBACK"); empty for any other type.
+std::string IBDatabaseEventText(std::int64_t Type);
+// The type of a database trigger event; 0 when the text names none.
+std::int64_t IBDatabaseEventType(std::string_view Event);
+// The bit of a DDL event ("CREATE TABLE", "ALTER CHARACTER SET" ...); 0
+// when the text names none.
+std::int64_t IBDdlEventBit(std::string_view Event);
+// The events of a DDL trigger type: "ANY DDL STATEMENT", or its events in
+// the order of their bits joined by " OR ".
+std::string IBDdlEventText(std::int64_t Type);
 
 class TTrgData : public TDbObj {
  public:

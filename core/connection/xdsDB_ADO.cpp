@@ -38,7 +38,10 @@ bool HasPart(const std::vector<ado::TConnStrPart>& Parts, const char* Key) {
 // through a cursor in blocks of rows (UseDeclareFetch) instead of whole into
 // the driver's memory, so that reading a result keeps memory flat. MySQL: the
 // driver converts text into the character set of the options (Names, else
-// CharSet), so that the bytes sent and the connection's character set agree.
+// CharSet), so that the bytes sent and the connection's character set agree;
+// it runs with its multi-statement flag (OPTION 67108864), without which it
+// crashes reading the results of a CREATE TRIGGER whose BEGIN ... END body
+// holds more than one statement.
 std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS, const TMySQLServerOptions& My) {
   std::vector<ado::TConnStrPart> parts = ado::ParseConnectionString(CS);
   std::string extra;
@@ -47,6 +50,7 @@ std::string WithDriverSettings(TDatabaseType Kind, const std::string& CS, const 
   const std::string& charSet = !My.Names.empty() ? My.Names : My.CharSet;
   if (Kind == dbMySQL && !charSet.empty() && !HasPart(parts, "CHARSET"))
     extra += "CHARSET=" + ado::OdbcValue(charSet) + ";";
+  if (Kind == dbMySQL && !HasPart(parts, "OPTION")) extra += "OPTION=67108864;";
   if (extra.empty()) return CS;
   std::string r = rtl::TrimRight(CS);
   if (!r.empty() && r.back() != ';') r += ';';

@@ -1,4 +1,5 @@
-// The InterBase/Firebird back end over the client components.
+// The InterBase/Firebird back end of the connection layer (see xdsDB_IBX.h):
+// the connect loop, database facts and the query facade over platform/ibx.
 #include "core/connection/xdsDB_IBX.h"
 
 #include "platform/rtl/Text.h"

@@ -1,4 +1,5 @@
-// Connection-string scanning, masking and translation to the ODBC form.
+// ADO components (see ADOConnStr.h): connection-string scanning, masking
+// and translation of provider strings to the ODBC form.
 #include "platform/ado/ADOConnStr.h"
 
 #include <algorithm>

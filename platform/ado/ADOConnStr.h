@@ -1,4 +1,4 @@
-// ADO components, part 1: connection strings. Splits "key=value;" strings
+// ADO components: connection strings. Splits "key=value;" strings
 // (OLE DB and ODBC forms), masks their passwords for logs, and turns an OLE DB
 // provider string into the ODBC form of a driver installed here.
 #pragma once

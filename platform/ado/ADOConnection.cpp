@@ -1,4 +1,5 @@
-// The ADO connection: login, transactions and schema rowsets over ODBC.
+// ADO components (see ADOConnection.h): the connection over ODBC with its
+// login, transactions and schema rowsets.
 #include "platform/ado/ADOConnection.h"
 
 #include <algorithm>

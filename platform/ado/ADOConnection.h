@@ -1,4 +1,4 @@
-// ADO components, part 2: the connection over an ODBC connection handle.
+// ADO components: the connection over an ODBC connection handle.
 // It opens with the translated connection string (ADOConnStr.h), keeps the
 // transaction state (auto-commit off while one is open) and serves the data
 // sets bound to it (ADODataSet.h).

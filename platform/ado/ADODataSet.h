@@ -1,4 +1,4 @@
-// ADO components, part 3: data sets over an ODBC statement. A data set reads
+// ADO components: data sets over an ODBC statement. A data set reads
 // the first result set of its command in blocks of rows (columns bound to
 // buffers; long values piece by piece): whole into memory for the
 // client-side cursor, block by block for the server-side (forward-only)

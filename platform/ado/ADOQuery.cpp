@@ -1,4 +1,5 @@
-// The ADO query: statement text, parameters bound by name, execution.
+// ADO components (see ADODataSet.h): the ADO query, its statement text,
+// parameters bound by name, and execution.
 #include "platform/ado/ADODataSet.h"
 
 #include "platform/ado/OdbcUtil.h"

@@ -1,4 +1,5 @@
-// The ODBC environment, text conversion and diagnostic texts.
+// ADO components, internal (see OdbcUtil.h): the ODBC environment, text
+// conversion for the wide calls and diagnostic texts.
 #include "platform/ado/OdbcUtil.h"
 
 #include "platform/rtl/Text.h"

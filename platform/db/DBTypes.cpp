@@ -1,4 +1,5 @@
-// Field kinds, values and date-time numbers of the data-set layer.
+// Data-set layer (see DBTypes.h): field kinds, the value type with exact
+// date-time microseconds, and date-time numbers.
 #include "platform/db/DBTypes.h"
 
 #include <charconv>
@@ -450,27 +451,16 @@ TValue TValue::Float(double V) {
   r.FFloat = V;
   return r;
 }
-TValue TValue::Date(TDateTime V) {
+TValue TValue::OfDateTime(TValueKind Kind, TDateTime V) {
   TValue r;
-  r.FKind = vkDate;
+  r.FKind = Kind;
   r.FFloat = V;
   r.FInt = MicrosOfDateTime(V);
   return r;
 }
-TValue TValue::Time(TDateTime V) {
-  TValue r;
-  r.FKind = vkTime;
-  r.FFloat = V;
-  r.FInt = MicrosOfDateTime(V);
-  return r;
-}
-TValue TValue::DateTime(TDateTime V) {
-  TValue r;
-  r.FKind = vkDateTime;
-  r.FFloat = V;
-  r.FInt = MicrosOfDateTime(V);
-  return r;
-}
+TValue TValue::Date(TDateTime V) { return OfDateTime(vkDate, V); }
+TValue TValue::Time(TDateTime V) { return OfDateTime(vkTime, V); }
+TValue TValue::DateTime(TDateTime V) { return OfDateTime(vkDateTime, V); }
 TValue TValue::FromMicros(TValueKind Kind, std::int64_t Micros) {
   if (Kind != vkDate && Kind != vkTime && Kind != vkDateTime)
     throw rtl::EConvertError("FromMicros needs a date or time kind");

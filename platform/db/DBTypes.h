@@ -1,4 +1,4 @@
-// Data-set layer, part 1: field kinds, the one value type that fields and
+// Data-set layer: field kinds, the one value type that fields and
 // parameters hold, date-time numbers, and the layer's exception. Back ends
 // (platform/ibx, platform/ado) fill these; the engine reads them.
 #pragma once
@@ -179,6 +179,8 @@ class TValue {
   bool operator==(const TValue& O) const;
 
  private:
+  // A date, time or timestamp value of V with its microseconds.
+  static TValue OfDateTime(TValueKind Kind, TDateTime V);
   TValueKind FKind = vkNull;
   int FScale = 0;
   std::int64_t FInt = 0;

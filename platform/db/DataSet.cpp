@@ -1,4 +1,5 @@
-// The data-set component: open/close protocol and cursor moves.
+// Data-set layer (see DataSet.h): the data-set component's open/close
+// protocol and cursor moves.
 #include "platform/db/DataSet.h"
 
 namespace xds::db {

@@ -1,4 +1,4 @@
-// Data-set layer, part 5: the data-set component. It holds the fields of the
+// Data-set layer: the data-set component. It holds the fields of the
 // current row and the open/close and cursor protocol; a back end's query
 // derives from it and implements the Internal* steps. Cursor moves are
 // forward only unless a back end does more.

@@ -1,4 +1,5 @@
-// Result fields of the data-set layer.
+// Data-set layer (see Fields.h): the fields of a result row and their
+// conversions, which name the field in their errors.
 #include "platform/db/Fields.h"
 
 #include <cmath>

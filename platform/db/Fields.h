@@ -1,4 +1,4 @@
-// Data-set layer, part 2: the fields of a result row. A back end makes one
+// Data-set layer: the fields of a result row. A back end makes one
 // TField per result column when a data set opens and sets its value for
 // each row it moves to; the engine reads the values.
 #pragma once

@@ -1,4 +1,5 @@
-// The parameter scanner: literals, comments and ":name" references.
+// Data-set layer (see ParamScan.h): the one scanner of ":name" parameter
+// references, with the literal and comment rules of each dialect.
 #include "platform/db/ParamScan.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// Data-set layer, part 6: the one scanner of ":name" parameter references in
+// Data-set layer: the one scanner of ":name" parameter references in
 // SQL text. Every back end uses it, so the parameters a caller sees and the
 // markers a driver binds always come from the same scan. It follows the
 // literal and comment rules of the statement's dialect, so quoted text and

@@ -1,4 +1,5 @@
-// Statement parameters of the data-set layer.
+// Data-set layer (see Params.h): statement parameters in order of their
+// references.
 #include "platform/db/Params.h"
 
 #include "platform/rtl/Text.h"

@@ -1,4 +1,4 @@
-// Data-set layer, part 3: statement parameters. A query keeps one TParam per
+// Data-set layer: statement parameters. A query keeps one TParam per
 // parameter reference of its text, in order of appearance; back ends bind
 // them by position.
 #pragma once

@@ -1,4 +1,5 @@
-// Statement text lines with change notification.
+// Data-set layer (see SQLStrings.h): the statement text lines of a query,
+// with change notification to their owner.
 #include "platform/db/SQLStrings.h"
 
 #include "platform/rtl/Exceptions.h"

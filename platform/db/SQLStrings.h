@@ -1,4 +1,4 @@
-// Data-set layer, part 4: the statement text of a query, a list of lines
+// Data-set layer: the statement text of a query, a list of lines
 // that tells its owner about every change (the owner re-reads parameters
 // and drops a prepared statement).
 #pragma once

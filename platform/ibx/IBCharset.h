@@ -1,4 +1,4 @@
-// InterBase client components, part 2: character sets. Strings cross into
+// InterBase client components: character sets. Strings cross into
 // and out of the engine in the connection's character set (or, on a
 // connection without one, in each column's own); these routines convert them
 // from and to UTF-8.

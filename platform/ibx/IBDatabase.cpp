@@ -1,4 +1,5 @@
-// Attachment and transaction components over the client library.
+// InterBase client components (see IBDatabase.h): the attachment and
+// transaction components over the client library.
 #include "platform/ibx/IBDatabase.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// InterBase client components, part 3: the database (attachment) and the
+// InterBase client components: the database (attachment) and the
 // transaction. A database path without a host opens through the embedded
 // engine. Statements register with both, so that ending a transaction closes
 // their cursors and closing the database frees their handles first.

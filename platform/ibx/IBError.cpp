@@ -1,4 +1,5 @@
-// Status-vector texts of the client library.
+// InterBase client components (see IBError.h): the texts of the client
+// library's status vector.
 #include "platform/ibx/IBError.h"
 
 #include <vector>

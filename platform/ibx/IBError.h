@@ -1,4 +1,4 @@
-// InterBase client components over libfbclient, part 1: the error class and
+// InterBase client components over libfbclient: the error class and
 // the reading of the client library's status vector into its text.
 #pragma once
 

@@ -1,4 +1,5 @@
-// Database information requests and the server-properties service.
+// InterBase client components (see IBInfo.h): database information requests
+// and the server-properties service.
 #include "platform/ibx/IBInfo.h"
 
 #include "platform/rtl/Text.h"

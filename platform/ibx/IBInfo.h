@@ -1,4 +1,4 @@
-// InterBase client components, part 6: facts of an attached database
+// InterBase client components: facts of an attached database
 // (database information requests) and the server-properties service (the
 // service manager's version information).
 #pragma once

@@ -1,4 +1,5 @@
-// TIBSQL and TIBQuery over the DSQL statement.
+// InterBase client components (see IBQuery.h): TIBSQL and TIBQuery over the
+// DSQL statement.
 #include "platform/ibx/IBQuery.h"
 
 namespace xds::ibx {

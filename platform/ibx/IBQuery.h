@@ -1,4 +1,4 @@
-// InterBase client components, part 5: TIBSQL (a statement with a forward
+// InterBase client components: TIBSQL (a statement with a forward
 // cursor, no data-set protocol) and TIBQuery (a forward-only data set with
 // named parameters bound by position). Both run on a TIBDatabase and a
 // TIBTransaction and start the transaction when it is not active.

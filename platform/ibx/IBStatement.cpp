@@ -14,6 +14,16 @@ namespace {
 const std::int64_t kMjdOfDay0 = 15018;  // 1899-12-30 as a Modified Julian Day
 const double kTicksPerDay = 864000000.0;
 
+// The described type, length, scale and sub-type of a variable (the type
+// without its null bit).
+template <class TVar>
+void DescribeVar(const XSQLVAR& V, TVar& Info) {
+  Info.Type = static_cast<short>(V.sqltype & ~1);
+  Info.Len = V.sqllen;
+  Info.Scale = V.sqlscale;
+  Info.SubType = V.sqlsubtype;
+}
+
 XSQLDA* NewSqlda(int n) {
   if (n < 1) n = 1;
   auto* d = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
@@ -143,12 +153,7 @@ void TIBStatement::Describe() {
   }
   FInVars.assign(static_cast<size_t>(FIn->sqld), VarInfo());
   for (int i = 0; i < FIn->sqld; ++i) {
-    XSQLVAR& v = FIn->sqlvar[i];
-    VarInfo& vi = FInVars[static_cast<size_t>(i)];
-    vi.Type = static_cast<short>(v.sqltype & ~1);
-    vi.Len = v.sqllen;
-    vi.Scale = v.sqlscale;
-    vi.SubType = v.sqlsubtype;
+    DescribeVar(FIn->sqlvar[i], FInVars[static_cast<size_t>(i)]);
   }
   AllocOutput();
 }
@@ -158,10 +163,7 @@ void TIBStatement::AllocOutput() {
   for (int i = 0; i < FOut->sqld; ++i) {
     XSQLVAR& v = FOut->sqlvar[i];
     VarInfo& vi = FOutVars[static_cast<size_t>(i)];
-    vi.Type = static_cast<short>(v.sqltype & ~1);
-    vi.Len = v.sqllen;
-    vi.Scale = v.sqlscale;
-    vi.SubType = v.sqlsubtype;
+    DescribeVar(v, vi);
     size_t size = static_cast<size_t>(v.sqllen) + (vi.Type == SQL_VARYING ? 2 : 0);
     vi.Data.assign(size < 8 ? 8 : size, 0);
     v.sqldata = vi.Data.data();

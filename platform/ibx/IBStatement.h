@@ -1,4 +1,4 @@
-// InterBase client components, part 4: one DSQL statement with its input
+// InterBase client components: one DSQL statement with its input
 // and output descriptor areas (XSQLDA). It binds parameters by position,
 // converts every Firebird 3 type to and from the data-set layer's values,
 // and reads and writes BLOBs. TIBSQL and TIBQuery are built on it.

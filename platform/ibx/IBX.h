@@ -1,4 +1,5 @@
-// The InterBase client components in one include.
+// The InterBase client components of platform/ibx (over libfbclient) in one
+// include.
 #pragma once
 
 #include "platform/ibx/IBDatabase.h"

@@ -1,3 +1,5 @@
+// TComponent of the component framework (see Component.h): ownership of
+// child components and free-notification between linked components.
 #include "platform/rtl/Component.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Exception types of the component framework. Engine operations catch these
-// (and std::exception) at the level the design names and report them as text.
+// (and std::exception) at the level of each long operation and report them as text.
 #pragma once
 
 #include <stdexcept>

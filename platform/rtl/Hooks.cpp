@@ -1,3 +1,5 @@
+// The host hooks of the component framework (see Hooks.h) and their
+// non-blocking defaults: log to standard error, no message queue, stop flag.
 #include "platform/rtl/Hooks.h"
 
 #include <cstdio>

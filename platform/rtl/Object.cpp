@@ -1,3 +1,5 @@
+// TPersistent of the component framework (see Object.h): copying by
+// Assign/AssignTo and the "Cannot assign" error, the empty property table.
 #include "platform/rtl/Object.h"
 
 #include "platform/rtl/Exceptions.h"

@@ -12,7 +12,7 @@ class TObject {
  public:
   TObject() = default;
   virtual ~TObject() = default;
-  // The design name of the object's class; messages print it.
+  // The name of the object's class; messages print it.
   virtual const char* ClassName() const { return "TObject"; }
 };
 

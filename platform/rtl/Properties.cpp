@@ -1,3 +1,5 @@
+// Published-property tables of the component framework (see Properties.h):
+// the properties of a class with its bases', and lookup by name.
 #include "platform/rtl/Properties.h"
 
 #include "platform/rtl/Text.h"

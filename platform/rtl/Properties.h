@@ -23,7 +23,7 @@ using TPropValue = std::variant<bool, std::int64_t, std::string, TPersistent*>;
 struct TPropInfo {
   std::string Name;
   TPropKind Kind = pkInteger;
-  std::string TypeName;        // design type name ("Boolean", "TXDSProtocol", ...)
+  std::string TypeName;        // published type name ("Boolean", "TXDSProtocol", ...)
   bool HasDefault = true;      // sub-objects and texts without a stored default have none
   TPropValue Default;
   std::function<TPropValue(const TPersistent&)> Get;

@@ -1,4 +1,5 @@
-// The whole component framework in one include.
+// The whole component framework of platform/rtl (objects, components, lists,
+// sets, streams, text, hooks, exceptions, properties) in one include.
 #pragma once
 
 #include "platform/rtl/Component.h"

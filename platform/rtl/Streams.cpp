@@ -1,3 +1,5 @@
+// Byte streams of the component framework (see Streams.h): the stream base,
+// the file stream and the memory stream.
 #include "platform/rtl/Streams.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
-// Byte streams: the abstract TStream, a file stream and a memory stream.
+// Byte streams of the component framework: the abstract TStream, a file
+// stream and a memory stream.
 #pragma once
 
 #include <cstdint>

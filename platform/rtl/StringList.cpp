@@ -1,3 +1,5 @@
+// TStringList of the component framework (see StringList.h): one vector for
+// a short list, chunks with a Fenwick tree of their sizes for a long one.
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The text toolkit of the component framework (see Text.h): ASCII case
+// folding, trimming, searching, numbers, UTF-8/UTF-16, lines and text files.
 #include "platform/rtl/Text.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
-// The message list and the host message routines.
+// The message list of core/xdsMsgMngr (order, kinds, errors, merging) and
+// the host message routines of core/xdsMsg.
 #include <gtest/gtest.h>
 
 #include <cstdint>

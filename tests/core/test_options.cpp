@@ -129,7 +129,7 @@ const std::map<std::string, Expected>& PublishedDefaults() {
   return m;
 }
 
-TEST(OptionDefaults, EveryPublishedPropertyHasThePartDefault) {
+TEST(OptionDefaults, EveryPublishedPropertyHasItsListedDefault) {
   ASSERT_EQ(AllClasses().size(), PublishedDefaults().size());
   for (const OptionClass& c : AllClasses()) {
     SCOPED_TRACE(c.Name);

@@ -10,6 +10,7 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/e2e_fb/TwoSchemas.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 
 namespace xds {
@@ -35,18 +36,14 @@ class WalksOnFirebird : public ::testing::Test {
     Rig.diff.ExtractAndCompareDatabases();
     rtl::TStringList lines;
     Rig.exec.GetScript(&lines, false);
-    Conn.SetDatabaseType(dbInterBase);
-    Conn.SetConnectionType(cnIBX);
-    Conn.SetConnectionOptions(&Opts);
+    test::UseFirebird(Conn, Opts);
     Rig.exec.SetXDSConnection(&Conn);
     EXPECT_TRUE(Rig.exec.ExecuteScript()) << lines.Text();
     return lines.Text();
   }
   Texts Tables() {
     TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.SetConnectionOptions(&Opts);
+    test::UseFirebird(c, Opts);
     c.SetConnected(true);
     std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
     q->GetSQL()->SetText("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "

@@ -12,10 +12,13 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/e2e_fb/TwoSchemas.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
+
+using test::Joined;
 
 using Texts = std::vector<std::string>;
 
@@ -56,31 +59,12 @@ class FirebirdEndToEnd : public ::testing::Test {
     rtl::TStringList lines;
     Rig.exec.GetScript(&lines, false);
     for (int i = 0; i < lines.Count(); ++i) Script.push_back(lines.Strings(i));
-    Conn.SetDatabaseType(dbInterBase);
-    Conn.SetConnectionType(cnIBX);
-    Conn.SetConnectionOptions(&Opts);
+    test::UseFirebird(Conn, Opts);
     Rig.exec.SetXDSConnection(&Conn);
     return Rig.exec.ExecuteScript();
   }
 
-  Texts Rows(const std::string& Path, const std::string& Sql) const {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    TConnectionOptions o;
-    o.Assign(&Opts);
-    o.DatabaseName = Path;
-    c.SetConnectionOptions(&o);
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Texts r;
-    for (; !q->GetEof(); q->Next()) r.push_back(q->GetFields()->Fields(0)->AsBytes());
-    q->Close();
-    return r;
-  }
+  Texts Rows(const std::string& Path, const std::string& Sql) const { return test::FirebirdRows(Opts, Path, Sql); }
 
   Texts Columns(const std::string& Path) const {
     return Rows(Path,
@@ -121,12 +105,6 @@ class FirebirdEndToEnd : public ::testing::Test {
                 "WHERE RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'FOREIGN KEY', 'UNIQUE') AND EXISTS (SELECT 1 FROM "
                 "RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = C.RDB$RELATION_NAME AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0) "
                 "ORDER BY 1");
-  }
-
-  static std::string Joined(const Texts& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
-    return r;
   }
 
   test::FirebirdDir Dir;
@@ -170,21 +148,10 @@ TEST_F(FirebirdEndToEnd, TheCreationScriptBuildsTheSameTables) {
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   master.IBServerOptions.SQLServerVersion = st_Firebird_30;
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   test::BuildMaster(master, {});
-  rtl::TStringList lines;
-  master.GetMetaData(&lines);
   Texts statements;
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string s = rtl::Trim(lines.Strings(i));
-    // Blank entries and the constraints' name comments.
-    if (s.empty() || (rtl::Pos("/*", s) == 1 && s.size() >= 4 && s.compare(s.size() - 2, 2, "*/") == 0)) continue;
-    ASSERT_EQ(s.back(), ';') << s;
-    s.pop_back();
-    statements.push_back(s);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::CreationStatements(master, statements));
   ASSERT_FALSE(statements.empty());
   const std::string fresh = Dir.CreateDatabase("fresh.fdb");
   test::FirebirdDir::Execute(fresh, statements);
@@ -204,9 +171,7 @@ TEST_F(FirebirdEndToEnd, AFailingMasterExtractorLeavesTheTargetAsItWas) {
   rig.mx.Error = "Script file not found: master.sql";
   rig.diff.ExtractAndCompareDatabases();
   EXPECT_EQ(rig.exec.GetStatementsCount(), 0);
-  Conn.SetDatabaseType(dbInterBase);
-  Conn.SetConnectionType(cnIBX);
-  Conn.SetConnectionOptions(&Opts);
+  test::UseFirebird(Conn, Opts);
   rig.exec.SetXDSConnection(&Conn);
   rig.exec.ExecuteScript();
   EXPECT_EQ(Columns(Target), (Texts{"KEEPME.ID"}));

@@ -25,11 +25,7 @@ namespace {
 using Texts = std::vector<std::string>;
 using Builder = std::function<void(TObjs&, bool Master)>;
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 // The catalogue of user objects, one text per row, sources as stored.
 const char* const CatalogueQueries[] = {
@@ -116,25 +112,12 @@ class FirebirdRoutines : public ::testing::Test {
   }
 
   bool Run(test::CompareRig& Rig) {
-    Conn.SetDatabaseType(dbInterBase);
-    Conn.SetConnectionType(cnIBX);
-    Conn.SetConnectionOptions(&Opts);
+    test::UseFirebird(Conn, Opts);
     Rig.exec.SetXDSConnection(&Conn);
     return Rig.exec.ExecuteScript();
   }
 
-  Texts Rows(const std::string& Path, const std::string& Sql) const {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    TConnectionOptions o;
-    o.Assign(&Opts);
-    o.DatabaseName = Path;
-    c.SetConnectionOptions(&o);
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    return test::QueryRows(c, Sql);
-  }
+  Texts Rows(const std::string& Path, const std::string& Sql) const { return test::FirebirdRows(Opts, Path, Sql); }
 
   void ExpectCatalogueOfMaster(const std::string& Context) const {
     for (const char* q : CatalogueQueries) EXPECT_EQ(Rows(Target, q), Rows(Master, q)) << q << "\n" << Context;
@@ -228,9 +211,7 @@ TEST_F(FirebirdRoutines, TheCreationScriptBuildsTheSameRoutinesTriggersAndViews)
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   Configure(master);
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   test::BuildFbChangedColumn(master, true);
   rtl::TStringList lines;
   master.GetMetaData(&lines);

@@ -13,9 +13,12 @@
 #include "tests/e2e_fb/TwoSchemas.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/CompareRig.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
+
+using test::Joined;
 
 using test::OdbcServer;
 using Texts = std::vector<std::string>;
@@ -128,14 +131,7 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     if (!CS.empty()) Run(Srv.Drop);
   }
 
-  void Connect(TXDSConnection& C) const {
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(GetParam()->Kind);
-    C.SetConnectionOptions(&Opts);
-    // The ADO back end names MySQL among the kinds it has no provider for,
-    // and connects it by the connection string all the same.
-    C.OnErrorMessage = [](TObject*, const std::string&) {};
-  }
+  void Connect(TXDSConnection& C) const { test::UseOdbc(C, GetParam()->Kind, Opts); }
   void Run(const Texts& Statements) const {
     TXDSConnection c;
     Connect(c);
@@ -166,11 +162,6 @@ class OdbcEndToEnd : public ::testing::TestWithParam<const Server*> {
     EXPECT_EQ(Rows(Cols, false), test::MasterColumns(s.N)) << Context;
     EXPECT_EQ(Rows(Idxs, true), test::MasterIndexes(s.N)) << Context;
     EXPECT_EQ(Rows(Keys, true), test::MasterKeys(s.N, s.Kind == dbMySQL)) << Context;
-  }
-  static std::string Joined(const Texts& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
-    return r;
   }
 
   std::string CS;
@@ -207,16 +198,8 @@ TEST_P(OdbcEndToEnd, TheCreationScriptBuildsTheSameTables) {
   master.SetDatabaseType(s.Kind);
   master.ScriptOptions.Connect = false;
   test::BuildMaster(master, s.N);
-  rtl::TStringList lines;
-  master.GetMetaData(&lines);
   Texts statements;
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string t = rtl::Trim(lines.Strings(i));
-    if (t.empty() || (rtl::Pos("/*", t) == 1 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
-    ASSERT_EQ(t.back(), ';') << t;
-    t.pop_back();
-    statements.push_back(t);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::CreationStatements(master, statements));
   Run(statements);
   ExpectMasterCatalogue(Joined(statements));
 }

@@ -19,6 +19,7 @@
 #include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/RoutineSchemas.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
@@ -105,11 +106,7 @@ const Case& PostgreSQLDomain() {
   return c;
 }
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
  protected:
@@ -144,12 +141,7 @@ class OdbcRoutines : public ::testing::TestWithParam<const Case*> {
     TConnectionOptions o;
     o.ConnectionString = CS;
     o.Password = Password;
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(GetParam()->Kind);
-    C.SetConnectionOptions(&o);
-    // The ADO back end names MySQL among the kinds it has no provider for,
-    // and connects it by the connection string all the same.
-    C.OnErrorMessage = [](TObject*, const std::string&) {};
+    test::UseOdbc(C, GetParam()->Kind, o);
   }
   void Run(const std::string& CS, const Texts& Statements) const {
     TXDSConnection c;

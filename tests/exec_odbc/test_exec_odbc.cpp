@@ -125,19 +125,10 @@ class PrivateAccount {
 // skipped (a failure when CI=true).
 template <class F>
 void ForEachServer(F Body) {
-  std::string missing;
-  for (const Server& s : kServers) {
-    SCOPED_TRACE(s.Name);
-    std::string cs = test::OdbcConnectionString(s.Which);
-    if (cs.empty()) {
-      if (test::InCI()) ADD_FAILURE() << test::MissingServerText(s.Which);
-      missing += test::MissingServerText(s.Which) + " ";
-      continue;
-    }
+  test::ForEachOdbcServer(kServers, [&](const Server& s, const std::string& cs) {
     OdbcExec x(s, cs);
     Body(s, x);
-  }
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  });
 }
 
 TEST(OdbcExecRuns, FailedDMLInTheMiddleOfFiveLeavesTheOtherFour) {
@@ -220,6 +211,23 @@ TEST(OdbcExecRuns, BlobValuesFromTheBlobFile) {
     EXPECT_EQ(rows[0], first);
     EXPECT_EQ(rows[1], second);
     x.Query({"DROP TABLE xe_blob"});
+  });
+}
+
+// A trigger body of several statements is one statement to the executor, and
+// the driver reads its results without failing.
+TEST(OdbcExecRuns, MariaDBTriggerBodyOfSeveralStatements) {
+  ForEachServer([&](const Server& s, OdbcExec& x) {
+    if (s.Kind != dbMySQL) return;
+    x.Query({"DROP TABLE IF EXISTS xe_trg", "CREATE TABLE xe_trg (id INTEGER, a INTEGER, b INTEGER)",
+             "INSERT INTO xe_trg (id) VALUES (1)"});
+    x.Exec.Add("CREATE TRIGGER xe_trg_bu BEFORE UPDATE ON xe_trg FOR EACH ROW\nBEGIN\n  SET NEW.a = 1;\n"
+               "  IF NEW.id > 0 THEN SET NEW.b = 2; END IF;\nEND",
+               stStatement, "xe_trg_bu", dboTrigger, odbCreate);
+    x.Exec.Add("UPDATE xe_trg SET id = 2", stUpdate);
+    EXPECT_TRUE(x.Exec.ExecuteScript()) << (x.Errors.empty() ? "" : x.Errors[0]);
+    EXPECT_EQ(x.Query({}, "SELECT CONCAT(a, b) FROM xe_trg"), std::vector<std::string>{"12"});
+    x.Query({"DROP TABLE xe_trg"});
   });
 }
 

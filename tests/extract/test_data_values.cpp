@@ -22,6 +22,8 @@ db::TField Field(db::TFieldType Kind, db::TValue V, const char* Name = "F") {
   return f;
 }
 
+std::int64_t MicrosOf(int Y, int M, int D) { return db::MicrosOfDateTime(db::EncodeDate(Y, M, D)); }
+
 TEST(DataValues, LiteralPerFieldKindAndServerKind) {
   TScriptOptions o;
   const db::TDateTime day = db::EncodeDate(2024, 3, 5);
@@ -41,6 +43,8 @@ TEST(DataValues, LiteralPerFieldKindAndServerKind) {
       {"smallint", Field(db::ftSmallint, db::TValue::Integer(-7)), dbInterBase, true, "-7"},
       {"largeint", Field(db::ftLargeint, db::TValue::Integer(INT64_MIN)), dbPostgreSQL, false,
        "-9223372036854775808"},
+      {"bigint unsigned MySQL", Field(db::ftLargeint, db::TValue::Text("18446744073709551615")), dbMySQL, false,
+       "18446744073709551615"},
       {"boolean PG", Field(db::ftBoolean, db::TValue::Boolean(true)), dbPostgreSQL, false, "TRUE"},
       {"boolean FB3", Field(db::ftBoolean, db::TValue::Boolean(false)), dbInterBase, true, "FALSE"},
       {"boolean FB old", Field(db::ftBoolean, db::TValue::Boolean(true)), dbInterBase, false, "-1"},
@@ -61,6 +65,13 @@ TEST(DataValues, LiteralPerFieldKindAndServerKind) {
        "'2024-03-05 12:34:56.6543'"},
       {"timestamp FB", Field(db::ftDateTime, db::TValue::DateTime(stamp)), dbInterBase, true,
        "'05.03.2024 12:34:56.6543'"},
+      // Exact values: a MySQL time past a day and below zero, microseconds
+      // at the end of a year.
+      {"time MySQL negative", Field(db::ftTime, db::TValue::FromMicros(db::vkTime, -(838LL * 3600 + 59 * 60 + 59) * 1000000)),
+       dbMySQL, false, "'-838:59:59'"},
+      {"timestamp MySQL micros",
+       Field(db::ftDateTime, db::TValue::FromMicros(db::vkDateTime, MicrosOf(2024, 12, 31) + db::kMicrosPerDay - 1)),
+       dbMySQL, false, "'2024-12-31 23:59:59.999999'"},
       {"bytes FB", Field(db::ftBytes, db::TValue::Bytes(std::string("\x01\xAB\0", 3))), dbInterBase, true,
        "x'01AB00'"},
       {"bytes PG", Field(db::ftVarBytes, db::TValue::Bytes("\xFF")), dbPostgreSQL, false, "decode('FF', 'hex')"},
@@ -173,6 +184,9 @@ TEST(DataValues, ComparisonByKindFamily) {
       {"float against integer", F(3), I(3), 0},
       {"NaN equal to NaN", F(NAN), F(NAN), 0},
       {"times", T(8), T(9), -1},
+      {"timestamps a microsecond apart late in the calendar",
+       Field(db::ftDateTime, db::TValue::FromMicros(db::vkDateTime, MicrosOf(9999, 12, 31) + 5)),
+       Field(db::ftDateTime, db::TValue::FromMicros(db::vkDateTime, MicrosOf(9999, 12, 31) + 6)), -1},
       {"date against timestamp", Field(db::ftDate, db::TValue::Date(45000)),
        Field(db::ftDateTime, db::TValue::DateTime(45000.5)), -1},
       {"narrow against wide", S(db::ftString, "abc"), S(db::ftWideString, "abc"), 0},

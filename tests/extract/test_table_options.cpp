@@ -177,6 +177,28 @@ TEST(TableOptions, FirebirdTableFoldsUnlessItNeedsQuotes) {
   EXPECT_EQ(s.Errors.back(), "Error: Table: my tb not exists.\r\nDatabase: fake.db");
 }
 
+// A message names the database the connection reaches, never an empty one.
+TEST(TableOptions, MessagesNameTheDatabaseTheConnectionReaches) {
+  const struct {
+    const char* DatabaseName;
+    const char* ConnectionString;
+    const char* Named;
+  } cases[] = {
+      {"fake.db", "DATABASE=other", "fake.db"},
+      {"", "DRIVER={MariaDB Unicode};SERVER=h;Database={shop db};UID=u", "shop db"},
+      {"", "Provider=PostgreSQL;Location=pgdb;User ID=u", "pgdb"},
+      {"  ", "DRIVER=x;SERVER=h", "(the connection's default database)"},
+      {"", "DATABASE={unclosed", "(the connection's default database)"},
+  };
+  for (const auto& c : cases) {
+    Side s(dbMySQL, [](const std::string&) -> std::optional<FakeResult> { return FakeResult{{}, {}}; });
+    s.Conn.GetConnectionOptions()->DatabaseName = c.DatabaseName;
+    s.Conn.GetConnectionOptions()->ConnectionString = c.ConnectionString;
+    EXPECT_EQ(DatabaseCaption(&s.Conn), c.Named) << c.ConnectionString;
+  }
+  EXPECT_EQ(DatabaseCaption(nullptr), "(the connection's default database)");
+}
+
 TEST(TableOptions, EffectiveListsFromUserListsCustomListsAndTheCatalogue) {
   Side s(dbPostgreSQL, [](const std::string& sql) -> std::optional<FakeResult> {
     if (sql.find("pg_class") != std::string::npos)

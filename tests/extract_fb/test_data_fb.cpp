@@ -283,15 +283,7 @@ TEST_F(FirebirdData, FirebirdMasterIntoOdbcTargets) {
        "txt LONGTEXT, bin LONGBLOB, oc BINARY(4))",
        Output::Immediate},
   };
-  std::string missing;
-  for (const Dest& t : targets) {
-    SCOPED_TRACE(t.Name);
-    std::string cs = test::OdbcConnectionString(t.Which);
-    if (cs.empty()) {
-      if (test::InCI()) ADD_FAILURE() << test::MissingServerText(t.Which);
-      missing += test::MissingServerText(t.Which) + " ";
-      continue;
-    }
+  test::ForEachOdbcServer(targets, [&](const Dest& t, const std::string& cs) {
     TXDSConnection odbc;
     odbc.SetConnectionType(cnADO);
     odbc.SetDatabaseType(t.Kind);
@@ -335,8 +327,7 @@ TEST_F(FirebirdData, FirebirdMasterIntoOdbcTargets) {
     o.Exec("DROP TABLE xd_cross");
     C.SetXDSConnectionTarget(&Target);
     C.TrimCharFields = false;
-  }
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  });
 }
 
 }  // namespace

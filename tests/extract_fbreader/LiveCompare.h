@@ -12,6 +12,7 @@
 #include "core/xdsSQL_Exec.h"
 #include "schema/xdsSchemaDiff.h"
 #include "tests/extract_fbreader/ReaderRig.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds::test {
 
@@ -68,31 +69,19 @@ struct LiveCompare {
   }
 
   // The statements that name an object (no header, no comments).
-  std::vector<std::string> ObjectStatements() const {
-    std::vector<std::string> r;
-    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
+  std::vector<std::string> ObjectStatements() const { return test::ObjectStatements(Exec); }
 
   // The creation script of one side as read, without its header and
   // comment lines (they name the file and the server's names of unnamed
   // constraints).
   static std::string Schema(TObjs& O) {
-    O.ScriptOptions.Connect = false;
-    O.ScriptOptions.SQLDialect = false;
-    O.ScriptOptions.DBCharSet = false;
+    test::WithoutScriptHeader(O);
     rtl::TStringList lines;
     O.GetMetaData(&lines);
     std::string r;
     for (const std::string& l : rtl::SplitLines(lines.Text())) {
       const std::string t = rtl::Trim(l);
-      if (t.empty() || (t.rfind("/*", 0) == 0 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
+      if (t.empty() || IsCommentLine(t)) continue;
       r += t + "\n";
     }
     return r;

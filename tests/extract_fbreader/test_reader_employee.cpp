@@ -11,6 +11,7 @@
 #include "tests/extract_fbreader/LiveCompare.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -40,9 +41,7 @@ TEST(ReaderEmployee, TheExampleDatabaseReadsAndItsCreationScriptMakesAnEqualOne)
   ASSERT_NE(o.FindTable("EMPLOYEE"), nullptr);
   EXPECT_EQ(o.FindTable("EMPLOYEE")->Fields.Count(), 11);
 
-  o.ScriptOptions.Connect = false;
-  o.ScriptOptions.SQLDialect = false;
-  o.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(o);
   rtl::TStringList lines;
   o.GetMetaData(&lines);
   const std::string fresh = dir.CreateDatabase("fresh.fdb", 3, "NONE");

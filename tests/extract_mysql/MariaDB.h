@@ -1,7 +1,7 @@
 // Test support for the MySQL reader tests on the private MariaDB server:
 // databases of their own made from a DDL fixture, the server's own dump of
-// one, a database read by the live reader, and a comparison of two
-// databases read by two live readers whose update script runs on the target.
+// one, a database read by the live reader, and a comparison of a database
+// or a script with a live database, whose update script runs on the target.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "core/xdsSQL_Exec.h"
 #include "extract/xdsMySQLDatabaseExtract.h"
+#include "extract/xdsMySQLExec.h"
+#include "extract/xdsMySQLScriptExtract.h"
 #include "schema/xdsDBStructure.h"
 #include "schema/xdsSchemaDiff.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/schema/CompareRig.h"
 #include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds::test {
@@ -87,15 +89,31 @@ struct LiveSide {
   bool Read() { return Reader.ExtractDatabase(); }
 };
 
-// The master and target read by live readers, compared; the update script
-// run on the target with the executor.
-struct LiveComparison {
-  LiveSide Master, Target;
+// A master read from a MySQL script file by the script extractor.
+struct ScriptSide {
+  TDBStructure Structure;
+  TMySQLScriptExtract Reader;
+
+  explicit ScriptSide(const std::string& File) {
+    Structure.SetDatabaseType(dbMySQL);
+    Reader.SetDBStructure(&Structure);
+    Reader.SetScriptFileName(File);
+  }
+  TObjs& Objs() { return *Structure.GetTObjs(); }
+};
+
+// The master (read live, or from a script file by a ScriptSide) and the
+// live target, compared; the update script run on the target with the
+// MySQL executor.
+template <class MasterSide>
+struct Comparison {
+  MasterSide Master;
+  LiveSide Target;
   TSchemaDiff Diff;
-  TSQLExec Exec;
+  TMySQLExec Exec;
   std::vector<std::string> Errors;
 
-  LiveComparison(const std::string& MasterCs, const std::string& TargetCs) : Master(MasterCs), Target(TargetCs) {
+  Comparison(const std::string& MasterSource, const std::string& TargetCs) : Master(MasterSource), Target(TargetCs) {
     Diff.SetDBStructureMaster(&Master.Structure);
     Diff.SetDBStructureTarget(&Target.Structure);
     Diff.SetExtractorMaster(&Master.Reader);
@@ -105,43 +123,37 @@ struct LiveComparison {
     auto onError = [this](TObject*, const std::string& Text) { Errors.push_back(Text); };
     Diff.OnErrorMessage = onError;
     Exec.OnErrorMessage = onError;
-    Master.Reader.OnErrorMessage = onError;
-    Target.Reader.OnErrorMessage = onError;
+    Master.Reader.SetOnErrorMessage(onError);
+    Target.Reader.SetOnErrorMessage(onError);
   }
 
   // The object statements of the comparison, without their closing break.
   std::vector<std::string> Compare() {
     Diff.ExtractAndCompareDatabases();
-    std::vector<std::string> r;
-    for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
+    return test::ObjectStatements(Exec);
   }
   std::string Script() {
     rtl::TStringList lines;
     Exec.GetScript(&lines, false);
     return lines.Text();
   }
-  // Runs the script on the target through a connection of its own.
+  // Runs the script on the target through a connection of its own: its
+  // text, as written, loaded by a MySQL executor of its own (the way a
+  // written update script is run), so the text has to read back whole.
   bool Run(const std::string& TargetCs) {
+    rtl::TStringList lines;
+    Exec.GetScript(&lines, false);
+    TMySQLExec run;
+    run.OnErrorMessage = [this](TObject*, const std::string& Text) { Errors.push_back(Text); };
+    run.ParseScript(&lines);
+    if (run.Messages.HasErrors()) return false;
     TXDSConnection conn;
     ConnectMariaDB(conn, TargetCs);
-    Exec.SetXDSConnection(&conn);
-    const bool ok = Exec.ExecuteScript();
-    Exec.SetXDSConnection(nullptr);
-    return ok;
+    run.SetXDSConnection(&conn);
+    return run.ExecuteScript();
   }
 };
-
-inline std::string Joined(const std::vector<std::string>& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using LiveComparison = Comparison<LiveSide>;
+using ScriptComparison = Comparison<ScriptSide>;
 
 }  // namespace xds::test

@@ -75,8 +75,8 @@ TEST(MySQLReader, ReadsEveryKindOfTheDatabase) {
   EXPECT_EQ(fk->RefTableName, "t_parent");
   EXPECT_EQ(fk->OnDelete, 2);
   EXPECT_EQ(fk->OnUpdate, 4);
-  ASSERT_NE(o.FindConstraint("ck_types"), nullptr);
-  EXPECT_EQ(o.FindConstraint("ck_types")->Body, " (`a` < 10)");
+  ASSERT_NE(o.FindConstraint("t_types.ck_types"), nullptr);
+  EXPECT_EQ(o.FindConstraint("t_types.ck_types")->Body, " (`a` < 10)");
 
   TPrcData* p = o.FindProcedure("p_count");
   EXPECT_EQ(p->Description, "counts");

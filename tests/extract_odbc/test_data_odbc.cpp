@@ -175,19 +175,10 @@ class Rig : public test::ComparerRig {
 
 template <class F>
 void ForEachServer(F Body) {
-  std::string missing;
-  for (const Server& s : Servers()) {
-    SCOPED_TRACE(s.Name);
-    std::string cs = test::OdbcConnectionString(s.Which);
-    if (cs.empty()) {
-      if (test::InCI()) ADD_FAILURE() << test::MissingServerText(s.Which);
-      missing += test::MissingServerText(s.Which) + " ";
-      continue;
-    }
+  test::ForEachOdbcServer(Servers(), [&](const Server& s, const std::string& cs) {
     Rig r(s, cs);
     Body(s, r);
-  }
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  });
 }
 
 TEST(OdbcData, EachOutputConvergesWithEveryValueEqual) {

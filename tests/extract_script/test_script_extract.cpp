@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,15 +158,35 @@ TEST_F(ScriptExtract, FailuresAreReportedInTheMessagesAndEndFalse) {
 }
 
 TEST_F(ScriptExtract, AFileThatCannotBeReadIsAnError) {
-  const std::string a = File("a.sql", "CREATE TABLE T1 (ID INTEGER);\n");
-  ASSERT_EQ(::chmod(a.c_str(), 0), 0);
-  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
-  X.SetScriptFileName(a);
-  // Root reads any file: the check runs under another user for a moment.
+  // Root reads any file: the check runs under another user for a moment, on a
+  // file in a folder of /tmp that user can reach (the build tree may sit in a
+  // private folder, where the file would look missing instead).
   const bool root = ::geteuid() == 0;
-  if (root) ASSERT_EQ(::seteuid(65534), 0);
+  std::string folder = Dir.Path();
+  if (root) {
+    char tmpl[] = "/tmp/xds-unreadable-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    folder = tmpl;
+  }
+  struct Remove {
+    std::string Path;
+    bool Own;
+    ~Remove() {
+      if (Own) std::filesystem::remove_all(Path);
+    }
+  } remove{folder, root};
+  const std::string a = folder + "/a.sql";
+  std::ofstream(a) << "CREATE TABLE T1 (ID INTEGER);\n";
+  ASSERT_EQ(::chmod(a.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  X.SetScriptFileName(a);
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
   const bool ok = X.ExtractDatabase();
-  if (root) ASSERT_EQ(::seteuid(0), 0);
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
   EXPECT_FALSE(ok);
   const Names m = Messages();
   ASSERT_EQ(m.size(), 1u);

@@ -17,7 +17,7 @@ struct Report {
   TDbObject Kind;
   TDbOperation Op;
   std::string Owner;
-  std::string Text;
+  std::string Text{};  // a case may leave the text out
   bool operator==(const Report&) const = default;
 };
 

@@ -32,6 +32,7 @@ TEST(Corpus, EmployeeScriptSplitsIntoItsStatements) {
   }
   test::IbScript s(st_Firebird_30);
   s.Parse(text);
+  EXPECT_EQ(s.Errors(), std::vector<std::string>());
   EXPECT_EQ(s.Parser.Messages.Count(), 0);
   std::map<std::tuple<int, int, int>, int> counts;
   for (const test::Report& r : s.Reports) ++counts[{r.Typ, r.Kind, r.Op}];

@@ -4,6 +4,8 @@
 // INPUT files, error recovery, COMMENT ON and DESCRIBE.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 #include "tests/fixtures/TempDir.h"
@@ -78,7 +80,7 @@ TEST(IbStatements, MixedScriptReportsEveryStatementWithItsExactText) {
       {stExecuteBlock, "", dboUnknown, odbUnknown, "", "EXECUTE BLOCK AS BEGIN END"},
       {stStatement, "PK", dboPackage, odbCreate, "",
        "CREATE PACKAGE PK AS BEGIN PROCEDURE X; FUNCTION F RETURNS INT; END"},
-      {stStatement, "PK", dboPackage, odbCreate, "",
+      {stStatement, "PK", dboPackage, odbAlter, "",
        "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE X AS BEGIN END FUNCTION F RETURNS INT AS BEGIN RETURN 1; END END"},
       {stStatement, "TR", dboTrigger, odbCreate, "",
        "CREATE TRIGGER TR FOR T BEFORE INSERT AS DECLARE VARIABLE N INT; BEGIN N = CASE WHEN 1 = 1 THEN 1 END; END"},
@@ -115,7 +117,7 @@ TEST(IbStatements, RoutineBodiesWithoutSetTermAreOneStatement) {
   EXPECT_EQ(s.Reports[0].Name, "P");
   EXPECT_TRUE(rtl::EndsText("BEGIN A = 2; END\r\nEND", s.Reports[0].Text)) << s.Reports[0].Text;
   EXPECT_EQ(s.Reports[1].Text, "CREATE PROCEDURE Q EXTERNAL NAME 'lib!q' ENGINE UDR");
-  EXPECT_EQ(s.Reports[2], (Report{stStatement, "TR", dboTrigger, odbAlter, "", "ALTER TRIGGER TR INACTIVE"}));
+  EXPECT_EQ(s.Reports[2], (Report{stStatement, "TR", dboTrigger, odbCreate, "", "ALTER TRIGGER TR INACTIVE"}));
   EXPECT_EQ(s.Reports[3].Name, "T");
   EXPECT_EQ(s.Errors(), std::vector<std::string>());
 }
@@ -317,6 +319,61 @@ TEST(IbStatements, CommentOnAndDescribeSetDescriptions) {
   EXPECT_EQ(made[6]->ObjName, "A");
   EXPECT_EQ(made[6]->OwnName, "T");
   EXPECT_EQ(s.Errors(), (std::vector<std::string>{"Unknown Comment-statement", "Invalid comment text"}));
+}
+
+TEST(IbStatements, DescribeReachesEveryKindItNames) {
+  struct Case {
+    const char* Statement;
+    Report Expected;  // without the text
+    std::function<TDbObj*(const TObjs&)> Described;
+  };
+  const Case cases[] = {
+      {"DESCRIBE ROLE R 'd'", {stDescription, "R", dboRole, odbDescription, ""},
+       [](const TObjs& O) { return O.FindRole("R"); }},
+      {"DESCRIBE SEQUENCE G 'd'", {stDescription, "G", dboGenerator, odbDescription, ""},
+       [](const TObjs& O) { return O.FindGenerator("G"); }},
+      {"DESCRIBE GENERATOR G 'd'", {stDescription, "G", dboGenerator, odbDescription, ""},
+       [](const TObjs& O) { return O.FindGenerator("G"); }},
+      {"DESCRIBE EXCEPTION E 'd'", {stDescription, "E", dboException, odbDescription, ""},
+       [](const TObjs& O) { return O.FindException("E"); }},
+      {"DESCRIBE DOMAIN D 'd'", {stDescription, "D", dboDomain, odbDescription, ""},
+       [](const TObjs& O) { return O.FindDomain("D"); }},
+      {"DESCRIBE FUNCTION U 'd'", {stDescription, "U", dboFunction, odbDescription, ""},
+       [](const TObjs& O) { return O.FindUdf("U"); }},
+      {"DESCRIBE INDEX IX 'd'", {stDescription, "IX", dboIndex, odbDescription, ""},
+       [](const TObjs& O) { return O.FindIndex("IX"); }},
+      {"DESCRIBE PROCEDURE P 'd'", {stDescription, "P", dboProcedure, odbDescription, ""},
+       [](const TObjs& O) { return O.FindProcedure("P"); }},
+      {"DESCRIBE TRIGGER TR 'd'", {stDescription, "TR", dboTrigger, odbDescription, ""},
+       [](const TObjs& O) { return O.FindTrigger("TR"); }},
+      {"DESCRIBE VIEW V 'd'", {stDescription, "V", dboView, odbDescription, ""},
+       [](const TObjs& O) { return O.FindView("V"); }},
+      {"DESCRIBE PARAMETER A PROCEDURE P 'd'", {stDescription, "A", dboParam, odbDescription, "P"},
+       [](const TObjs& O) { return O.FindProcedure("P")->InParam(0); }},
+      {"DESCRIBE PARAMETER B PROCEDURE P 'd'", {stDescription, "B", dboParam, odbDescription, "P"},
+       [](const TObjs& O) { return O.FindProcedure("P")->OutParam(0); }},
+      {"DESCRIBE FIELD A TABLE T 'd'", {stDescription, "A", dboField, odbDescription, "T"},
+       [](const TObjs& O) { return O.FindTableField("T", "A"); }},
+      {"DESCRIBE FIELD A VIEW V 'd'", {stDescription, "A", dboField, odbDescription, "V"},
+       [](const TObjs& O) { return O.FindViewField("V", "A"); }},
+  };
+  for (const Case& c : cases) {
+    IbScript s;
+    s.Parse(
+        "CREATE TABLE T (A INTEGER); CREATE INDEX IX ON T (A); CREATE VIEW V (A) AS SELECT A FROM T;\n"
+        "CREATE ROLE R; CREATE GENERATOR G; CREATE EXCEPTION E 'e'; CREATE DOMAIN D AS INTEGER;\n"
+        "DECLARE EXTERNAL FUNCTION U INTEGER RETURNS INTEGER BY VALUE ENTRY_POINT 'e' MODULE_NAME 'm';\n"
+        "CREATE PROCEDURE P (A INTEGER) RETURNS (B INTEGER) AS BEGIN SUSPEND; END;\n"
+        "CREATE TRIGGER TR FOR T BEFORE INSERT AS BEGIN END;\n" +
+        std::string(c.Statement) + ";");
+    EXPECT_EQ(s.Errors(), std::vector<std::string>()) << c.Statement;
+    Report expected = c.Expected;
+    expected.Text = c.Statement;
+    EXPECT_EQ(s.Reports.back(), expected);
+    TDbObj* o = c.Described(s.Objs);
+    ASSERT_NE(o, nullptr) << c.Statement;
+    EXPECT_EQ(o->Description, "d") << c.Statement;
+  }
 }
 
 // ---- INPUT ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // and its error prefixes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "tests/parsing/MySQLScript.h"
@@ -31,6 +32,7 @@ std::string Describe(const TFldData& f) {
   if (!f.DefaultValue.empty()) o << " def=" << f.DefaultValue;
   if (!f.Nullable) o << " notnull";
   if (f.AutoIncrement) o << " autoinc";
+  if (f.Invisible) o << " invisible";
   if (!f.Body.empty()) o << " as=" << f.Body << (f.Persisted ? " stored" : "");
   if (!f.CheckText.empty()) o << " check=" << f.CheckText;
   if (!f.Description.empty()) o << " comment=" << f.Description;
@@ -44,7 +46,7 @@ TEST(MySQLColumns, EveryWrittenTypeReadsIntoItsCodeAndSizes) {
   } cases[] = {
       {"TINYINT", "dt=8"},
       {"tinyint(4)", "dt=8 prec=4,0"},
-      {"BOOL", "dt=8"},
+      {"BOOL", "dt=8 prec=1,0"},
       {"BOOLEAN", "dt=8 prec=1,0"},
       {"smallint(5) unsigned zerofill", "dt=51 prec=5,0 unsigned zerofill"},
       {"MEDIUMINT(9)", "dt=58 prec=9,0"},
@@ -59,6 +61,10 @@ TEST(MySQLColumns, EveryWrittenTypeReadsIntoItsCodeAndSizes) {
       {"decimal(18,4)", "dt=44 prec=18,4"},
       {"NUMERIC(10)", "dt=43 prec=10,0"},
       {"CHAR(1)", "dt=15 len=1"},
+      // Without a length CHAR and BINARY hold one character or byte.
+      {"CHAR", "dt=15 len=1"},
+      {"NATIONAL CHAR", "dt=54 len=1"},
+      {"BINARY", "dt=41 len=1"},
       {"CHARACTER(10) BINARY", "dt=15 len=10 binary"},
       {"NATIONAL CHAR(5)", "dt=54 len=5"},
       {"varchar(40) CHARACTER SET latin1 COLLATE latin1_german1_ci", "dt=14 len=40 cs=latin1 coll=latin1_german1_ci"},
@@ -137,7 +143,7 @@ TEST(MySQLColumns, AttributesDefaultsAndGeneratedColumns) {
       {"varchar(10) GENERATED ALWAYS AS (concat(`l`,'x')) STORED", "dt=14 len=10 as=concat(`l`,'x') stored"},
       {"INT AS (a + 1) PERSISTENT", "dt=1 as=a + 1 stored"},
       {"int(11) DEFAULT NULL CHECK (`c` > 0)", "dt=1 prec=11,0 check= (`c` > 0)"},
-      {"INT INVISIBLE COMMENT 'x'", "dt=1 comment=x"},
+      {"INT INVISIBLE COMMENT 'x'", "dt=1 invisible comment=x"},
   };
   for (const auto& c : cases) {
     MySQLScript s;
@@ -239,7 +245,7 @@ TEST(MySQLTables, KeysForeignKeysChecksAndIndexes) {
   EXPECT_EQ(fk2->RefFieldListText(), "`a`, `b`");
   EXPECT_EQ(fk2->OnDelete, 0);
   EXPECT_EQ(fk2->OnUpdate, 1);
-  TCtrData* ck = s.Objs.FindConstraint("ck_id");
+  TCtrData* ck = s.Objs.FindConstraint("c.ck_id");
   ASSERT_NE(ck, nullptr);
   EXPECT_EQ(ck->ConstraintType, ctCheck);
   EXPECT_EQ(ck->Body, " (id > 0)");
@@ -263,6 +269,31 @@ TEST(MySQLTables, KeysForeignKeysChecksAndIndexes) {
   for (int i = 0; i < fk->UseOf.Count(); ++i) used.push_back(fk->UseOf[i]);
   EXPECT_NE(std::find(used.begin(), used.end(), "p"), used.end()) << testing::PrintToString(used);
   EXPECT_NE(std::find(used.begin(), used.end(), "c"), used.end()) << testing::PrintToString(used);
+}
+
+// Checks are named per table; unnamed checks and foreign keys carry the
+// name the server gives them (numbered on in ALTER TABLE) without being
+// named; FOREIGN KEY ix (...) is named ix.
+TEST(MySQLTables, UnnamedChecksAndForeignKeysCarryTheServersNames) {
+  MySQLScript s;
+  s.Parse(
+      "CREATE TABLE p (id INT PRIMARY KEY);\n"
+      "CREATE TABLE a (x INT, y INT, CHECK (x > 0), CONSTRAINT named CHECK (y > 0), CHECK (x < y),\n"
+      "  FOREIGN KEY (x) REFERENCES p (id), CONSTRAINT a_ibfk_3 FOREIGN KEY (y) REFERENCES p (id),\n"
+      "  FOREIGN KEY ix_y (y) REFERENCES p (id));\n"
+      "CREATE TABLE b (x INT, CHECK (x > 0));\n"
+      "ALTER TABLE a ADD CHECK (y < 9), ADD FOREIGN KEY (y) REFERENCES p (id);\n");
+  EXPECT_TRUE(s.Errors().empty()) << testing::PrintToString(s.Errors());
+  ASSERT_NE(s.Objs.FindConstraint("a.named"), nullptr);
+  EXPECT_NE(s.Objs.FindConstraint("ix_y"), nullptr);
+  std::vector<std::string> given;
+  for (int i = 0; i < s.Objs.Ctr.Count(); ++i) {
+    auto* c = static_cast<TCtrData*>(s.Objs.Ctr.Objects(i));
+    if (c->GetObjName().empty() && c->ConstraintType != ctPrimaryKey) given.push_back(c->TableName + ":" + c->SysName);
+  }
+  std::sort(given.begin(), given.end());
+  EXPECT_EQ(given, (std::vector<std::string>{"a:CONSTRAINT_1", "a:CONSTRAINT_2", "a:CONSTRAINT_3", "a:a_ibfk_1",
+                                             "a:a_ibfk_4", "b:CONSTRAINT_1"}));
 }
 
 TEST(MySQLTables, DropTableTakesItsKeysIndexesAndTriggersWithIt) {

@@ -1,9 +1,10 @@
 // Scripts written by isql for databases built on embedded Firebird 3: each
 // splits into its statements with no message, one create report for every
-// object of the catalogue, and running the reported statements again builds
-// a database whose isql extract is the same. The example database script is
-// run the same way, rows included. isql runs in child processes; this
-// process never attaches a database.
+// object of the catalogue, the objects read hold the fields the catalogue
+// has for them, and running the reported statements again builds a database
+// whose isql extract is the same. The example database script is run the
+// same way, rows included. isql runs in child processes; this process never
+// attaches a database.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include "platform/rtl/Text.h"
 #include "tests/fixtures/Firebird.h"
 #include "tests/parsing/IbScript.h"
+#include "tests/parsing_fb/ObjectSummaries.h"
 
 namespace xds {
 namespace {
@@ -146,6 +148,78 @@ class IsqlScripts : public ::testing::Test {
     }
   }
 
+  // The rows of every catalogue query, by kind, read in one run of isql:
+  // each row is marked off by the character 30, its fields by 31.
+  std::map<std::string, std::vector<std::vector<std::string>>> Catalogue(const std::string& Path) {
+    std::string script = "SET HEADING OFF;\n";
+    for (const auto& [kind, q] : test::CatalogueQueries()) {
+      std::string row = "ASCII_CHAR(30) || '" + kind + "'";
+      for (const std::string& f : q.Fields) {
+        const bool longText = f[0] == '#';
+        row += " || ASCII_CHAR(31) || COALESCE(CAST((" + (longText ? f.substr(1) : f) + ") AS VARCHAR(" +
+               (longText ? "8000" : "300") + ")), '')";
+      }
+      script += "SELECT " + row + " || ASCII_CHAR(30) FROM " + q.From + ";\n";
+    }
+    std::string out;
+    EXPECT_EQ(Run("isql-fb -q -i '" + Write("catalogue.sql", script) + "' '" + Path + "'", out), 0) << out;
+    std::map<std::string, std::vector<std::vector<std::string>>> rows;
+    for (std::size_t at = out.find('\x1e'); at != std::string::npos;) {
+      const std::size_t end = out.find('\x1e', at + 1);
+      if (end == std::string::npos) break;
+      std::vector<std::string> fields;
+      std::string record = out.substr(at + 1, end - at - 1);
+      for (std::size_t from = 0;;) {
+        const std::size_t sep = record.find('\x1f', from);
+        // isql writes the server's line breaks as they are: one form for both sides.
+        std::string field = record.substr(from, sep == std::string::npos ? std::string::npos : sep - from);
+        std::string normal;
+        for (char c : field)
+          if (c != '\r') normal += c;
+        fields.push_back(rtl::Trim(normal));
+        if (sep == std::string::npos) break;
+        from = sep + 1;
+      }
+      const std::string kind = fields[0];
+      fields.erase(fields.begin());
+      rows[kind].push_back(std::move(fields));
+      at = out.find('\x1e', end + 1);
+    }
+    EXPECT_FALSE(rows["table"].empty()) << out.substr(0, 2000);
+    return rows;
+  }
+  // The objects read, with their fields, against the catalogue of the
+  // database; returns the kinds the catalogue has objects of.
+  std::set<std::string> ExpectObjectsMatchCatalogue(const std::string& Path, const TObjs& Objs, int Dialect,
+                                                    const std::string& DBCharSet) {
+    const test::TSummaries catalogue = test::SummariesOfCatalogue(Catalogue(Path), Dialect, DBCharSet);
+    // Line breaks of the texts read are the script's CR LF.
+    auto lf = [](const std::string& Text) {
+      std::string r;
+      for (char c : Text)
+        if (c != '\r') r += c;
+      return r;
+    };
+    test::TSummaries read;
+    for (const auto& [kind, objects] : test::SummariesOfCollection(Objs, Dialect, DBCharSet))
+      for (const auto& [name, text] : objects) read[kind][lf(name)] = lf(text);
+    std::set<std::string> kinds;
+    for (const auto& k : catalogue) kinds.insert(k.first);
+    for (const auto& k : read) kinds.insert(k.first);
+    using TTexts = std::map<std::string, std::string>;
+    for (const std::string& k : kinds) {
+      const auto c = catalogue.find(k);
+      const auto r = read.find(k);
+      const TTexts& inCatalogue = c == catalogue.end() ? TTexts() : c->second;
+      const TTexts& wasRead = r == read.end() ? TTexts() : r->second;
+      EXPECT_EQ(wasRead, inCatalogue) << "kind " << k;
+    }
+    std::set<std::string> found;
+    for (const auto& [kind, objects] : catalogue)
+      if (!objects.empty()) found.insert(kind);
+    return found;
+  }
+
   test::FirebirdDir dir;
 };
 
@@ -160,9 +234,23 @@ TEST_F(IsqlScripts, ExtractOfEveryObjectKindSplitsIntoItsStatements) {
   ParseInto(s, extract, "objects.sql");
   EXPECT_EQ(s.Parser.Messages.Count(), 0) << (s.Parser.Messages.Count() ? s.Parser.Messages[0]->Text : "");
   ExpectCreatesMatchCatalogue(db, s.Reports);
+  EXPECT_EQ(ExpectObjectsMatchCatalogue(db, s.Objs, 3, "UTF8"),
+            (std::set<std::string>{"collation", "column", "constraint", "domain", "exception", "external function",
+                                   "function", "generator", "grant", "index", "package", "procedure", "role",
+                                   "table", "trigger", "view"}));
   // The statements, run again, build the same database.
   const std::string again = Build("objects2", 3, "UTF8", Rerun(s.Reports));
   EXPECT_EQ(Extract(again), extract);
+  // The script itself reads without a message, and keeps the values it
+  // gives its generators (isql -x writes none).
+  test::IbScript source(st_Firebird_30);
+  ParseInto(source, "SET SQL DIALECT 3;\n" + CorpusFile("objects.sql"), "objects.sql");
+  EXPECT_EQ(source.Errors(), std::vector<std::string>());
+  const std::vector<std::string> values =
+      Query(db, "SELECT GEN_ID(G_OLD, 0) || ' ' || GEN_ID(S_START, 0) FROM RDB$DATABASE;");
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0], std::to_string(source.Objs.FindGenerator("G_OLD")->CurrentValue) + " " +
+                           std::to_string(source.Objs.FindGenerator("S_START")->CurrentValue));
 }
 
 TEST_F(IsqlScripts, ExtractOfADialect1DatabaseSplitsIntoItsStatements) {
@@ -173,6 +261,9 @@ TEST_F(IsqlScripts, ExtractOfADialect1DatabaseSplitsIntoItsStatements) {
   EXPECT_EQ(s.Parser.Messages.Count(), 0) << (s.Parser.Messages.Count() ? s.Parser.Messages[0]->Text : "");
   EXPECT_EQ(s.Objs.IBServerOptions.SQLDialect, 1);
   ExpectCreatesMatchCatalogue(db, s.Reports);
+  EXPECT_EQ(ExpectObjectsMatchCatalogue(db, s.Objs, 1, "NONE"),
+            (std::set<std::string>{"column", "constraint", "domain", "exception", "external function", "generator",
+                                   "grant", "index", "procedure", "role", "table", "trigger", "view"}));
   ASSERT_NE(s.Objs.FindTable("PARTS"), nullptr);
   EXPECT_EQ(static_cast<TFldData*>(s.Objs.FindTable("PARTS")->FindField("LABEL"))->GetDefaultText(), "'it''s'");
   const std::string again = Build("dialect1b", 1, "", Rerun(s.Reports));
@@ -189,8 +280,17 @@ TEST_F(IsqlScripts, ExampleScriptRunAsReportedBuildsTheSameDatabase) {
   test::IbScript s(st_Firebird_30);
   ParseInto(s, text, "employee.sql");
   EXPECT_EQ(s.Parser.Messages.Count(), 0);
+  const std::string extract = Extract(original);
   const std::string again = Build("employee2", 3, "", Rerun(s.Reports));
-  EXPECT_EQ(Extract(again), Extract(original));
+  EXPECT_EQ(Extract(again), extract);
+  // Its extract reads into the objects of its catalogue.
+  test::IbScript x(st_Firebird_30);
+  ParseInto(x, extract, "employee-extract.sql");
+  EXPECT_EQ(x.Errors(), std::vector<std::string>());
+  ExpectCreatesMatchCatalogue(original, x.Reports);
+  EXPECT_EQ(ExpectObjectsMatchCatalogue(original, x.Objs, 3, "NONE"),
+            (std::set<std::string>{"column", "constraint", "domain", "exception", "generator", "grant", "index",
+                                   "procedure", "table", "trigger", "view"}));
   // Every row statement arrived whole.
   std::string counts;
   for (const std::string& t : Query(original, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "

@@ -1,7 +1,10 @@
 // Test support for the comparer tests: an extractor that fills its structure
-// from code, a comparer that records its step calls, and a rig linking a
-// comparer to two structures, two extractors and an executor.
+// from code, a comparer that records its step calls, a rig linking a
+// comparer to two structures, two extractors and an executor, the object
+// statements of an executor, and the texts of a collection's creation script.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -13,6 +16,56 @@
 #include "schema/xdsSchemaDiff.h"
 
 namespace xds::test {
+
+// Each text followed by a line break (statements and scripts in messages).
+inline std::string Joined(const std::vector<std::string>& T) {
+  std::string r;
+  for (const std::string& s : T) r += s + "\n";
+  return r;
+}
+
+// A creation script of O without its header lines (CONNECT, SQL DIALECT,
+// the database character set).
+inline void WithoutScriptHeader(TObjs& O) {
+  O.ScriptOptions.Connect = false;
+  O.ScriptOptions.SQLDialect = false;
+  O.ScriptOptions.DBCharSet = false;
+}
+
+// The statements of Exec that name an object (no comments, no header),
+// without their closing line break.
+inline std::vector<std::string> ObjectStatements(const TCustomSQLExec& Exec) {
+  std::vector<std::string> r;
+  for (int i = 0; i < Exec.GetStatementsCount(); ++i) {
+    const TStatement* st = Exec.GetStatements(i);
+    if (st->ObjType == dboUnknown) continue;
+    std::string t = st->Text.Text();
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+    r.push_back(t);
+  }
+  return r;
+}
+
+// A line that is one whole "/* ... */" comment (trimmed).
+inline bool IsCommentLine(const std::string& T) {
+  return T.size() >= 4 && T.compare(0, 2, "/*") == 0 && T.compare(T.size() - 2, 2, "*/") == 0;
+}
+
+// The statements of O's creation script, each without its closing ";", into
+// Out; blank entries and the constraints' name comments are left out. An
+// entry that does not end with ";" is a fatal failure (call it under
+// ASSERT_NO_FATAL_FAILURE).
+inline void CreationStatements(TObjs& O, std::vector<std::string>& Out) {
+  rtl::TStringList lines;
+  O.GetMetaData(&lines);
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::string t = rtl::Trim(lines.Strings(i));
+    if (t.empty() || IsCommentLine(t)) continue;
+    ASSERT_EQ(t.back(), ';') << t;
+    t.pop_back();
+    Out.push_back(t);
+  }
+}
 
 // Fills the linked structure's collection by a function, or fails.
 class TCodeExtract : public TCustomExtract {

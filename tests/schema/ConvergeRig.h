@@ -24,25 +24,11 @@ struct ConvergeRun {
   std::function<void(CompareRig&)> Configure;          // comparer options, may be empty
   std::string Script;                                  // the text of the last run's script
 
-  static std::string Joined(const std::vector<std::string>& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
-    return r;
-  }
+  static std::string Joined(const std::vector<std::string>& T) { return test::Joined(T); }
 
   // The statements that name an object (no comments, no header), without
   // their closing line break.
-  static std::vector<std::string> ObjectStatements(const CompareRig& Rig) {
-    std::vector<std::string> r;
-    for (int i = 0; i < Rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = Rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
-  }
+  static std::vector<std::string> ObjectStatements(const CompareRig& Rig) { return test::ObjectStatements(Rig.exec); }
 
   void Compare(CompareRig& Rig) const {
     if (Configure) Configure(Rig);

@@ -617,8 +617,10 @@ TEST(ColumnAlteration, MySQLColumnOrderQuotesItsNamesAndCarriesTheNewDefinition)
   MatchTables(p.cmp);
   AlterTableColumns(p.cmp);
   EXPECT_EQ(p.Script(), (Lines{
+                            "/* Alter column position... */",
                             "ALTER TABLE `order` MODIFY COLUMN `id` INTEGER FIRST",
                             "ALTER TABLE `order` MODIFY COLUMN `key` VARCHAR(40) AFTER `id`",
+                            "",
                             "/* Datatype conversion may lose data, not made (AllowDataTypeConversion is off):\r\n"
                             "ALTER TABLE `order` MODIFY COLUMN `key` VARCHAR(20) */",
                             "ALTER TABLE `order` MODIFY COLUMN `note` VARCHAR(40)",
@@ -641,9 +643,11 @@ TEST(ColumnAlteration, MySQLColumnOrderOverTheColumnsTheTargetHas) {
   MatchTables(p.cmp);
   AlterTableColumns(p.cmp);
   EXPECT_EQ(p.Script(), (Lines{
+                            "/* Alter column position... */",
                             "ALTER TABLE `t` MODIFY COLUMN `id` INTEGER FIRST",
                             "ALTER TABLE `t` MODIFY COLUMN `key` INTEGER AFTER `id`",
                             "ALTER TABLE `t` MODIFY COLUMN `note` INTEGER AFTER `key`",
+                            "",
                         }));
 }
 

@@ -42,23 +42,11 @@ struct Conversion {
   // The object statements of the comparison.
   Texts Compare() {
     rig.diff.CompareDatabases();
-    Texts r;
-    for (int i = 0; i < rig.exec.GetStatementsCount(); ++i) {
-      const TStatement* st = rig.exec.GetStatements(i);
-      if (st->ObjType == dboUnknown) continue;
-      std::string t = st->Text.Text();
-      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-      r.push_back(t);
-    }
-    return r;
+    return test::ObjectStatements(rig.exec);
   }
 };
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 // ---------------------------------------------------------------------------
 // Types and defaults
@@ -215,6 +203,37 @@ TEST(ConvertColumns, MySQLKeepsOneCurrentTimestampPerTable) {
   conv.Extract();
   EXPECT_EQ(conv.Table()->Field(0)->ColumnDefinitionText(), "TIMESTAMP NOT NULL DEFAULT CURRENT_TIMESTAMP");
   EXPECT_EQ(conv.Table()->Field(1)->ColumnDefinitionText(), "DATETIME");
+}
+
+// A column of a domain takes the domain's type on MySQL: it is NOT NULL when
+// the column or its domain says so (and as a primary-key column).
+TEST(ConvertColumns, MySQLColumnsOfADomainKeepTheirNotNull) {
+  Conversion conv(dbInterBase, dbMySQL, [](test::Side& S) {
+    for (auto [name, notNull] : {std::pair{"D_FREE", false}, std::pair{"D_SET", true}}) {
+      auto d = std::make_unique<TDmnData>(&S.Objs);
+      d->SetObjName(name);
+      d->TypeField->DataType = 14;
+      d->TypeField->Length = 15;
+      d->TypeField->Nullable = !notNull;
+      S.Objs.AddObj(std::unique_ptr<TDbObj>(std::move(d)));
+    }
+    TTblData* t = S.Table("T");
+    auto column = [&](const char* Name, const char* Domain, bool NotNull) {
+      TFldData* f = S.Column(t, Name, dtDomainType);
+      f->DomainName = Domain;
+      f->Nullable = !NotNull;
+    };
+    column("ID", "D_FREE", false);
+    column("OWN", "D_FREE", true);
+    column("BY_DOMAIN", "D_SET", false);
+    column("FREE", "D_FREE", false);
+    S.Constraint("PK_T", ctPrimaryKey, "T", {"ID"});
+  });
+  conv.Extract();
+  Texts columns;
+  for (int i = 0; i < conv.Table()->Fields.Count(); ++i)
+    columns.push_back(conv.Table()->Field(i)->ColumnDefinitionText());
+  EXPECT_EQ(columns, (Texts{"VARCHAR(15) NOT NULL", "VARCHAR(15) NOT NULL", "VARCHAR(15) NOT NULL", "VARCHAR(15)"}));
 }
 
 TEST(ConvertColumns, IdentityColumnsTakeTheTargetsIdentityForm) {
@@ -404,7 +423,8 @@ TEST(ConvertRun, LogLineAndCompareSetPerTarget) {
       {dbInterBase, dbSybaseASA, "Convert master-database to Sybase-database...",
        {coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coGrant, coRule}},
       {dbInterBase, dbMySQL, "Convert master-database to MySQL-database...",
-       {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRule}},
+       {coDomain, coFunction, coGenerator, coException, coView, coProcedure, coTrigger, coRole, coGrant, coRoleGrant,
+        coUserGrant, coObjGrant, coRule}},
       {dbInterBase, dbMSSQL, "Convert master-database to MSSQL-database...",
        {coFunction, coGenerator, coException, coProcedure, coTrigger, coGrant, coRoleGrant, coUserGrant, coObjGrant}},
       {dbInterBase, dbPostgreSQL, "Convert master-database to PostgreSQL-database...",

@@ -32,16 +32,10 @@ Entries Script(TObjs& O) {
   return r;
 }
 
-void NoScriptOptions(TObjs& O) {
-  O.ScriptOptions.Connect = false;
-  O.ScriptOptions.SQLDialect = false;
-  O.ScriptOptions.DBCharSet = false;
-}
-
 TEST(CreationScript, AnEmptyCollectionHasTheBlankEntriesOfTheFixedOrder) {
   TObjs o;
   o.SetDatabaseType(dbInterBase);
-  NoScriptOptions(o);
+  test::WithoutScriptHeader(o);
   EXPECT_EQ(Script(o), Entries(9, ""));
   EXPECT_EQ(o.MetaData.Count(), 0);
 }
@@ -85,7 +79,7 @@ TEST(CreationScript, InterBaseProceduresSitInOneSetTermPair) {
   // the script creates after it.
   TObjs o;
   o.SetDatabaseType(dbInterBase);
-  NoScriptOptions(o);
+  test::WithoutScriptHeader(o);
   for (auto [n, body] : {std::pair{"P1", "BEGIN EXECUTE PROCEDURE P2; END"}, {"P2", "BEGIN EXIT; END"}}) {
     auto p = std::make_unique<TPrcData>(&o);
     p->SetObjName(n);
@@ -136,7 +130,7 @@ TEST(CreationScript, DescriptionsFollowTheCompareSetAndTheServerVersion) {
   for (const Case& c : cases) {
     TObjs o;
     o.SetDatabaseType(dbInterBase);
-    NoScriptOptions(o);
+    test::WithoutScriptHeader(o);
     o.IBServerOptions.SQLServerVersion = c.Version;
     if (!c.WithDescriptions) o.CompareObjects.Exclude(coDescription);
     auto t = std::make_unique<TTblData>(&o);
@@ -161,7 +155,7 @@ TEST(CreationScript, DescriptionsFollowTheCompareSetAndTheServerVersion) {
 TEST(CreationScript, MySQLRoutinesEndWithTheDelimiterTheScriptSet) {
   TObjs o;
   o.SetDatabaseType(dbMySQL);
-  NoScriptOptions(o);
+  test::WithoutScriptHeader(o);
   for (const char* n : {"P1", "P2"}) {
     auto p = std::make_unique<TProc>(&o);
     p->SetObjName(n);
@@ -180,7 +174,7 @@ TEST(CreationScript, WrittenInTheCollectionsOwnDialectWhileTheTargetsIsSet) {
   TObjs master, target;
   master.SetDatabaseType(dbMySQL);
   target.SetDatabaseType(dbPostgreSQL);
-  NoScriptOptions(master);
+  test::WithoutScriptHeader(master);
   master.SetCounterpart(&target);
   master.UseTargetDialect = true;
   auto t = std::make_unique<TTblData>(&master);
@@ -233,7 +227,7 @@ TEST(CreationScript, PostgreSQLOwnerAfterTheTable) {
 TEST(CreationScript, AnUnwritableTableIsReportedAndTheRestWritten) {
   auto fill = [](TObjs& O) {
     O.SetDatabaseType(dbInterBase);
-    NoScriptOptions(O);
+    test::WithoutScriptHeader(O);
     for (const char* name : {"A_BAD", "B_GOOD"}) {
       auto t = std::make_unique<TTblData>(&O);
       t->SetObjName(name);

@@ -1,4 +1,5 @@
-// Packages and rules: their texts per server kind and their compare steps.
+// Packages and rules of schema/ (xdsPkgData, xdsRulData): their texts per
+// server kind and their compare steps.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -50,11 +50,7 @@ Lines Statements(TDatabaseType Kind, const Builder& Build, TCmpObjSetType Set = 
   return r;
 }
 
-std::string Joined(const Lines& L) {
-  std::string r;
-  for (const std::string& s : L) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 TEST(RoutineSteps, AChangedColumnNeutralisesItsUsersFirstAndRestoresThemLast) {
   // The procedure and the trigger that use the column are emptied and the

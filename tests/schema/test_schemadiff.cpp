@@ -17,7 +17,7 @@ using test::CompareRig;
 using test::TCodeExtract;
 using Names = std::vector<std::string>;
 
-// The compare order as written in the design, row by row. Gate: "*" always,
+// The compare order, row by row. Gate: "*" always,
 // "pg", "ms", "ib|ora" server kinds, "obj" an object-kind bit, "ctr" any
 // constraint kind, "gnt" the grant kinds.
 struct Row {
@@ -25,7 +25,7 @@ struct Row {
   const char* Gate;
   Names Steps;
 };
-const std::vector<Row>& DesignOrder() {
+const std::vector<Row>& OrderRows() {
   static const std::vector<Row> rows = {
       {1, "*", {"MatchTables"}},
       {2, "*", {"WriteScriptHeader"}},
@@ -56,7 +56,7 @@ const std::vector<Row>& DesignOrder() {
       {26, "obj", {"CreateMissingIndexes", "AlterIndexes"}},
       {27, "obj", {"CreateMissingGenerators"}},
       {28, "obj", {"CreateMissingExceptions", "AlterExceptions"}},
-      // Always (the design gates it by the constraint kinds): outside the
+      // Always (not gated by the constraint kinds): outside the
       // compare set it adds only the paired constraints the script dropped.
       {29, "*", {"CreateMissingConstraints (all but defaults)"}},
       {30, "obj", {"AlterProcedures", "CreateMissingConstraints (defaults)"}},
@@ -68,7 +68,7 @@ const std::vector<Row>& DesignOrder() {
       {36, "ms", {"DropExtraDefaults", "DropExtraRules"}},
       {37, "ib|ora", {"DropExtraPackages", "AlterPackages", "CreateMissingPackages"}},
       {38, "obj", {"UpdateFieldPositions"}},
-      // Not in the design's order: what the walks neutralised comes back
+      // An always-step of our own: what the walks neutralised comes back
       // whatever the compare set holds.
       {38, "*", {"RestoreNeutralisedObjects"}},
       {39, "obj", {"DropExtraPublications", "AlterPublications", "CreateMissingPublications"}},
@@ -82,10 +82,10 @@ const std::vector<Row>& DesignOrder() {
   return rows;
 }
 
-// The calls the design's order gives a kind with every object kind compared.
+// The calls the order gives a kind with every object kind compared.
 Names ExpectedFullSet(TDatabaseType Kind) {
   Names r;
-  for (const Row& row : DesignOrder()) {
+  for (const Row& row : OrderRows()) {
     const std::string g = row.Gate;
     bool open = true;
     if (g == "pg") open = Kind == dbPostgreSQL;
@@ -102,7 +102,7 @@ Names Compare(CompareRig& Rig) {
   return Rig.diff.Calls;
 }
 
-TEST(CompareOrder, EveryServerKindCallsTheDesignOrder) {
+TEST(CompareOrder, EveryServerKindCallsTheWholeOrder) {
   for (int k = dbAbstract; k <= dbCustomOLEDB; ++k) {
     const auto kind = static_cast<TDatabaseType>(k);
     CompareRig rig(kind);

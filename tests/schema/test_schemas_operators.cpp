@@ -8,6 +8,7 @@
 
 #include "schema/xdsComp_Opr.h"
 #include "schema/xdsComp_Sch.h"
+#include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
@@ -278,7 +279,7 @@ TEST(CreationScript, OraclePackagesAndPostgreSQLOperatorsWithTheirOwners) {
 TEST(CreationScript, GrantsThatNameNoPrivilegeAreLeftOut) {
   TObjs ib;
   ib.SetDatabaseType(dbInterBase);
-  ib.ScriptOptions.Connect = ib.ScriptOptions.SQLDialect = ib.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(ib);
   auto add = [&ib](std::uint8_t Privilege) {
     auto g = std::make_unique<TGntData>(&ib);
     g->GrantObject = "T";

@@ -204,7 +204,7 @@ TEST(TableSteps, ExtraColumnsAndTablesAndTheColumnOrder) {
     DropExtraFieldsAndTables(p.cmp);
     UpdateFieldPositions(p.cmp);
     Lines expected{"/* Drop table-fields... */", "ALTER TABLE T DROP X", "", "RECONNECT",
-                   "/* Drop tables... */", "DROP TABLE GONE", ""};
+                   "/* Drop tables... */", "DROP TABLE GONE", "", "/* Alter column position... */"};
     if (v == st_Firebird_30) {
       expected.push_back("ALTER TABLE T ALTER COLUMN A POSITION 1");
       expected.push_back("ALTER TABLE T ALTER COLUMN B POSITION 2");
@@ -214,6 +214,7 @@ TEST(TableSteps, ExtraColumnsAndTablesAndTheColumnOrder) {
       expected.push_back("UPDATE RDB$RELATION_FIELDS SET RDB$FIELD_POSITION = 2\r\n WHERE RDB$RELATION_NAME = 'T' "
                          "AND RDB$FIELD_NAME = 'B'");
     }
+    expected.push_back("");
     EXPECT_EQ(p.Script(), expected) << int(v);
     EXPECT_FALSE(m->ColumnOrderChanged);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/schema_fb/FirebirdCatalogue.h"
+#include "tests/schema/CompareRig.h"
 
 namespace xds {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using test::Rows;
 using test::Texts;
 
-std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
+using test::Joined;
 
 // The columns, keys, checks, indexes, views and procedures as the catalogue
 // holds them (an implicit field source shows as RDB$).

@@ -17,6 +17,7 @@
 #include "tests/schema/ConvergeRig.h"
 #include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
 namespace {
@@ -24,133 +25,7 @@ namespace {
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-TConnectionOptions Options(const std::string& Path) {
-  TConnectionOptions o;
-  o.DatabaseName = Path;
-  o.UserName = "SYSDBA";
-  o.Protocol = ptLocal;
-  return o;
-}
-
-Rows Query(const std::string& Path, const std::string& Sql) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = Options(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(rtl::Trim(q->GetFields()->Fields(i)->AsString()));
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
-}
-
-int Int(const std::string& S) { return S.empty() ? 0 : std::stoi(S); }
-
-// The columns of a type: type, sub-type, length, character length,
-// precision, scale, character set id and name.
-void ReadType(TFldData& F, const Texts& R, size_t At) {
-  const int type = Int(R[At]);
-  const int sub = Int(R[At + 1]);
-  F.IBFieldType = type;
-  F.DataType = F.TypeFromIBFieldType(type, sub);
-  F.ByteLength = Int(R[At + 2]);
-  F.Length = Int(R[At + 3]);
-  F.SubType = sub;
-  const int precision = Int(R[At + 4]), scale = -Int(R[At + 5]);
-  const bool exact = type == 7 || type == 8 || type == 16;
-  if (exact && (sub == 1 || sub == 2)) {
-    F.StorageType = F.DataType;
-    F.DataType = sub == 1 ? 43 : 44;
-    F.Precision = precision;
-    F.Scale = scale;
-  }
-  F.SetCharsetCollation(Int(R[At + 6]), R[At + 7], "", 0);
-}
-
-std::string DefaultText(const std::string& Source) {
-  std::string s = rtl::Trim(Source);
-  if (rtl::UpperCase(s.substr(0, 8)) == "DEFAULT ") s = rtl::Trim(s.substr(8));
-  return s;
-}
-
-Texts Segments(const std::string& Path, const std::string& Index) {
-  Texts r;
-  for (const Texts& s : Query(Path, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = " +
-                                        rtl::QuotedStr(Index) + " ORDER BY RDB$FIELD_POSITION"))
-    r.push_back(s[0]);
-  return r;
-}
-
-// Tables with their columns, keys and indexes, as the Firebird reader fills
-// a collection.
-void ReadCatalogue(const std::string& Path, TObjs& O) {
-  O.IBServerOptions.SQLServerVersion = st_Firebird_30;
-  O.IBServerOptions.SQLDialect = 3;
-  O.IBServerOptions.SetDBCharSet("UTF8");
-  test::Side s{O};
-  for (const Texts& r : Query(Path, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE "
-                                    "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL")) {
-    TTblData* t = s.Table(r[0]);
-    for (const Texts& c : Query(
-             Path, "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, COALESCE(F.RDB$FIELD_SUB_TYPE, 0), "
-                   "COALESCE(F.RDB$FIELD_LENGTH, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
-                   "COALESCE(F.RDB$FIELD_PRECISION, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
-                   "COALESCE(F.RDB$CHARACTER_SET_ID, 0), TRIM(CS.RDB$CHARACTER_SET_NAME), "
-                   "COALESCE(RF.RDB$NULL_FLAG, 0), CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS "
-                   "VARCHAR(500)), CASE WHEN RF.RDB$IDENTITY_TYPE IS NULL THEN 0 ELSE 1 END "
-                   "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                   "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID "
-                   "WHERE RF.RDB$RELATION_NAME = " + rtl::QuotedStr(r[0]) + " ORDER BY RF.RDB$FIELD_POSITION")) {
-      TFldData* f = s.Column(t, c[0], 0);
-      ReadType(*f, c, 1);
-      f->Nullable = c[9] == "0";
-      f->DefaultValue = DefaultText(c[10]);
-      f->Identity = c[11] == "1";
-    }
-  }
-  for (const Texts& r :
-       Query(Path, "SELECT TRIM(C.RDB$CONSTRAINT_NAME), TRIM(C.RDB$CONSTRAINT_TYPE), TRIM(C.RDB$RELATION_NAME), "
-                   "TRIM(C.RDB$INDEX_NAME), TRIM(I.RDB$FOREIGN_KEY), TRIM(R.RDB$UPDATE_RULE), "
-                   "TRIM(R.RDB$DELETE_RULE) FROM RDB$RELATION_CONSTRAINTS C "
-                   "JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                   "LEFT JOIN RDB$REF_CONSTRAINTS R ON R.RDB$CONSTRAINT_NAME = C.RDB$CONSTRAINT_NAME "
-                   "JOIN RDB$RELATIONS T ON T.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-                   "WHERE COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0")) {
-    const std::uint8_t type = r[1] == "PRIMARY KEY" ? ctPrimaryKey : r[1] == "UNIQUE" ? ctUnique : ctForeignKey;
-    const bool system = r[0].rfind("INTEG_", 0) == 0;
-    TCtrData* k = s.Constraint(system ? "" : r[0], type, r[2], Segments(Path, r[3]));
-    if (system) k->SysName = r[0];
-    if (r[3].rfind("RDB$", 0) != 0 && r[3] != r[0]) k->IndexName = r[3];
-    if (type == ctForeignKey) {
-      k->SetRefTableName(Query(Path, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME = " +
-                                         rtl::QuotedStr(r[4]))[0][0]);
-      for (const std::string& f : Segments(Path, r[4])) k->RefFields.Add(f);
-      auto rule = [](const std::string& R) -> std::uint8_t {
-        return R == "CASCADE" ? 2 : R == "SET NULL" ? 4 : R == "SET DEFAULT" ? 3 : 0;
-      };
-      k->OnUpdate = rule(r[5]);
-      k->OnDelete = rule(r[6]);
-    }
-  }
-  for (const Texts& r : Query(Path, "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), "
-                                    "COALESCE(I.RDB$UNIQUE_FLAG, 0), COALESCE(I.RDB$INDEX_TYPE, 0) FROM RDB$INDICES I "
-                                    "WHERE I.RDB$INDEX_NAME NOT LIKE 'RDB$%' AND NOT EXISTS (SELECT 1 FROM "
-                                    "RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)")) {
-    TIdxData* x = s.Index(r[0], r[1], Segments(Path, r[0]));
-    x->Unique = r[2] == "1";
-    x->Descending = r[3] == "1";
-  }
-  test::LinkKeysAsReader(O);
-}
+Rows Query(const std::string& Path, const std::string& Sql) { return test::FirebirdQuery(Path, Sql); }
 
 // Tables with their columns in order, keys and indexes, as the collection
 // writes them for Firebird 3.
@@ -260,16 +135,11 @@ class ConvertOnFirebird : public ::testing::Test {
     Run.Configure = [](test::CompareRig& Rig) { Rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30; };
     Run.ReadMaster = Master;
     Run.ReadTarget = [this](TObjs& O) {
-      TConnectionOptions o = Options(Target);
+      TConnectionOptions o = test::FirebirdOptions(Target);
       O.ConnectionOptions.Assign(&o);
-      ReadCatalogue(Target, O);
+      test::ReadFirebirdTables(Target, O);
     };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = Options(Target);
-      C.SetConnectionOptions(&o);
-    };
+    Run.ConnectTarget = [this](TXDSConnection& C) { test::UseFirebird(C, test::FirebirdOptions(Target)); };
   }
 
   // The script runs; the target then reads back as the converted master and
@@ -281,7 +151,7 @@ class ConvertOnFirebird : public ::testing::Test {
     Run.Compare(rig);
     TObjs read;
     read.SetDatabaseType(dbInterBase);
-    ReadCatalogue(Target, read);
+    test::ReadFirebirdTables(Target, read);
     EXPECT_EQ(test::ConvergeRun::Joined(Signature(read)), test::ConvergeRun::Joined(Signature(rig.M())))
         << Run.Script;
     EXPECT_EQ(test::ConvergeRun::Joined(Run.Leftovers()), "") << Run.Script;

@@ -27,10 +27,7 @@ TOpenDatabase& Open() {
 class TKeepOpen {
  public:
   explicit TKeepOpen(const std::string& Path) {
-    FConnection.SetDatabaseType(dbInterBase);
-    FConnection.SetConnectionType(cnIBX);
-    TConnectionOptions o = FirebirdOptions(Path);
-    FConnection.SetConnectionOptions(&o);
+    UseFirebird(FConnection, FirebirdOptions(Path));
     FConnection.SetConnected(true);
     EXPECT_TRUE(FConnection.GetConnected());
     Open() = {Path, &FConnection};
@@ -46,17 +43,7 @@ class TKeepOpen {
 // FirebirdQuery over the connection kept open for Path, when there is one.
 Rows ReaderQuery(const std::string& Path, const std::string& Sql) {
   if (Open().Connection == nullptr || Open().Path != Path) return FirebirdQuery(Path, Sql);
-  std::unique_ptr<TXDSQuery> q(Open().Connection->CreateQuery(nullptr));
-  q->GetSQL()->SetText(Sql);
-  q->Open();
-  Rows r;
-  for (; !q->GetEof(); q->Next()) {
-    Texts row;
-    for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(rtl::Trim(q->GetFields()->Fields(i)->AsString()));
-    r.push_back(row);
-  }
-  q->Close();
-  return r;
+  return QueryTexts(*Open().Connection, Sql);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Test support for update scripts run on embedded Firebird 3: a master and a
-// target database made from a DDL fixture, their catalogues read into
-// collections by the test's reader, the comparison run whole on the target,
-// and the check that the catalogues then agree and a second comparison has
-// nothing left to do.
+// Test support for update scripts run on embedded Firebird 3: connections and
+// queries of a database file; a master and a target database made from a DDL
+// fixture, read into collections by the test's reader, the comparison run
+// whole on the target, and the check that the catalogues then agree and a
+// second comparison has nothing left to do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/ConvergeRig.h"
 
 namespace xds::test {
@@ -29,17 +30,10 @@ inline TConnectionOptions FirebirdOptions(const std::string& Path) {
   return o;
 }
 
-// Every row of the query, each column as text (NULL as ""), trimmed unless
-// Trim is off.
-inline Rows FirebirdQuery(const std::string& Path, const std::string& Sql, bool Trim = true) {
-  TXDSConnection c;
-  c.SetDatabaseType(dbInterBase);
-  c.SetConnectionType(cnIBX);
-  TConnectionOptions o = FirebirdOptions(Path);
-  c.SetConnectionOptions(&o);
-  c.SetConnected(true);
-  EXPECT_TRUE(c.GetConnected());
-  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
+// Every row of the query on the connected C, each column as text (NULL as
+// ""), trimmed unless Trim is off.
+inline Rows QueryTexts(TXDSConnection& C, const std::string& Sql, bool Trim = true) {
+  std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
   q->GetSQL()->SetText(Sql);
   q->Open();
   Rows r;
@@ -52,6 +46,22 @@ inline Rows FirebirdQuery(const std::string& Path, const std::string& Sql, bool 
     r.push_back(row);
   }
   q->Close();
+  return r;
+}
+
+// QueryTexts on a connection of its own to the database Path.
+inline Rows FirebirdQuery(const std::string& Path, const std::string& Sql, bool Trim = true) {
+  TXDSConnection c;
+  UseFirebird(c, FirebirdOptions(Path));
+  c.SetConnected(true);
+  EXPECT_TRUE(c.GetConnected());
+  return QueryTexts(c, Sql, Trim);
+}
+
+// The first column of each row.
+inline Texts FirstColumn(const Rows& R) {
+  Texts r;
+  for (const Texts& row : R) r.push_back(row.empty() ? std::string() : row[0]);
   return r;
 }
 
@@ -89,12 +99,7 @@ class FirebirdConverge : public ::testing::Test {
       O.ConnectionOptions.Assign(&o);
       Read(Target, O);
     };
-    Run.ConnectTarget = [this](TXDSConnection& C) {
-      C.SetDatabaseType(dbInterBase);
-      C.SetConnectionType(cnIBX);
-      TConnectionOptions o = FirebirdOptions(Target);
-      C.SetConnectionOptions(&o);
-    };
+    Run.ConnectTarget = [this](TXDSConnection& C) { UseFirebird(C, FirebirdOptions(Target)); };
   }
 
   // After the run: the catalogues agree on the queries and a new

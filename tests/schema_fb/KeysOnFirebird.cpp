@@ -14,17 +14,14 @@
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_fb/FirebirdConverge.h"
 
 namespace xds {
 namespace {
 
 using Texts = std::vector<std::string>;
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 class KeysOnFirebird : public ::testing::Test {
  protected:
@@ -35,24 +32,9 @@ class KeysOnFirebird : public ::testing::Test {
     Opts.Protocol = ptLocal;
   }
 
-  // First column of each row.
+  // First column of each row, trimmed.
   Texts Rows(const std::string& Path, const std::string& Sql) const {
-    TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    TConnectionOptions o;
-    o.Assign(&Opts);
-    o.DatabaseName = Path;
-    c.SetConnectionOptions(&o);
-    c.SetConnected(true);
-    EXPECT_TRUE(c.GetConnected());
-    std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Texts r;
-    for (; !q->GetEof(); q->Next()) r.push_back(rtl::Trim(q->GetFields()->Fields(0)->AsString()));
-    q->Close();
-    return r;
+    return test::FirstColumn(test::FirebirdQuery(Path, Sql));
   }
 
   // Compares and runs the script on the target database (Firebird 3).
@@ -60,9 +42,7 @@ class KeysOnFirebird : public ::testing::Test {
     test::CompareRig rig(dbInterBase);
     rig.diff.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
     TXDSConnection conn;
-    conn.SetDatabaseType(dbInterBase);
-    conn.SetConnectionType(cnIBX);
-    conn.SetConnectionOptions(&Opts);
+    test::UseFirebird(conn, Opts);
     return test::CompareAndRun(
         rig, conn,
         [&](TObjs& O) {
@@ -174,9 +154,7 @@ TEST_F(KeysOnFirebird, CreationScriptKeepsAnInactiveIndexOffAndWritesRestrictAsN
   TObjs master;
   master.SetDatabaseType(dbInterBase);
   master.IBServerOptions.SQLServerVersion = st_Firebird_30;
-  master.ScriptOptions.Connect = false;
-  master.ScriptOptions.SQLDialect = false;
-  master.ScriptOptions.DBCharSet = false;
+  test::WithoutScriptHeader(master);
   BuildKeyTables(master);
   test::Side s{master};
   s.Constraint("PK_A", ctPrimaryKey, "A", {"ID"});
@@ -185,16 +163,8 @@ TEST_F(KeysOnFirebird, CreationScriptKeepsAnInactiveIndexOffAndWritesRestrictAsN
   fk->OnDelete = 1;
   fk->OnUpdate = 1;
   s.Index("IX_A_QTY", "A", {"QTY"})->Active = false;
-  rtl::TStringList lines;
-  master.GetMetaData(&lines);
   Texts statements;
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string t = rtl::Trim(lines.Strings(i));
-    if (t.empty() || (rtl::Pos("/*", t) == 1 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
-    ASSERT_EQ(t.back(), ';') << t;
-    t.pop_back();
-    statements.push_back(t);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::CreationStatements(master, statements));
   const std::string fresh = Dir.CreateDatabase("fresh.fdb");
   EXPECT_NO_THROW(test::FirebirdDir::Execute(fresh, statements)) << Joined(statements);
   EXPECT_EQ(Rows(fresh, "SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_A_QTY'"),

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "schema/xdsComp_Dmn.h"
+#include "tests/schema/CompareRig.h"
 #include "tests/schema_fb/FirebirdCatalogue.h"
 
 namespace xds {
@@ -226,19 +227,9 @@ TEST_F(KindsOnFirebird, TheCreationScriptMakesTheSameObjects) {
   TObjs objs;
   objs.SetDatabaseType(dbInterBase);
   ReadCatalogue(Master, objs);
-  objs.ScriptOptions.Connect = false;
-  objs.ScriptOptions.SQLDialect = false;
-  objs.ScriptOptions.DBCharSet = false;
-  rtl::TStringList lines;
-  objs.GetMetaData(&lines);
+  test::WithoutScriptHeader(objs);
   Texts statements;
-  for (int i = 0; i < lines.Count(); ++i) {
-    std::string t = rtl::Trim(lines.Strings(i));
-    if (t.empty() || (t.rfind("/*", 0) == 0 && t.size() >= 4 && t.compare(t.size() - 2, 2, "*/") == 0)) continue;
-    ASSERT_EQ(t.back(), ';') << t;
-    t.pop_back();
-    statements.push_back(t);
-  }
+  ASSERT_NO_FATAL_FAILURE(test::CreationStatements(objs, statements));
   const std::string fresh = Dir.CreateDatabase("fresh.fdb");
   EXPECT_NO_THROW(test::FirebirdDir::Execute(fresh, statements)) << Joined(statements);
   EXPECT_EQ(Joined(Signature(fresh)), Joined(Signature(Master))) << Joined(statements);

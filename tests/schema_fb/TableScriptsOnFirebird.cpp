@@ -10,11 +10,14 @@
 
 #include "core/connection/xdsDB_IBX.h"
 #include "tests/fixtures/Firebird.h"
+#include "tests/schema/Catalogue.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
 
 namespace xds {
 namespace {
+
+using test::Joined;
 
 using Texts = std::vector<std::string>;
 
@@ -65,9 +68,7 @@ class TableScriptsOnFirebird : public ::testing::Test {
     Texts script;
     for (int i = 0; i < lines.Count(); ++i) script.push_back(lines.Strings(i));
     TXDSConnection conn;
-    conn.SetDatabaseType(dbInterBase);
-    conn.SetConnectionType(cnIBX);
-    conn.SetConnectionOptions(&Opts);
+    test::UseFirebird(conn, Opts);
     rig.exec.SetXDSConnection(&conn);
     EXPECT_TRUE(rig.exec.ExecuteScript()) << Joined(rig.errors) << Joined(script);
     EXPECT_TRUE(rig.errors.empty()) << Joined(rig.errors) << Joined(script);
@@ -120,9 +121,7 @@ class TableScriptsOnFirebird : public ::testing::Test {
 
   std::vector<Texts> Rows(const std::string& Sql, int Columns) const {
     TXDSConnection c;
-    c.SetDatabaseType(dbInterBase);
-    c.SetConnectionType(cnIBX);
-    c.SetConnectionOptions(&Opts);
+    test::UseFirebird(c, Opts);
     c.SetConnected(true);
     EXPECT_TRUE(c.GetConnected());
     std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
@@ -140,12 +139,6 @@ class TableScriptsOnFirebird : public ::testing::Test {
   Texts Column(const std::string& Sql) const {
     Texts r;
     for (const Texts& row : Rows(Sql, 1)) r.push_back(row[0]);
-    return r;
-  }
-
-  static std::string Joined(const Texts& T) {
-    std::string r;
-    for (const std::string& s : T) r += s + "\n";
     return r;
   }
 

@@ -21,7 +21,7 @@ using test::OdbcServer;
 using test::Rows;
 using test::Texts;
 
-std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
+using test::Joined;
 
 class ColumnsOnOdbc : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "tests/schema/ConvergeRig.h"
 #include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
@@ -28,51 +29,21 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-std::string WithDatabase(const std::string& Cs, const std::string& Database) {
-  const std::string key = "DATABASE=";
-  const size_t at = Cs.find(key);
-  if (at == std::string::npos) return Cs + ";DATABASE=" + Database;
-  const size_t end = Cs.find(';', at);
-  return Cs.substr(0, at + key.size()) + Database + (end == std::string::npos ? "" : Cs.substr(end));
-}
+using test::WithDatabase;
 
+// Points C at the server by the connection string; its error reports are
+// ignored.
 void Connect(TXDSConnection& C, TDatabaseType Kind, const std::string& Cs) {
   C.SetConnectionType(cnADO);
   C.SetDatabaseType(Kind);
   C.GetConnectionOptions()->ConnectionString = Cs;
-  // The back end reports MySQL as a kind without provider and connects it
-  // by the connection string all the same.
   C.OnErrorMessage = [](TObject*, const std::string&) {};
 }
 
-struct Database {
-  TXDSConnection C;
-  Database(TDatabaseType Kind, const std::string& Cs) {
-    Connect(C, Kind, Cs);
-    C.SetConnected(true);
-    EXPECT_TRUE(C.GetConnected()) << Cs;
-  }
-  void Run(const std::string& Sql, bool MayFail = false) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception& e) {
-      if (!MayFail) ADD_FAILURE() << Sql << ": " << e.what();
-    }
-  }
-  Rows Query(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    Rows r;
-    for (; !q->GetEof(); q->Next()) {
-      Texts row;
-      for (int i = 0; i < q->GetFields()->Count(); ++i) row.push_back(q->GetFields()->Fields(i)->AsString());
-      r.push_back(row);
-    }
-    q->Close();
-    return r;
+// A database whose connection's error reports are ignored once it is open.
+struct Database : test::OdbcDatabase {
+  Database(TDatabaseType Kind, const std::string& Cs) : OdbcDatabase(Kind, Cs) {
+    C.OnErrorMessage = [](TObject*, const std::string&) {};
   }
 };
 

@@ -26,7 +26,7 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
+using test::Joined;
 
 // The statements a comparison wrote beyond its header, without their
 // closing line break (schemas and their descriptions have no object kind).

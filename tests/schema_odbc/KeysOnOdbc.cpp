@@ -14,6 +14,7 @@
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/KeyFixture.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
@@ -28,14 +29,7 @@ class Keys {
     Opts.Password = test::ServerSetting(Kind == dbMySQL ? OdbcServer::MySQL : OdbcServer::PostgreSQL, "PASSWORD");
   }
 
-  void Connect(TXDSConnection& C) const {
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(Kind_);
-    C.SetConnectionOptions(&Opts);
-    // The ADO back end reports MySQL as a kind without provider, and
-    // connects it by the connection string all the same.
-    C.OnErrorMessage = [](TObject*, const std::string&) {};
-  }
+  void Connect(TXDSConnection& C) const { test::UseOdbc(C, Kind_, Opts); }
   void Run(const Texts& Statements) const {
     TXDSConnection c;
     Connect(c);

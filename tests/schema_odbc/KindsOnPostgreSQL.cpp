@@ -22,7 +22,7 @@ using test::OdbcServer;
 using Texts = std::vector<std::string>;
 using Rows = std::vector<Texts>;
 
-std::string Joined(const Texts& T) { return test::ConvergeRun::Joined(T); }
+using test::Joined;
 
 // A database of the PostgreSQL server.
 struct Database : test::OdbcDatabase {

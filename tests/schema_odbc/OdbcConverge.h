@@ -1,7 +1,7 @@
-// Test support for update scripts run on the private MariaDB and PostgreSQL
-// servers: a connection string pointed at another database, a database
-// reached through the ADO back end with its statements and rows, and the
-// signature of a catalogue (one line per row of each query).
+// Test support for scripts run on the private MariaDB and PostgreSQL servers:
+// a connection string pointed at another database, a session that keeps its
+// error reports, a database reached through the ADO back end with its
+// statements, rows and catalogue signature (one line per row of each query).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,13 +23,64 @@ inline std::string WithDatabase(const std::string& Cs, const std::string& Databa
   return Cs.substr(0, at + key.size()) + Database + (end == std::string::npos ? "" : Cs.substr(end));
 }
 
-// The back end reports MySQL as a kind it has no provider for, and connects
-// it by the connection string all the same; any other report fails the test.
+// Any error report of the connection fails the test but the report of a kind
+// the ADO back end does not support (MySQL is one of its kinds now, so a
+// MySQL connection gives none).
 inline void QuietAboutMySQL(TXDSConnection& C) {
   C.OnErrorMessage = [](TObject*, const std::string& Text) {
     if (Text != "Not supported DatabaseType select.") ADD_FAILURE() << Text;
   };
 }
+
+// Points C at a server of Kind through the ADO back end with the options;
+// its error reports are ignored (the test checks the connection and the
+// statements themselves).
+inline void UseOdbc(TXDSConnection& C, TDatabaseType Kind, const TConnectionOptions& Options) {
+  C.SetConnectionType(cnADO);
+  C.SetDatabaseType(Kind);
+  C.SetConnectionOptions(&Options);
+  C.OnErrorMessage = [](TObject*, const std::string&) {};
+}
+
+// A connection to one server whose error reports are kept (Errors) for the
+// test to show. Run fails the test when a statement fails, Try runs a
+// statement whose failure does not matter (clean-up), Value gives the first
+// column of the first row ("<none>" without a row).
+struct OdbcSession {
+  TXDSConnection C;
+  std::vector<std::string> Errors;
+  OdbcSession(TDatabaseType Kind, const std::string& Cs) {
+    C.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
+    C.SetConnectionType(cnADO);
+    C.SetDatabaseType(Kind);
+    C.GetConnectionOptions()->ConnectionString = Cs;
+    C.SetConnected(true);
+  }
+  void Run(const std::string& Sql) {
+    SCOPED_TRACE(Sql);
+    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
+    q->GetSQL()->SetText(Sql);
+    try {
+      q->ExecSQL();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+  void Try(const std::string& Sql) {
+    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
+    q->GetSQL()->SetText(Sql);
+    try {
+      q->ExecSQL();
+    } catch (const std::exception&) {
+    }
+  }
+  std::string Value(const std::string& Sql) {
+    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
+    q->GetSQL()->SetText(Sql);
+    q->Open();
+    return q->GetEof() ? "<none>" : q->GetFields()->Fields(0)->AsString();
+  }
+};
 
 struct OdbcDatabase {
   using Texts = std::vector<std::string>;

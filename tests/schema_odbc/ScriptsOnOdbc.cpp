@@ -11,47 +11,14 @@
 #include "core/connection/xdsDB_ADO.h"
 #include "schema/xdsCompObj.h"
 #include "tests/fixtures/OdbcServers.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
 
 using test::OdbcServer;
 
-struct Server {
-  TXDSConnection C;
-  std::vector<std::string> Errors;
-  Server(TDatabaseType Kind, const std::string& Cs) {
-    C.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(Kind);
-    C.GetConnectionOptions()->ConnectionString = Cs;
-    C.SetConnected(true);
-  }
-  void Run(const std::string& Sql) {
-    SCOPED_TRACE(Sql);
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  void Try(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception&) {
-    }
-  }
-  std::string Value(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    return q->GetEof() ? "<none>" : q->GetFields()->Fields(0)->AsString();
-  }
-};
+using Server = test::OdbcSession;
 
 // A routine with the text a MySQL reader gives it: several statements, so
 // its body holds the ";" that the DELIMITER lines protect.

@@ -12,48 +12,14 @@
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/TableFixture.h"
 #include "tests/schema_odbc/OdbcCatalogue.h"
+#include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
 namespace {
 
 using test::OdbcServer;
 
-struct Server {
-  TXDSConnection C;
-  std::vector<std::string> Errors;
-  Server(TDatabaseType Kind, const std::string& Cs) {
-    C.OnErrorMessage = [this](TObject*, const std::string& t) { Errors.push_back(t); };
-    C.SetConnectionType(cnADO);
-    C.SetDatabaseType(Kind);
-    C.GetConnectionOptions()->ConnectionString = Cs;
-    C.SetConnected(true);
-  }
-  void Run(const std::string& Sql) {
-    SCOPED_TRACE(Sql);
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  // Runs a statement whose failure does not matter (clean-up).
-  void Try(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    try {
-      q->ExecSQL();
-    } catch (const std::exception&) {
-    }
-  }
-  std::string Value(const std::string& Sql) {
-    std::unique_ptr<TXDSQuery> q(C.CreateQuery(nullptr));
-    q->GetSQL()->SetText(Sql);
-    q->Open();
-    return q->GetEof() ? "<none>" : q->GetFields()->Fields(0)->AsString();
-  }
-};
+using Server = test::OdbcSession;
 
 void RunCreates(Server& S, const test::Compare& P) {
   for (const std::string& s : P.Script())
@@ -232,11 +198,7 @@ TEST(TablesOnPostgreSQL, EveryColumnFormKeysIndexesAndDrops) {
 using Texts = std::vector<std::string>;
 using Fill = std::function<void(test::Side&)>;
 
-std::string Joined(const Texts& T) {
-  std::string r;
-  for (const std::string& s : T) r += s + "\n";
-  return r;
-}
+using test::Joined;
 
 // A server reached by the executor: the update script of a comparison runs
 // there, and its tables are read back (names, as the catalogue spells them)

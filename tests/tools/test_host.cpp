@@ -66,7 +66,9 @@ TEST(HostArguments, HelpUsageErrorsAndUnknownNames) {
     SCOPED_TRACE(args);
     EXPECT_EQ(r.Status, c.Status) << Joined(r);
     EXPECT_TRUE(Has(c.Status == 0 ? r.Out : r.Err, c.Out)) << Joined(r);
-    if (c.Status != 0) EXPECT_TRUE(r.Out.empty()) << Joined(r);
+    if (c.Status != 0) {
+      EXPECT_TRUE(r.Out.empty()) << Joined(r);
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // process: `xds data` with the password given in the environment instead of
 // the connection string (the rows are written, applied and then equal, the
 // password never shown); `xds exec` and `xds compare` between two MariaDB
-// databases, applied and compared again; a broken MySQL script runs nothing.
+// databases, applied and compared again; a broken MySQL script runs nothing;
+// a MySQL script as master of a live MariaDB target.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "core/connection/xdsDBEngine.h"
 #include "tests/extract/DataRig.h"
+#include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/fixtures/TempDir.h"
 #include "tests/tools/HostRun.h"
@@ -88,6 +90,14 @@ std::string OfDatabase(const std::string& CS, const std::string& Name) {
   return CS.substr(0, at) + "DATABASE=" + Name + (end == std::string::npos ? std::string() : CS.substr(end));
 }
 
+bool ConnectMariaDB(TXDSConnection& C, const std::string& CS) {
+  C.SetDatabaseType(dbMySQL);
+  C.SetConnectionType(cnADO);
+  C.GetConnectionOptions()->ConnectionString = CS;
+  C.SetConnected(true);
+  return C.GetConnected();
+}
+
 TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
   XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
   test::TempDir dir;
@@ -130,11 +140,7 @@ TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
   EXPECT_TRUE(r.Out.empty()) << r.Out;
 
   TXDSConnection c;
-  c.SetDatabaseType(dbMySQL);
-  c.SetConnectionType(cnADO);
-  c.GetConnectionOptions()->ConnectionString = cs;
-  c.SetConnected(true);
-  ASSERT_TRUE(c.GetConnected());
+  ASSERT_TRUE(ConnectMariaDB(c, cs));
   test::Db d{&c};
   EXPECT_EQ(d.Read("SELECT id, name FROM xh_target.customer ORDER BY id"), (test::Rows{{"1", "Ada"}, {"2", "Charles"}}));
   EXPECT_EQ(d.Read("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'xh_target' AND TABLE_NAME "
@@ -142,6 +148,36 @@ TEST(HostOdbc, MariaDBDatabasesConvergeAndABrokenScriptRunsNothing) {
             (test::Rows{{"0"}}));
   d.Exec("DROP DATABASE xh_master");
   d.Exec("DROP DATABASE xh_target");
+}
+
+// A MySQL script as master, applied to a live MariaDB database that holds
+// rows: a second comparison writes nothing.
+TEST(HostOdbc, AMySQLScriptMasterConvergesOnMariaDB) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  test::TempDir dir;
+  const test::DdlCase ddl = test::LoadDdlFixture("table/mysql_script_master.sql");
+  const std::string script = dir.File("master.sql");
+  {
+    std::ofstream out(script, std::ios::binary);
+    for (const std::string& s : ddl.Master) out << s << ";\n";
+  }
+  TXDSConnection c;
+  ASSERT_TRUE(ConnectMariaDB(c, cs));
+  test::Db d{&c};
+  d.Exec("DROP DATABASE IF EXISTS xh_script_target");
+  d.Exec("CREATE DATABASE xh_script_target CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
+  d.Exec("USE xh_script_target");
+  for (const std::string& s : ddl.Target) d.Exec(s);
+  const std::string target = "odbc:mysql:" + OfDatabase(cs, "xh_script_target");
+
+  HostResult r = RunHost({"compare", "-q", "--master-kind", "mysql", "--apply", script, target});
+  ASSERT_EQ(r.Status, 1) << Joined(r);
+  r = RunHost({"compare", "--master-kind", "mysql", script, target});
+  EXPECT_EQ(r.Status, 0) << Joined(r);
+  EXPECT_TRUE(r.Out.empty()) << r.Out;
+  EXPECT_EQ(d.Read("SELECT id, code FROM xh_script_target.customers ORDER BY id"),
+            (test::Rows{{"1", "a"}, {"2", "b"}}));
+  d.Exec("DROP DATABASE xh_script_target");
 }
 
 }  // namespace

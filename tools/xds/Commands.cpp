@@ -607,7 +607,7 @@ int RunData(const std::vector<std::string>& Args) {
   static const std::vector<OptionSpec> specs = {
       {"table", 't', "NAME", "the master table (required)"},
       {"target-table", 0, "NAME", "the target table (default: the master table's name)"},
-      {"key", 'k', "COL,...", "the key columns (default: the table's primary key)"},
+      {"key", 'k', "COL,...", "the key columns (default: every column)"},
       kOutput,
       {"apply", 0, nullptr, "run the statements on TARGET instead of writing them"},
       kUser,

@@ -1,3 +1,5 @@
+// Standard error of the host program (see Console.h): log and error lines
+// and the progress line kept below them on a terminal.
 #include "tools/xds/Console.h"
 
 #include <unistd.h>

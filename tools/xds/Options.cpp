@@ -1,3 +1,5 @@
+// Command-line parsing of the host program (see Options.h): long and short
+// options, "--" and the positional arguments.
 #include "tools/xds/Options.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The database and source arguments of the host program (see Sources.h):
+// Firebird files, script files and ODBC connections, with their readers.
 #include "tools/xds/Sources.h"
 
 #include <sys/stat.h>

@@ -3,9 +3,14 @@ SET SQL DIALECT 1;
 
 
 
+/*  Generators or sequences */
+CREATE GENERATOR G_PARTS;
+
 /* Domain definitions */
 CREATE DOMAIN D_CODE AS CHAR(4)
          DEFAULT "none";
+CREATE DOMAIN D_QTY AS INTEGER
+         DEFAULT 0;
 COMMIT WORK;
 
 /* Table: PARTS, Owner: SYSDBA */
@@ -14,7 +19,15 @@ CREATE TABLE PARTS (ID INTEGER NOT NULL,
         LABEL VARCHAR(20) DEFAULT "it's",
         MADE TIMESTAMP DEFAULT "NOW",
         PRICE NUMERIC(9, 2),
+        QTY D_QTY,
 PRIMARY KEY (ID));
+
+/*  External Function declarations */
+DECLARE EXTERNAL FUNCTION UDF_YEAR
+TIMESTAMP
+RETURNS INTEGER BY VALUE 
+ENTRY_POINT 'year_of' MODULE_NAME 'dates';
+
 
 COMMIT WORK;
 SET AUTODDL OFF;
@@ -58,3 +71,33 @@ END ^
 SET TERM ; ^
 COMMIT WORK;
 SET AUTODDL ON;
+
+/* Domain constraints */
+ALTER DOMAIN D_QTY ADD CONSTRAINT
+         CHECK (VALUE >= 0);
+SET TERM ^ ;
+
+/* Triggers only will work for SQL triggers */
+CREATE TRIGGER TR_PARTS_BI FOR PARTS 
+ACTIVE BEFORE INSERT POSITION 0 
+AS
+BEGIN
+  IF (NEW.ID IS NULL) THEN NEW.ID = GEN_ID(G_PARTS, 1);
+  NEW.LABEL = "new";
+END ^
+
+
+SET TERM ; ^
+COMMIT WORK;
+
+/* Grant roles for this database */
+
+/* Role: R_PARTS, Owner: SYSDBA */
+CREATE ROLE R_PARTS;
+
+/* Grant permissions for this database */
+GRANT SELECT, UPDATE (LABEL) ON PARTS TO ROLE R_PARTS;
+GRANT EXECUTE ON PROCEDURE P_PART TO PUBLIC;
+
+/* Comments for database objects. */
+COMMENT ON TABLE        PARTS IS 'Parts';

@@ -1,4 +1,5 @@
-// Connection strings: splitting, password masking and the ODBC translation.
+// ADO connection strings (platform/ado/ADOConnStr): splitting, password
+// masking and the translation of provider strings to the ODBC form.
 #include <gtest/gtest.h>
 
 #include "platform/ado/ADO.h"

@@ -1,4 +1,5 @@
-// Parameter references of the ADO query text.
+// Parameter references of the ADO query text (platform/ado): parameters
+// rebuilt with their values kept by name, references by dialect.
 #include <gtest/gtest.h>
 
 #include "platform/ado/ADO.h"

@@ -1,4 +1,5 @@
-// Owners free what they own; free-notification clears links both ways.
+// Components of platform/rtl: owners free what they own; free-notification
+// clears links both ways; Assign between unrelated classes fails.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Rtl.h"

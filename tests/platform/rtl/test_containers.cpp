@@ -1,4 +1,5 @@
-// Sets, owning object lists and streams.
+// Containers of platform/rtl: sets, owning object lists and streams.
+// (String lists have their own tests.)
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Rtl.h"

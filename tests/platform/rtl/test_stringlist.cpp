@@ -1,4 +1,5 @@
-// Sorted and unsorted string lists: order, lookup, duplicates, case, objects.
+// TStringList of platform/rtl, sorted and unsorted: order, lookup,
+// duplicates, case, objects, and long (chunked) lists behaving as short ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>

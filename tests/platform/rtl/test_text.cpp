@@ -1,4 +1,5 @@
-// The text toolkit: ASCII-only folding, trimming, numbers, files.
+// The text toolkit of platform/rtl: ASCII-only folding, trimming, numbers,
+// text files, UTF-16 and ill-formed UTF-8.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Rtl.h"
