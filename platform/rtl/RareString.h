@@ -23,6 +23,9 @@ class TRareString {
 
   TRareString() = default;
   explicit TRareString(std::string_view S) { assign(S); }
+  // Implicit from a literal only, so that "Cond ? Text : \"...\"" reads as
+  // it does with a std::string (a std::string converts the other way).
+  TRareString(const char* S) { assign(std::string_view(S)); }
   TRareString(const TRareString& Other) { assign(Other.str()); }
   TRareString(TRareString&& Other) noexcept = default;
   TRareString& operator=(const TRareString& Other) {

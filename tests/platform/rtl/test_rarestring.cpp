@@ -34,6 +34,10 @@ TEST(RareString, ReadsAndWritesAsAString) {
   EXPECT_EQ(s.back(), ')');
   EXPECT_EQ("x" + s + "y", "xCHECK (A > 0)y");
   EXPECT_EQ(std::string("a.") + s, "a.CHECK (A > 0)");
+  // Either side of a condition, as a std::string member would be.
+  const bool set = !s.empty();
+  EXPECT_EQ(std::string(set ? s : "none"), "CHECK (A > 0)");
+  EXPECT_EQ(!set ? std::string("none") : s, "CHECK (A > 0)");
 
   s += " AND B";
   s.Mutable().append("!");
