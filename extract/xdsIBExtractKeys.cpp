@@ -82,7 +82,8 @@ void TIBDBExtract::ExtractTriggers() {
   const int count =
       CountRows("Triggers",
                 {" select Count(*)", " from rdb$triggers T ",
-                 " join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name",
+                 // Database and DDL triggers have no relation: counted as read.
+                 " left join rdb$relations R on R.rdb$relation_name = T.rdb$relation_name",
                  " where (R.rdb$system_flag <> 1 or R.rdb$system_flag is Null) ",
                  " and NOT EXISTS (SELECT * FROM RDB$CHECK_CONSTRAINTS CHK WHERE ",
                  " T.RDB$TRIGGER_NAME = CHK.RDB$TRIGGER_NAME) ", " and not (R.rdb$view_blr is not null",

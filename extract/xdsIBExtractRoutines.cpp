@@ -156,10 +156,16 @@ void TIBDBExtract::ExtractProcedures() {
             f->TypeOfColumn = column;
           }
         }
+        // The collation of the domain or column taken is theirs, not the
+        // parameter's.
+        if (!HasParameterCollation || IsNull(r, "PROC_COLLATION_ID")) {
+          f->Collation.clear();
+          f->CollationId = 0;
+        }
       }
+      // The collation stays: a parameter of another collation is another
+      // routine.
       if (HasParameterNullFlag && Int(r, "PROC_NULL_FLAG") != 0) f->Nullable = false;
-      f->Collation.clear();
-      f->CollationId = 0;
       const std::int32_t direction = Int(r, "RDB$PARAMETER_TYPE");
       if (direction == 0 || direction == 1) p->AddParam(std::move(f), direction == 1);
     }

@@ -129,6 +129,12 @@ std::string TIBDBExtract::BuildArgumentSQL(const std::string& FunctionName) cons
                            "F.Rdb$Field_Precision END AS Rdb$Field_Precision,"
                          : " A.Rdb$Field_Precision,";
   if (HasArgumentName) r += " A.RDB$ARGUMENT_NAME, A.RDB$FIELD_SOURCE,";
+  // The catalogue of named arguments holds collations too: the argument's
+  // own over its domain's.
+  if (HasArgumentName)
+    r += " COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID) AS RDB$COLLATION_ID, (SELECT CL.RDB$COLLATION_NAME FROM "
+         "RDB$COLLATIONS CL WHERE CL.RDB$CHARACTER_SET_ID=F.RDB$CHARACTER_SET_ID AND "
+         "CL.RDB$COLLATION_ID=COALESCE(A.RDB$COLLATION_ID, F.RDB$COLLATION_ID)) AS RDB$COLLATION_NAME,";
   if (HasArgumentDescription) r += " A.RDB$DESCRIPTION,";
   r += " C.RDB$Character_Set_Name, C.RDB$Bytes_Per_Character from Rdb$Function_Arguments A";
   if (HasArgumentName)
@@ -155,7 +161,11 @@ void TIBDBExtract::ReadArgument(TXDSQuery& Row, TFldData& F) const {
   SetNumericPrecision(type, sub, HasArgumentPrecision ? IntOrNull(Row, "RDB$FIELD_PRECISION") : std::nullopt,
                       IntOrNull(Row, "RDB$FIELD_SCALE"), F, HasArgumentPrecision);
   F.SubType = sub;
-  F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"), "", 0);
+  if (HasArgumentName)
+    F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"),
+                          Str(Row, "RDB$COLLATION_NAME"), Int(Row, "RDB$COLLATION_ID"));
+  else
+    F.SetCharsetCollation(Int(Row, "RDB$CHARACTER_SET_ID"), Str(Row, "RDB$CHARACTER_SET_NAME"), "", 0);
 }
 
 void TIBDBExtract::ExtractFunctions() {
@@ -436,8 +446,12 @@ void TIBDBExtract::ExtractViews() {
   SetLines(*cols, {"Select R.Rdb$Field_Name, R.Rdb$Field_Position, R.Rdb$Field_Source, R.Rdb$Description",
                    "from Rdb$Relation_Fields R", "where R.Rdb$Relation_Name = :NAME",
                    "order by R.Rdb$Field_Position, R.Rdb$Field_Name"});
+  // A view column shares the implicit domain of the table column it shows
+  // with that column, with the view itself and with views over the view, in
+  // the order the catalogue happens to hold them: the link goes to the first
+  // table of the collection in name order.
   SetLines(*sources, {"Select Rdb$Relation_Name, Rdb$Field_Name", "from Rdb$Relation_Fields",
-                      "where Rdb$Field_Source = :FIELD_SOURCE"});
+                      "where Rdb$Field_Source = :FIELD_SOURCE", "order by Rdb$Relation_Name, Rdb$Field_Name"});
   list->Open();
   for (; !list->GetEof(); list->Next()) {
     auto v = std::make_unique<TViwData>(objs);
@@ -461,11 +475,11 @@ void TIBDBExtract::ExtractViews() {
       if (source.find("RDB$") != std::string::npos) {
         sources->ParamByName("FIELD_SOURCE")->SetAsString(source);
         sources->Open();
-        if (!sources->GetEof()) {
-          const std::string table = Str(*sources, "RDB$RELATION_NAME");
-          const std::string field = Str(*sources, "RDB$FIELD_NAME");
-          if (TTblData* t = objs->FindTable(table)) objs->RegisterDependency(v.get(), t, field, -1, -1);
-        }
+        for (; !sources->GetEof(); sources->Next())
+          if (TTblData* t = objs->FindTable(Str(*sources, "RDB$RELATION_NAME"))) {
+            objs->RegisterDependency(v.get(), t, Str(*sources, "RDB$FIELD_NAME"), -1, -1);
+            break;
+          }
         sources->Close();
       } else if (TDmnData* d = objs->FindDomain(source)) {
         objs->RegisterDependency(v.get(), d, "", -1, -1);

@@ -177,6 +177,16 @@ void TObjs::BuildMetaData() {
   AddEntry("");
   WriteSection(klGnr, true, false, false);
   AddEntry("");
+  // Firebird checks what a body uses when the routine is created: one SET
+  // TERM block holds the procedures with empty bodies, the views (which may
+  // select from them), the package bodies and then the procedures' own
+  // bodies, so that procedures, views and packages may use each other in
+  // any order.
+  const bool ibRoutines = k == dbInterBase && (Prc.Count() > 0 || HasPackageBodies());
+  if (ibRoutines) {
+    BeginTermBlock();
+    WriteProcedureStubs();
+  }
   for (TDbObj* v : ViewsInDependencyOrder(Viw)) {
     SetMsSqlSessionFlags(v->MsQuotedIdent, v->MsAnsiNulls);
     AddEntry(v->GetCreateSQL() + ScriptTerminator);
@@ -184,6 +194,7 @@ void TObjs::BuildMetaData() {
     WriteObjectExtras(v);
   }
   WriteRoutines(klPrc);
+  if (ibRoutines) EndTermBlock();
   // PostgreSQL operators and operator classes stand on the functions.
   if (k == dbPostgreSQL) {
     WriteSection(klOpr, false, false, true);
@@ -256,6 +267,21 @@ void TObjs::WriteSchemas() {
 }
 
 void TObjs::WritePackages() {
+  // Firebird: the headers, which use only domains and tables; the views and
+  // routines may then call the packages' routines. The bodies come with the
+  // procedures' bodies (WriteRoutines).
+  if (GetDatabaseType() == dbInterBase) {
+    if (Pkg.Count() == 0) return;
+    BeginTermBlock();
+    for (int i = 0; i < Pkg.Count(); ++i) {
+      auto* o = static_cast<TPkgData*>(Pkg.Objects(i));
+      AddEntry(o->HeaderText() + ScriptTerminator);
+      AddEntry("");
+      WriteObjectExtras(o);
+    }
+    EndTermBlock();
+    return;
+  }
   // Oracle packages: header and body, each closed by "/".
   if (GetDatabaseType() != dbOracle) return;
   for (int i = 0; i < Pkg.Count(); ++i) {
@@ -285,21 +311,49 @@ void TObjs::WriteConstraints() {
   }
 }
 
+void TObjs::BeginTermBlock() {
+  AddEntry(std::string("SET TERM ^ ;") + MetaCRLF);
+  ScriptTerminator = "\r\n^";
+}
+
+void TObjs::EndTermBlock() {
+  AddEntry(std::string("SET TERM ; ^") + MetaCRLF);
+  ScriptTerminator = ";";
+}
+
+bool TObjs::HasPackageBodies() const {
+  for (int i = 0; i < Pkg.Count(); ++i)
+    if (!static_cast<TPkgData*>(Pkg.Objects(i))->Body.empty()) return true;
+  return false;
+}
+
+void TObjs::WriteProcedureStubs() {
+  for (int i = 0; i < Prc.Count(); ++i) {
+    AddEntry(static_cast<TDbObj*>(Prc.Objects(i))->EmptyCreateText() + ScriptTerminator);
+    AddEntry("");
+  }
+}
+
 void TObjs::WriteRoutines(TKindList Kind) {
   rtl::TStringList& l = List(Kind);
   const TDatabaseType k = GetDatabaseType();
-  const bool block = k == dbInterBase && l.Count() > 0;
+  // Firebird procedures stand as stubs already, inside the block that
+  // BuildMetaData opened: the package bodies come first, then each
+  // procedure's own body.
+  const bool stubbed = k == dbInterBase && Kind == klPrc;
+  const bool block = k == dbInterBase && !stubbed && l.Count() > 0;
   if (block) {
-    AddEntry(std::string("SET TERM ^ ;") + MetaCRLF);
-    ScriptTerminator = "\r\n^";
+    BeginTermBlock();
   } else if (k == dbOracle) {
     ScriptTerminator = "\r\n/";
   }
-  // Firebird checks what a body uses when the routine is created: the
-  // procedures are created with empty bodies first and then given theirs,
-  // so that they may call each other in any order. PostgreSQL checks the
-  // bodies of SQL functions unless told not to.
-  const bool stubs = k == dbInterBase && Kind == klPrc;
+  for (int i = 0; stubbed && i < Pkg.Count(); ++i) {
+    auto* p = static_cast<TPkgData*>(Pkg.Objects(i));
+    if (p->Body.empty()) continue;
+    AddEntry(p->BodyText() + ScriptTerminator);
+    AddEntry("");
+  }
+  // PostgreSQL checks the bodies of SQL functions unless told not to.
   if (k == dbPostgreSQL && Kind == klPrc && l.Count() > 0) {
     AddEntry("SET check_function_bodies = false" + ScriptTerminator);
     AddEntry("");
@@ -310,20 +364,13 @@ void TObjs::WriteRoutines(TKindList Kind) {
     TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
     SetMsSqlSessionFlags(o->MsQuotedIdent, o->MsAnsiNulls);
     if (k == dbMySQL) AddEntry("DELIMITER //");
-    AddEntry((stubs ? o->EmptyCreateText() : o->GetCreateSQL()) + term);
+    AddEntry((stubbed ? o->GetAlterSQL() : o->GetCreateSQL()) + term);
     if (k == dbMySQL) AddEntry("DELIMITER ;");
-    AddEntry("");
-    if (!stubs) WriteObjectExtras(o);
-  }
-  for (int i = 0; stubs && i < l.Count(); ++i) {
-    TDbObj* o = static_cast<TDbObj*>(l.Objects(i));
-    AddEntry(o->GetAlterSQL() + term);
     AddEntry("");
     WriteObjectExtras(o);
   }
   if (block) {
-    AddEntry(std::string("SET TERM ; ^") + MetaCRLF);
-    ScriptTerminator = ";";
+    EndTermBlock();
   } else if (k == dbOracle) {
     ScriptTerminator = ";";
   }

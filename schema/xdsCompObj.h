@@ -93,6 +93,10 @@ class TObjs : public TCustomObjs {
   void WritePackages();
   void WriteConstraints();
   void WriteRoutines(TKindList Kind);
+  void WriteProcedureStubs();
+  bool HasPackageBodies() const;
+  void BeginTermBlock();
+  void EndTermBlock();
   void WriteObjectExtras(TDbObj* Obj);
   void SetMsSqlSessionFlags(bool QuotedIdent, bool AnsiNulls);
   bool WrittenWithTable(const TDbObj* Obj) const;

@@ -50,14 +50,27 @@ void AlterPackages(TCompareStepContext& Cmp) {
   }
 }
 
-void CreateMissingPackages(TCompareStepContext& Cmp) {
-  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
+void CreateMissingPackageHeaders(TCompareStepContext& Cmp) {
+  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr || Cmp.DatabaseType != dbInterBase) return;
   steps::TSection section(Cmp, "/* Create package... */");
   for (int i = 0; i < Cmp.MObj->Pkg.Count(); ++i) {
     auto* m = static_cast<TPkgData*>(At(Cmp.MObj->Pkg, i));
     if (ByName(Cmp.TObj->Pkg, m->GetObjName()) != nullptr) continue;
     section.Open();
     AddPackageStatement(Cmp, m->HeaderText(), *m, odbCreate);
+  }
+}
+
+void CreateMissingPackages(TCompareStepContext& Cmp) {
+  if (Cmp.MObj == nullptr || Cmp.TObj == nullptr) return;
+  // On InterBase/Firebird the headers stand already (CreateMissingPackageHeaders).
+  const bool headed = Cmp.DatabaseType == dbInterBase;
+  steps::TSection section(Cmp, "/* Create package... */");
+  for (int i = 0; i < Cmp.MObj->Pkg.Count(); ++i) {
+    auto* m = static_cast<TPkgData*>(At(Cmp.MObj->Pkg, i));
+    if (ByName(Cmp.TObj->Pkg, m->GetObjName()) != nullptr || (headed && m->Body.empty())) continue;
+    section.Open();
+    if (!headed) AddPackageStatement(Cmp, m->HeaderText(), *m, odbCreate);
     if (!m->Body.empty()) AddPackageStatement(Cmp, m->BodyText(), *m, odbCreate);
   }
 }

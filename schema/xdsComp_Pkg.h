@@ -12,6 +12,13 @@ void DropExtraPackages(TCompareStepContext& Cmp);
 // package of its name: the header statement, then the body statement (or
 // DROP PACKAGE BODY when the master has no body and the target has one).
 void AlterPackages(TCompareStepContext& Cmp);
+// InterBase/Firebird: the headers of the missing packages, before the
+// procedures and views that may call their routines (the server checks a
+// body when it is created); their bodies follow with CreateMissingPackages,
+// when the procedures, views, generators and exceptions the bodies use
+// stand.
+void CreateMissingPackageHeaders(TCompareStepContext& Cmp);
+// The missing packages: header and body (InterBase/Firebird: the body alone).
 void CreateMissingPackages(TCompareStepContext& Cmp);
 
 }  // namespace xds

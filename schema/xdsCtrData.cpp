@@ -90,12 +90,12 @@ std::string TCtrData::GetKeyName() const {
     return TableName + "." + GetObjName();
   if (!GetObjName().empty()) return TDbObj::GetKeyName();
   TIBServerOptions* o = GetDatabaseType() == dbInterBase ? GetIBServerOptions() : nullptr;
-  if (o == nullptr) return GetCreateSQL();
+  if (o == nullptr) return CompareSQL();
   TIBSQLDialectType saved = o->SQLDialect;
   o->SQLDialect = 1;
   std::string r;
   try {
-    r = GetCreateSQL();
+    r = CompareSQL();
   } catch (...) {
     o->SQLDialect = saved;
     throw;
@@ -151,7 +151,7 @@ std::string TCtrData::RefTableText() const {
   }
 }
 
-std::string TCtrData::ConstraintBodyText(bool Inline) const {
+std::string TCtrData::ConstraintBodyText(bool Inline, bool Compared) const {
   TDatabaseType k = GetDatabaseType();
   std::string r;
   if (!GetObjName().empty()) r += "CONSTRAINT " + QuoteName(GetObjName()) + " ";
@@ -163,8 +163,12 @@ std::string TCtrData::ConstraintBodyText(bool Inline) const {
       if (RefFields.Count() > 0) r += " (" + RefFieldListText() + ")";
       std::int32_t ods = Objs != nullptr ? Objs->GetTargetODSVersion() : 0;
       if (!(IsIBKind() && ods >= 1 && ods <= 8)) {
-        if (OnUpdate != 0) r += std::string(" ON UPDATE ") + ActionWord(OnUpdate, IsIBKind());
-        if (OnDelete != 0) r += std::string(" ON DELETE ") + ActionWord(OnDelete, IsIBKind());
+        const bool restrictIsNone = Compared && (IsIBKind() || k == dbMySQL);
+        auto rule = [&](const char* Clause, std::uint8_t A) {
+          if (A != 0 && !(A == 1 && restrictIsNone)) r += std::string(Clause) + ActionWord(A, IsIBKind());
+        };
+        rule(" ON UPDATE ", OnUpdate);
+        rule(" ON DELETE ", OnDelete);
       }
       if (NotForReplication) r += " NOT FOR REPLICATION";
       r += UsingIndexText();
@@ -216,11 +220,15 @@ std::string TCtrData::TableText() const {
   return QuoteName(TableName);
 }
 
-std::string TCtrData::GetCreateSQL() const {
+std::string TCtrData::CreateText(bool Compared) const {
   std::string r = "ALTER TABLE " + TableText();
   if (GetDatabaseType() == dbOracle && ConstraintType == ctNotNull) return r + NotNullText();
-  return r + " ADD " + ConstraintBodyText(false);
+  return r + " ADD " + ConstraintBodyText(false, Compared);
 }
+
+std::string TCtrData::GetCreateSQL() const { return CreateText(false); }
+
+std::string TCtrData::CompareSQL() const { return CreateText(true); }
 
 std::string TCtrData::GetDropSQL() const {
   TDatabaseType k = GetDatabaseType();
@@ -430,7 +438,8 @@ void DropExtraConstraints(TCompareStepContext& Cmp) {
       default:
         break;
     }
-    if (TDbObj* m = c->GetRefObj(); m != nullptr && m->GetCreateSQL() == c->GetCreateSQL()) continue;
+    if (auto* m = dynamic_cast<TCtrData*>(c->GetRefObj()); m != nullptr && m->CompareSQL() == c->CompareSQL())
+      continue;
     if (c->GetObjCreated()) c->EmitDrop();
   }
 }

@@ -40,8 +40,8 @@ class TCtrData : public TDbObj {
   std::string GetTableName() const override { return TableName; }
   std::string GetRefTableName() const override { return RefTableName; }
 
-  // With a name the base key; without one the CREATE text written for
-  // InterBase in dialect 1 (nothing quoted), so unnamed twins pair.
+  // With a name the base key; without one CompareSQL, for InterBase
+  // written in dialect 1 (nothing quoted), so unnamed twins pair.
   std::string GetKeyName() const override;
   std::string GetCaption() const override;
   std::string GetCreateSQL() const override;
@@ -62,8 +62,14 @@ class TCtrData : public TDbObj {
   bool IsSystemName();
 
   // The constraint clause; Inline gives the form written inside a column
-  // definition (a single-column default without " FOR ").
-  std::string ConstraintBodyText(bool Inline) const;
+  // definition (a single-column default without " FOR "); Compared the form
+  // of CompareSQL.
+  std::string ConstraintBodyText(bool Inline, bool Compared = false) const;
+  // The CREATE text two constraints compare by, and the key of an unnamed
+  // one: where the server takes a foreign key without a rule as RESTRICT
+  // and gives it back without one (InterBase/Firebird, which spell it NO
+  // ACTION, and MySQL), rule 1 reads as none.
+  std::string CompareSQL() const;
   std::string UsingIndexText() const;
   std::string NotNullText() const;
   std::string FieldListText() const;
@@ -98,6 +104,7 @@ class TCtrData : public TDbObj {
  private:
   std::string TableText() const;
   std::string RefTableText() const;
+  std::string CreateText(bool Compared) const;
   bool IsIBKind() const;
 };
 

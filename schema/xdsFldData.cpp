@@ -439,6 +439,7 @@ std::string TFldData::IBDefinition() const {
   std::string r = DataTypeText();
   // A computed column takes no default, nullability, check or collation.
   if (ParamNumber != 0 || IsComputed()) return r;
+  if (IsProcParam()) return IBParamDefinition(r);
   if (ByDescriptor) r += " BY DESCRIPTOR";
   if (ByValue) r += " BY VALUE";
   bool charsets = FldCharsetCompare();
@@ -453,20 +454,38 @@ std::string TFldData::IBDefinition() const {
   std::string def = GetDefaultText();
   // An identity column takes no default.
   if (!def.empty() && !identity) {
-    if (IsProcParam()) {
-      TIBSQLServerVersionType v = IBVersion();
-      if (v != st_InterBase_7x && v != st_InterBase_75 && v != st_InterBase_2020) r += " = " + def;
-    } else {
-      std::string domainDefault;
-      if (TDmnData* d = GetDomain(); d != nullptr && d->TypeField != nullptr)
-        domainDefault = d->TypeField->GetDefaultText();
-      if (def != domainDefault || TypeOf) r += " DEFAULT " + def;
-    }
+    std::string domainDefault;
+    if (TDmnData* d = GetDomain(); d != nullptr && d->TypeField != nullptr)
+      domainDefault = d->TypeField->GetDefaultText();
+    if (def != domainDefault || TypeOf) r += " DEFAULT " + def;
   }
   if (!Identity && !Nullable) r += " NOT NULL";
   if (!CheckText.empty()) r += " CHECK" + CheckText;
   if (charsets && !Collation.empty()) r += " COLLATE " + Collation;
   return r;
+}
+
+std::string TFldData::IBParamDefinition(std::string Type) const {
+  // The character set and collation are the routine's meaning: written
+  // whatever the compare options, in the server's order: type, CHARACTER
+  // SET, NOT NULL, COLLATE, default. A set left implicit is the routine's
+  // own database's (when known), written where the default of the database
+  // written for differs.
+  std::string set;
+  if (DomainName.empty() && DataType != dtDomainType && HasCharset() && !IBOctetsForm()) {
+    const std::string target = IBDBCharSet();
+    set = CharSet;
+    if (set.empty() && Objs != nullptr) set = Objs->IBServerOptions.GetDBCharSet();
+    if (set == target && Collation.empty()) set.clear();
+  }
+  if (!set.empty()) Type += " CHARACTER SET " + set;
+  if (!Nullable) Type += " NOT NULL";
+  const TIBSQLServerVersionType v = IBVersion();
+  // Parameters take a collation from Firebird 2.1 on.
+  if (!Collation.empty() && v >= st_Firebird_21 && v != st_InterBase_2020) Type += " COLLATE " + Collation;
+  const std::string def = GetDefaultText();
+  if (!def.empty() && v != st_InterBase_7x && v != st_InterBase_75 && v != st_InterBase_2020) Type += " = " + def;
+  return Type;
 }
 
 std::string TFldData::MySQLDefinition() const {

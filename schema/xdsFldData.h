@@ -193,6 +193,8 @@ class TFldData : public TDbObj {
   // codes before Firebird 4.
   bool IBOctetsForm() const;
   std::string IBDefinition() const;
+  // The IB form of a routine's parameter or result.
+  std::string IBParamDefinition(std::string Type) const;
   std::string MySQLDefinition() const;
   std::string PGDefinition() const;
   std::string ASADefinition() const;

@@ -167,6 +167,9 @@ std::vector<TCompareStep> BuildOrder() {
       Object(20, coTable, "CreateMissingFields", WithContext<CreateMissingFields>),
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
+      // Not in the design's order: a Firebird routine or view may call a
+      // routine of a package that is missing.
+      Server(21, {dbInterBase}, "CreateMissingPackageHeaders", WithContext<CreateMissingPackageHeaders>),
       Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
       Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),
       Object(23, coView, "CreateMissingViews", WithContext<CreateMissingViews>),

@@ -1,12 +1,15 @@
 // Convergence with the live reader on embedded Firebird 3: for each master
 // and target pair of tests/fixtures/ddl, both databases are built, read by
 // the reader and compared; the update script runs on the target, the target
-// is read again, and a second comparison writes no statement.
+// is read again, and a second comparison writes no statement. The creation
+// script of a master, run on an empty database, makes one that compares
+// equal.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "extract/xdsIBSQLExec.h"
 #include "tests/extract_fbreader/LiveCompare.h"
 #include "tests/fixtures/DdlFixture.h"
 #include "tests/fixtures/Firebird.h"
@@ -21,10 +24,14 @@ struct ConvergeCase {
   const char* Fixture;
   int Dialect = 3;
   const char* Charset = "UTF8";
+  const char* TargetCharset = nullptr;  // the target's default set when it differs
+  bool Charsets = true;                 // the comparer compares character sets
 };
 
 void PrintTo(const ConvergeCase& C, std::ostream* Os) {
-  *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset << ")";
+  *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset;
+  if (C.TargetCharset != nullptr) *Os << " to " << C.TargetCharset;
+  *Os << (C.Charsets ? "" : ", sets not compared") << ")";
 }
 
 class ReaderConverge : public ::testing::TestWithParam<ConvergeCase> {};
@@ -34,12 +41,13 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
   test::FirebirdDir dir;
   const std::string master = dir.CreateDatabase("master.fdb", c.Dialect, c.Charset),
-                    target = dir.CreateDatabase("target.fdb", c.Dialect, c.Charset);
+                    target = dir.CreateDatabase("target.fdb", c.Dialect,
+                                                c.TargetCharset != nullptr ? c.TargetCharset : c.Charset);
   test::FirebirdDir::Execute(master, ddl.Master, c.Dialect);
   test::FirebirdDir::Execute(target, ddl.Target, c.Dialect);
 
   test::LiveCompare first(master, target);
-  first.CompareCharsets();
+  if (c.Charsets) first.CompareCharsets();
   first.Compare();
   ASSERT_TRUE(first.Errors.empty()) << ReaderRig::Joined(first.Errors);
   const std::string script = first.Script();
@@ -47,16 +55,63 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   first.RunOnTarget();
 
   test::LiveCompare again(master, target);
-  again.CompareCharsets();
+  if (c.Charsets) again.CompareCharsets();
   again.Compare();
   EXPECT_TRUE(again.Errors.empty()) << ReaderRig::Joined(again.Errors);
   EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "first script:\n" << script;
+  // Each side writes its sets against its own default.
+  if (c.TargetCharset != nullptr) return;
   // Nothing the comparison leaves alone differs either: both sides read
-  // back as the same schema.
+  // back as the same schema, character sets written.
+  for (test::LiveSide* s : {&again.Master, &again.Target})
+    s->S.GetTObjs()->IBServerOptions.GetIBCompareOptions()->FldCharsetCompare = true;
   EXPECT_EQ(test::LiveCompare::Schema(*again.Target.S.GetTObjs()),
             test::LiveCompare::Schema(*again.Master.S.GetTObjs()))
       << "first script:\n"
       << script;
+}
+
+// The creation script of the master as the reader reads it runs on an empty
+// database, and the two then compare equal.
+class CreationScript : public ::testing::TestWithParam<ConvergeCase> {};
+
+TEST_P(CreationScript, BuildsADatabaseThatComparesEqual) {
+  const ConvergeCase& c = GetParam();
+  const test::DdlCase ddl = test::LoadDdlFixture(c.Fixture);
+  test::FirebirdDir dir;
+  const std::string master = dir.CreateDatabase("master.fdb", c.Dialect, c.Charset),
+                    fresh = dir.CreateDatabase("fresh.fdb", c.Dialect, c.Charset);
+  test::FirebirdDir::Execute(master, ddl.Master, c.Dialect);
+  ReaderRig read(master);
+  ASSERT_TRUE(read.Extract()) << ReaderRig::Joined(read.Errors);
+  TObjs& o = read.O();
+  o.ScriptOptions.Connect = false;
+  rtl::TStringList lines;
+  o.GetMetaData(&lines);
+  const std::string script = lines.Text();
+  // Run by the executor, as a client runs a script.
+  TIBSQLExec exec;
+  std::vector<std::string> errors;
+  exec.OnErrorMessage = [&errors](TObject*, const std::string& T) { errors.push_back(T); };
+  exec.GetIBServerOptions()->SQLServerVersion = st_Firebird_30;
+  exec.ParseScript(&lines);
+  ASSERT_FALSE(exec.Messages.HasErrors()) << exec.Messages[0]->Text << "\n" << script;
+  TXDSConnection conn;
+  conn.SetDatabaseType(dbInterBase);
+  conn.SetConnectionType(cnIBX);
+  TConnectionOptions opts = test::FirebirdOptions(fresh);
+  conn.SetConnectionOptions(&opts);
+  exec.GetConnectionOptions()->Assign(&opts);
+  exec.SetXDSConnection(&conn);
+  EXPECT_TRUE(exec.ExecuteScript()) << ReaderRig::Joined(errors) << script;
+  ASSERT_TRUE(errors.empty()) << ReaderRig::Joined(errors) << script;
+  exec.SetXDSConnection(nullptr);
+
+  test::LiveCompare again(master, fresh);
+  again.CompareCharsets();
+  again.Compare();
+  EXPECT_TRUE(again.Errors.empty()) << ReaderRig::Joined(again.Errors);
+  EXPECT_EQ(ReaderRig::Joined(again.ObjectStatements()), "") << "creation script:\n" << script;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
@@ -64,7 +119,9 @@ std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   n = n.substr(0, n.size() - 4);
-  return I.param.Dialect == 3 ? n : n + "_dialect1_" + I.param.Charset;
+  if (I.param.Dialect != 3) n += std::string("_dialect1_") + I.param.Charset;
+  if (I.param.TargetCharset != nullptr) n += std::string("_to_") + I.param.TargetCharset;
+  return I.param.Charsets ? n : n + "_sets_not_compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,8 +132,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
                       ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
                       ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},
-                      ConvergeCase{"table/fb_changed_columns.sql"}),
+                      ConvergeCase{"view/fb_view_over_join.sql"}, ConvergeCase{"table/fb_changed_columns.sql"},
+                      ConvergeCase{"routines/fb_param_charsets.sql"},
+                      ConvergeCase{"routines/fb_procedures_under_views.sql"}),
     CaseName);
+
+// A routine's parameters keep their sets and collations also when the
+// comparer leaves the sets of columns alone, and on a target whose default
+// set differs.
+INSTANTIATE_TEST_SUITE_P(
+    ParamSets, ReaderConverge,
+    ::testing::Values(ConvergeCase{.Fixture = "routines/fb_param_charsets.sql", .Charsets = false},
+                      ConvergeCase{.Fixture = "routines/fb_param_charsets.sql", .TargetCharset = "WIN1252"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CreationScript,
+                         ::testing::Values(ConvergeCase{"routines/fb_procedures_under_views.sql"},
+                                           ConvergeCase{"package/fb_packages.sql"}, ConvergeCase{"view/fb_views.sql"},
+                                           ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"table/fb_tables.sql"},
+                                           ConvergeCase{"trigger/fb_triggers.sql"},
+                                           ConvergeCase{"function/fb_functions.sql"},
+                                           ConvergeCase{"routines/fb_missing_and_extra.sql"},
+                                           ConvergeCase{"domain/fb_changed_domains.sql"},
+                                           ConvergeCase{"grant/fb_roles_grants.sql"}),
+                         CaseName);
 
 // The same readers on dialect 1 databases of a single-byte set.
 INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
@@ -94,6 +173,8 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
                          ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
                                            ConvergeCase{"routines/fb_changed_column.sql"}),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, CreationScript,
+                         ::testing::Values(ConvergeCase{"routines/fb_changed_column.sql"}), CaseName);
 
 }  // namespace
 }  // namespace xds

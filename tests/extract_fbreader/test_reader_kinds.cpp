@@ -28,6 +28,7 @@ class ReaderKinds : public ::testing::Test {
     const std::string db = Dir.CreateDatabase("kinds" + std::to_string(++N) + ".fdb", Dialect, Charset);
     test::FirebirdDir::Execute(db, Ddl, Dialect, "UTF8");
     Rig = std::make_unique<ReaderRig>(db);
+    if (WatchStages) Rig->WatchStages();
     EXPECT_TRUE(Rig->Extract()) << ReaderRig::Joined(Rig->Errors);
     EXPECT_TRUE(Rig->Errors.empty()) << ReaderRig::Joined(Rig->Errors);
     return Rig->O();
@@ -58,6 +59,7 @@ class ReaderKinds : public ::testing::Test {
   test::FirebirdDir Dir;
   std::unique_ptr<ReaderRig> Rig;
   int N = 0;
+  bool WatchStages = false;  // Read records the stage events
 };
 
 TEST_F(ReaderKinds, DomainsTablesAndColumnsOfADialect3Database) {
@@ -233,6 +235,21 @@ TEST_F(ReaderKinds, ViewsWithTheirColumnsSourcesAndLinks) {
   EXPECT_EQ(o.Tbl.Count(), 1);  // views are not tables
 }
 
+TEST_F(ReaderKinds, AViewOverAJoinLinksEachColumnToItsOwnTable) {
+  // The view's catalogue rows take the places the dropped table left, ahead
+  // of the rows of the tables whose columns it shows; a view over the view
+  // shares the same columns.
+  TObjs& o = Read({"CREATE TABLE T_SPARE (C1 INTEGER, C2 INTEGER, C3 INTEGER, C4 INTEGER, C5 INTEGER, C6 INTEGER)",
+                   "CREATE TABLE T_ORDER (ID INTEGER NOT NULL, NAME VARCHAR(10))",
+                   "CREATE TABLE T_LINE (ID INTEGER NOT NULL, ORDER_ID INTEGER, QTY INTEGER)", "DROP TABLE T_SPARE",
+                   "CREATE VIEW V_LINES (ID, NAME, QTY, TWICE) AS SELECT O.ID, O.NAME, L.QTY, L.QTY * 2 "
+                   "FROM T_ORDER O JOIN T_LINE L ON L.ORDER_ID = O.ID",
+                   "CREATE VIEW V_TOP AS SELECT NAME, QTY FROM V_LINES"});
+  // A computed view column has a domain of its own: no link.
+  EXPECT_EQ(Uses(*o.FindView("V_LINES")), (Texts{"T_ORDER.ID", "T_ORDER.NAME", "T_LINE.QTY"}));
+  EXPECT_EQ(Uses(*o.FindView("V_TOP")), (Texts{"T_ORDER.NAME", "T_LINE.QTY"}));
+}
+
 TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
   TObjs& o = Read({
       "CREATE COLLATION C_CI FOR UTF8 FROM UNICODE CASE INSENSITIVE",
@@ -244,7 +261,8 @@ TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
       "DECLARE EXTERNAL FUNCTION F_PAR INTEGER, DOUBLE PRECISION BY DESCRIPTOR RETURNS PARAMETER 2 "
       "ENTRY_POINT 'p' MODULE_NAME 'm'",
       "COMMENT ON EXTERNAL FUNCTION F_LEN IS 'length'",
-      "CREATE FUNCTION F_ROUND (A NUMERIC(10,4), B VARCHAR(5)) RETURNS NUMERIC(12,3) AS BEGIN RETURN A; END",
+      "CREATE FUNCTION F_ROUND (A NUMERIC(10,4), B VARCHAR(5) COLLATE UNICODE_CI) RETURNS NUMERIC(12,3) AS BEGIN "
+      "RETURN A; END",
       "COMMENT ON FUNCTION F_ROUND IS 'rounds'",
       "CREATE PACKAGE PK AS BEGIN FUNCTION F_ROUND (X INTEGER, Y INTEGER, Z INTEGER) RETURNS INTEGER; END",
       "CREATE PACKAGE BODY PK AS BEGIN FUNCTION F_ROUND (X INTEGER, Y INTEGER, Z INTEGER) RETURNS INTEGER AS "
@@ -300,6 +318,7 @@ TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {
   EXPECT_EQ(f->InParam(0)->Scale, 4);
   EXPECT_EQ(f->InParam(1)->DataType, tVarchar);
   EXPECT_EQ(f->InParam(1)->Length, 5);
+  EXPECT_EQ(f->InParam(1)->Collation, "UNICODE_CI");
   ASSERT_EQ(f->OutParams.Count(), 1);
   EXPECT_EQ(f->OutParam(0)->DataType, tNumeric);
   EXPECT_EQ(f->OutParam(0)->Precision, 12);
@@ -357,7 +376,8 @@ TEST_F(ReaderKinds, GeneratorsProceduresPackagesAndExceptions) {
   EXPECT_FALSE(p->InParam(3)->Nullable);
   EXPECT_TRUE(p->InParam(4)->Nullable);
   EXPECT_EQ(p->InParam(4)->DefaultValue, "'x'");
-  EXPECT_EQ(p->InParam(4)->Collation, "");  // parameters carry no collation
+  EXPECT_EQ(p->InParam(4)->Collation, "UNICODE_CI");
+  EXPECT_EQ(c.Collation, "");  // the column's collation is the column's
   EXPECT_EQ(p->InParam(5)->DefaultValue, "1.5");
   EXPECT_EQ(p->InParam(5)->DataType, tNumeric);
   EXPECT_EQ(p->InParam(5)->Precision, 9);
@@ -386,6 +406,7 @@ TEST_F(ReaderKinds, GeneratorsProceduresPackagesAndExceptions) {
 }
 
 TEST_F(ReaderKinds, TriggersOfEveryForm) {
+  WatchStages = true;
   TObjs& o = Read({
       "CREATE TABLE ITEMS (ID INTEGER NOT NULL, QTY INTEGER CHECK (QTY > 0))",
       "CREATE VIEW V_ITEMS AS SELECT ID, QTY FROM ITEMS WHERE QTY > 1 WITH CHECK OPTION",
@@ -438,6 +459,13 @@ TEST_F(ReaderKinds, TriggersOfEveryForm) {
   EXPECT_EQ(trg("TR_ANY")->DatabaseEvent, "ANY DDL STATEMENT");
   EXPECT_EQ(trg("TR_ANY")->Timing, 1);
   EXPECT_EQ(trg("TR_VIEW")->TableObj, o.FindView("V_ITEMS"));
+  // The count announced before the rows holds the database triggers too.
+  Texts stages;
+  for (const std::string& s : Rig->Stages)
+    if (s.rfind("1|Triggers|", 0) == 0 || s.rfind("1|TR_", 0) == 0) stages.push_back(s);
+  ASSERT_EQ(stages.size(), 9u) << ReaderRig::Joined(Rig->Stages);
+  EXPECT_EQ(stages.front(), "1|Triggers|0|8");
+  EXPECT_EQ(stages.back(), "1|TR_VIEW|8|8");
 }
 
 TEST_F(ReaderKinds, IndexesKeysChecksAndTheirLinks) {

@@ -202,9 +202,12 @@ TEST(OdbcData, EachOutputConvergesWithEveryValueEqual) {
       r.ExpectConverged(5);
       for (const auto& row : r.D.Read(s.Diff)) EXPECT_EQ(row[0], "0") << s.Diff;
       EXPECT_EQ(r.D.Read("select * from xd_t order by id"), r.D.Read("select * from xd_m order by id"));
-      std::string pwd = test::ServerSetting(s.Which, "PASSWORD");
       if (out == Output::Script) {
-        EXPECT_EQ(test::ReadBytes(r.C.GetScriptFileName()).find("PWD=" + pwd), std::string::npos);
+        // The account's password is written nowhere (its user name may be).
+        const std::string pwd = test::ServerSetting(s.Which, "PASSWORD");
+        ASSERT_NE(pwd, test::ServerSetting(s.Which, "USER")) << "the test account's password must differ from its name";
+        ASSERT_FALSE(pwd.empty());
+        EXPECT_EQ(test::ReadBytes(r.C.GetScriptFileName()).find(pwd), std::string::npos);
       }
     }
     r.D.Exec("DROP TABLE xd_m");

@@ -319,6 +319,39 @@ TEST(ConstraintSteps, ForeignKeysThatNeedAKeyOrIndex) {
   }
 }
 
+TEST(ConstraintSteps, RestrictAndNoRuleAreOneWhereTheServerKeepsThemAsOne) {
+  // Rules 0 none, 1 RESTRICT (Firebird: NO ACTION), 2 CASCADE.
+  struct Case {
+    TDatabaseType Kind;
+    std::uint8_t Master, Target;
+    bool Kept;
+  };
+  const Case cases[] = {
+      {dbInterBase, 1, 0, true}, {dbInterBase, 0, 1, true}, {dbInterBase, 2, 0, false},
+      {dbMySQL, 1, 0, true},     {dbMySQL, 2, 1, false},    {dbPostgreSQL, 1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + ": " + std::to_string(c.Master) + " against " + std::to_string(c.Target));
+    Compare p(c.Kind);
+    TCtrData* m = p.M.Constraint("FK", ctForeignKey, "A", {"X"});
+    TCtrData* t = p.T.Constraint("FK", ctForeignKey, "A", {"X"});
+    for (TCtrData* k : {m, t}) k->SetRefTableName("B");
+    m->OnDelete = m->OnUpdate = c.Master;
+    t->OnDelete = t->OnUpdate = c.Target;
+    Compare::Pair(m, t);
+    p.cmp.CompareObjects = AllCmpObjTypes;
+    DropExtraConstraints(p.cmp);
+    CreateMissingConstraints(p.cmp, TConstraintTypeSet{ctForeignKey});
+    EXPECT_EQ(p.Script().empty(), c.Kept) << (p.Script().empty() ? "" : p.Script()[0]);
+    // The master still writes its own rule.
+    EXPECT_EQ(m->GetCreateSQL().find(" ON DELETE ") != std::string::npos, c.Master != 0);
+    // Unnamed twins pair the same way.
+    m->SetObjName("");
+    t->SetObjName("");
+    EXPECT_EQ(m->GetKeyName() == t->GetKeyName(), c.Kept);
+  }
+}
+
 TEST(ConstraintSteps, DefaultsComeInTheirOwnCallAndClosingLine) {
   Compare p(dbMSSQL);
   TCtrData* d = p.M.Constraint("DF_X", ctDefault, "T", {"X"});

@@ -81,6 +81,7 @@ TEST(PackageSteps, MissingExtraAndChangedPackagesOnFirebird) {
   Package(c.target, "NO_BODY_NOW", kHeader, kBody);
   Package(c.target, "OLD", kHeader, "");
   c.master.UseTargetDialect = true;
+  CreateMissingPackageHeaders(c.cmp);
   DropExtraPackages(c.cmp);
   AlterPackages(c.cmp);
   CreateMissingPackages(c.cmp);
@@ -88,14 +89,16 @@ TEST(PackageSteps, MissingExtraAndChangedPackagesOnFirebird) {
   const std::string head = std::string(" CREATE OR ALTER PACKAGE ");
   const std::string body = std::string(" RECREATE PACKAGE BODY ");
   EXPECT_EQ(Statements(c),
-            (Texts{"7/10 /* Drop package... */", "6/3 DROP PACKAGE OLD", "7/10 ",
+            (Texts{// The header of a missing package comes early, its body with the others.
+                   "7/10 /* Create package... */", pkg + "1" + head + "NEW_PKG\r\n    AS\r\n" + kHeader, "7/10 ",
+                   "7/10 /* Drop package... */", "6/3 DROP PACKAGE OLD", "7/10 ",
                    "7/10 /* Alter package... */",
                    // The header and the body again, whichever of them changed.
                    pkg + "2" + head + "BODY_CHANGED\r\n    AS\r\n" + kHeader,
                    pkg + "2" + body + "BODY_CHANGED\r\n    AS\r\n" + kBody,
                    pkg + "2" + head + "NO_BODY_NOW\r\n    AS\r\n" + kHeader, pkg + "2 DROP PACKAGE BODY NO_BODY_NOW",
-                   "7/10 ", "7/10 /* Create package... */", pkg + "1" + head + "NEW_PKG\r\n    AS\r\n" + kHeader,
-                   pkg + "1" + body + "NEW_PKG\r\n    AS\r\n" + kBody, "7/10 "}));
+                   "7/10 ", "7/10 /* Create package... */", pkg + "1" + body + "NEW_PKG\r\n    AS\r\n" + kBody,
+                   "7/10 "}));
 }
 
 TEST(PackageSteps, OraclePackagesAreFoundByNameWhateverTheirSchema) {

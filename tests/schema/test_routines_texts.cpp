@@ -202,6 +202,39 @@ TEST(RoutineTexts, PerServerKind) {
   }
 }
 
+TEST(RoutineTexts, FirebirdParametersKeepTheirSetCollationNullabilityAndDefault) {
+  // Whatever the compare options: the set and collation are the routine's
+  // meaning. The server's order: set, NOT NULL, collation, default.
+  struct Case {
+    TIBSQLServerVersionType Version;
+    const char* Params;
+  } const cases[] = {
+      {st_Firebird_30,
+       "(A VARCHAR(10) CHARACTER SET WIN1252,\r\nB VARCHAR(10) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI = "
+       "'x')\r\n RETURNS(R VARCHAR(20))\r\n"},
+      // No collation before Firebird 2.1, no default on InterBase 7.
+      {st_Firebird_20,
+       "(A VARCHAR(10) CHARACTER SET WIN1252,\r\nB VARCHAR(10) CHARACTER SET UTF8 NOT NULL = 'x')\r\n "
+       "RETURNS(R VARCHAR(20))\r\n"},
+      {st_InterBase_75,
+       "(A VARCHAR(10) CHARACTER SET WIN1252,\r\nB VARCHAR(10) CHARACTER SET UTF8 NOT NULL)\r\n "
+       "RETURNS(R VARCHAR(20))\r\n"},
+  };
+  for (const Case& c : cases) {
+    Db d(dbInterBase);
+    d.O.IBServerOptions.SQLServerVersion = c.Version;
+    d.O.IBServerOptions.SetDBCharSet("UTF8");
+    auto p = d.B.Routine("P", "BEGIN SUSPEND; END");
+    d.B.Param(p.get(), "A", 14, false, 0, 10)->CharSet = "WIN1252";
+    TFldData* b = d.B.Param(p.get(), "B", 14, false, 0, 10);
+    b->Collation = "UNICODE_CI";
+    b->Nullable = false;
+    b->DefaultValue = "'x'";
+    d.B.Param(p.get(), "R", 14, true, 0, 20);
+    EXPECT_EQ(d.B.File(std::move(p))->ParamListText(true), c.Params) << c.Version;
+  }
+}
+
 TEST(RoutineTexts, KeysTellOverloadsAndGroupsApart) {
   Db pg(dbPostgreSQL);
   for (std::uint8_t type : {1, 2}) {

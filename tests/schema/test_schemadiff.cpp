@@ -18,7 +18,7 @@ using test::TCodeExtract;
 using Names = std::vector<std::string>;
 
 // The compare order, row by row. Gate: "*" always,
-// "pg", "ms", "ib|ora" server kinds, "obj" an object-kind bit, "ctr" any
+// "pg", "ms", "ib", "ib|ora" server kinds, "obj" an object-kind bit, "ctr" any
 // constraint kind, "gnt" the grant kinds.
 struct Row {
   int Number;
@@ -48,6 +48,9 @@ const std::vector<Row>& OrderRows() {
       {18, "obj", {"DropExtraUdfs"}},
       {19, "obj", {"AlterDomains"}},
       {20, "obj", {"CreateMissingTables", "CreateMissingFields", "AlterTables", "DropExtraFieldsAndTables"}},
+      // Not in the design's order: the headers of missing Firebird packages
+      // come before the routines and views that call them.
+      {21, "ib", {"CreateMissingPackageHeaders"}},
       {21, "obj", {"CreateMissingProcedures"}},
       {22, "obj", {"DropExtraDomains"}},
       {23, "obj", {"CreateMissingViews"}},
@@ -91,6 +94,7 @@ Names ExpectedFullSet(TDatabaseType Kind) {
     if (g == "pg") open = Kind == dbPostgreSQL;
     if (g == "ms") open = Kind == dbMSSQL;
     if (g == "ib|ora") open = Kind == dbInterBase || Kind == dbOracle;
+    if (g == "ib") open = Kind == dbInterBase;
     if (open) r.insert(r.end(), row.Steps.begin(), row.Steps.end());
   }
   return r;

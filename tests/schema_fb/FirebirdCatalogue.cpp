@@ -302,7 +302,9 @@ void ReadViews(const std::string& Path, TObjs& O) {
              Path,
              "SELECT TRIM(R.RDB$FIELD_NAME), TRIM(R.RDB$FIELD_SOURCE), CAST(R.RDB$DESCRIPTION AS VARCHAR(500)), "
              "(SELECT FIRST 1 TRIM(S.RDB$RELATION_NAME) || '.' || TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS S "
-             "WHERE S.RDB$FIELD_SOURCE = R.RDB$FIELD_SOURCE AND S.RDB$RELATION_NAME <> R.RDB$RELATION_NAME) "
+             "WHERE S.RDB$FIELD_SOURCE = R.RDB$FIELD_SOURCE AND EXISTS (SELECT 1 FROM RDB$RELATIONS T "
+             "WHERE T.RDB$RELATION_NAME = S.RDB$RELATION_NAME AND T.RDB$VIEW_BLR IS NULL) "
+             "ORDER BY S.RDB$RELATION_NAME, S.RDB$FIELD_NAME) "
              "FROM RDB$RELATION_FIELDS R WHERE R.RDB$RELATION_NAME = " +
                  rtl::QuotedStr(r[0]) + " ORDER BY R.RDB$FIELD_POSITION, R.RDB$FIELD_NAME")) {
       auto f = std::make_unique<TFldData>(&O);
@@ -358,10 +360,11 @@ void ReadProcedures(const std::string& Path, TObjs& O) {
           f->TypeOfTable = a[6];
           f->TypeOfColumn = a[7];
         }
+        // The collation of the domain or column taken is theirs.
+        f->Collation.clear();
+        f->CollationId = 0;
       }
       if (a[4] != "0") f->Nullable = false;
-      f->Collation.clear();
-      f->CollationId = 0;
       p->AddParam(std::move(f), a[1] == "1");
     }
     File(O, std::move(p));

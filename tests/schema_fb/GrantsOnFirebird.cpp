@@ -164,10 +164,11 @@ TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
   const Texts s = Run.CompareAndRun();
   Texts firstLines;
   for (const std::string& t : s) firstLines.push_back(t.substr(0, t.find('\r')));
-  EXPECT_EQ(firstLines, (Texts{"DROP PACKAGE P_OLD", "CREATE OR ALTER PACKAGE P_BODY", "RECREATE PACKAGE BODY P_BODY",
-                               "CREATE OR ALTER PACKAGE P_HEAD", "RECREATE PACKAGE BODY P_HEAD",
-                               "CREATE OR ALTER PACKAGE P_NOBODY", "DROP PACKAGE BODY P_NOBODY",
-                               "CREATE OR ALTER PACKAGE P_NEW", "RECREATE PACKAGE BODY P_NEW"}))
+  // The missing package's header comes first, before anything that may call it.
+  EXPECT_EQ(firstLines, (Texts{"CREATE OR ALTER PACKAGE P_NEW", "DROP PACKAGE P_OLD", "CREATE OR ALTER PACKAGE P_BODY",
+                               "RECREATE PACKAGE BODY P_BODY", "CREATE OR ALTER PACKAGE P_HEAD",
+                               "RECREATE PACKAGE BODY P_HEAD", "CREATE OR ALTER PACKAGE P_NOBODY",
+                               "DROP PACKAGE BODY P_NOBODY", "RECREATE PACKAGE BODY P_NEW"}))
       << Run.Script;
   ExpectConverged(Signature);
   EXPECT_EQ(FirebirdQuery(Target, "SELECT P_HEAD.B(1) || P_NEW.NEWEST() FROM RDB$DATABASE"), (Rows{{"3new"}}));

@@ -13,7 +13,9 @@
 #include "tests/fixtures/OdbcServers.h"
 #include "tests/schema/CompareRig.h"
 #include "tests/schema/KeyFixture.h"
+#include "tests/schema/ConvergeRig.h"
 #include "tests/schema/TableFixture.h"
+#include "tests/schema_odbc/OdbcCatalogue.h"
 #include "tests/schema_odbc/OdbcConverge.h"
 
 namespace xds {
@@ -281,6 +283,39 @@ TEST(KeysOnPostgreSQL, KeysForeignKeysReferenceAreDroppedAfterThemAndPartialInde
       << script;
   EXPECT_EQ(k.Rows("select count(*) from keys_b b join keys_a a on a.id = b.a_id"), (Texts{"3"}));
   k.Run(drop);
+}
+
+TEST(KeysOnPostgreSQL, ForeignKeyRulesConvergeWithRestrictApartFromNoAction) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::PostgreSQL, cs);
+  const test::TDatabasePair dbs = test::MakeDatabases(dbPostgreSQL, cs, "xds_rules", "key/pg_rules.sql");
+  test::ConvergeRun run;
+  run.Kind = dbPostgreSQL;
+  run.ReadMaster = [&](TObjs& O) {
+    test::OdbcDatabase d(dbPostgreSQL, dbs.MasterCs);
+    test::ReadPGTables(d, O);
+  };
+  run.ReadTarget = [&](TObjs& O) {
+    test::OdbcDatabase d(dbPostgreSQL, dbs.TargetCs);
+    test::ReadPGTables(d, O);
+  };
+  run.ConnectTarget = [&](TXDSConnection& C) {
+    C.SetConnectionType(cnADO);
+    C.SetDatabaseType(dbPostgreSQL);
+    C.GetConnectionOptions()->ConnectionString = dbs.TargetCs;
+  };
+  const Texts statements = run.CompareAndRun();
+  EXPECT_EQ(test::ConvergeRun::Joined(statements),
+            "ALTER TABLE public.emp DROP CONSTRAINT fk_emp_d3\n"
+            "ALTER TABLE public.emp DROP CONSTRAINT fk_emp_d1\n"
+            "ALTER TABLE public.emp ADD CONSTRAINT fk_emp_d1 FOREIGN KEY (d1) REFERENCES public.dept (id) "
+            "ON UPDATE RESTRICT ON DELETE RESTRICT\n"
+            "ALTER TABLE public.emp ADD CONSTRAINT fk_emp_d3 FOREIGN KEY (d3) REFERENCES public.dept (id)\n");
+  EXPECT_EQ(test::ConvergeRun::Joined(run.Leftovers()), "") << run.Script;
+  test::OdbcDatabase t(dbPostgreSQL, dbs.TargetCs);
+  EXPECT_EQ(t.Query("select conname || ' ' || confupdtype::text || confdeltype::text from pg_constraint where contype = 'f' "
+                    "order by 1"),
+            (test::Rows{{"fk_emp_d1 rr"}, {"fk_emp_d2 aa"}, {"fk_emp_d3 aa"}}));
+  EXPECT_EQ(t.Query("select count(*) from emp"), (test::Rows{{"1"}}));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ void RowsConvergeWithThePasswordFromTheEnvironment(OdbcServer Server, const std:
   apply.push_back("--apply");
   r = RunHost(apply, env);
   EXPECT_EQ(r.Status, 1) << Joined(r);
-  EXPECT_EQ(r.Err.find("PWD=" + password), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find(password), std::string::npos) << r.Err;
   r = RunHost(args, env);
   EXPECT_EQ(r.Status, 0) << Joined(r);
   EXPECT_TRUE(r.Out.empty()) << r.Out;

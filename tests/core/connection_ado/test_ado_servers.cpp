@@ -66,7 +66,7 @@ TEST(ADOMariaDB, MySQLThroughAGivenStringConnectsWithoutAReport) {
   EXPECT_TRUE(c.Errors.empty()) << c.Errors[0];
   ASSERT_EQ(c.Log.size(), 3u);
   EXPECT_EQ(c.Log[0], ado::MaskConnectionString(cs));
-  EXPECT_EQ(c.Log[0].find("PWD=" + ServerSetting(OdbcServer::MySQL, "PASSWORD")), std::string::npos);
+  EXPECT_EQ(c.Log[0].find(ServerSetting(OdbcServer::MySQL, "PASSWORD")), std::string::npos);
   EXPECT_EQ(c.Log[1],
             "SET CHARACTER SET utf8mb3 not sent: the ODBC driver sends text in utf8mb4 (CHARSET in the connection "
             "string)");
@@ -208,9 +208,10 @@ TEST(ADOPostgreSQL, TransactionsThroughTheBackEnd) {
   ASSERT_TRUE(c.C.GetConnected()) << (c.Errors.empty() ? "" : c.Errors[0]);
   ASSERT_TRUE(other.C.GetConnected());
   EXPECT_TRUE(c.Errors.empty());
-  // The test account's password is also its user name: both are masked.
+  // The password is masked, the user name shown.
   EXPECT_EQ(c.Log[0], "Provider=PostgreSQL;Data Source=" + ServerSetting(OdbcServer::PostgreSQL, "HOST") +
-                          ";Location=" + ServerSetting(OdbcServer::PostgreSQL, "DATABASE") + ";User ID=*******;Password=*******;");
+                          ";Location=" + ServerSetting(OdbcServer::PostgreSQL, "DATABASE") +
+                          ";User ID=" + ServerSetting(OdbcServer::PostgreSQL, "USER") + ";Password=*******;");
   EXPECT_EQ(c.C.GetServerInfo().rfind("PostgreSQL 15", 0), 0u) << c.C.GetServerInfo();
   c.Exec("drop table if exists xds_cado_tx");
   c.Exec("create table xds_cado_tx (a int)");
