@@ -138,6 +138,12 @@ void TDbObj::SetRefObj(TDbObj* Value) {
   }
 }
 
+bool TDbObj::IsRefObjOf(const TDbObj* Obj) const {
+  if (Obj == nullptr) return false;
+  if (FRefBy1 == Obj) return true;
+  return FRefByMore && std::find(FRefByMore->begin(), FRefByMore->end(), Obj) != FRefByMore->end();
+}
+
 void TDbObj::SetObjCreated(bool Value) {
   FObjCreated = Value;
   if (FRefObj != nullptr) FRefObj->FObjCreated = Value;

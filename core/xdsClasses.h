@@ -22,6 +22,7 @@
 #include "core/xdsDBOptions.h"
 #include "core/xdsMsgMngr.h"
 #include "core/xdsTypes.h"
+#include "platform/rtl/RareString.h"
 #include "platform/rtl/Rtl.h"
 
 namespace xds {
@@ -103,23 +104,55 @@ class TDbObj : public rtl::TObject {
   TDbObj& operator=(const TDbObj&) = delete;
   const char* ClassName() const override { return "TDbObj"; }
 
-  std::string Description;
+  // The members are laid out for the walks over whole collections (pairing,
+  // the created flags, the compare steps, freeing): what they read of every
+  // object (the collection, the counterpart, the name, the kind, the flags)
+  // comes first, in the first cache line or two, the texts the steps read
+  // of most objects next, then the lists of links, the other texts last; one
+  // number ends it, so that the kind classes fill the tail, and there is no
+  // padding.
   TCustomObjs* Objs = nullptr;  // owning collection; null for free-standing objects
+
+ private:
+  TDbObj* FRefObj = nullptr;
+  // The objects whose counterpart is this one: the first, then the others.
+  TDbObj* FRefBy1 = nullptr;
+  std::string FObjName;
+
+ protected:
+  TDbObject FObjType = dboUnknown;
+
+ private:
+  bool FObjCreated = true;
+  bool FInCreateWalk = false;
+  bool FInDropWalk = false;
+  bool FGoing = false;  // freed with its collection: links to it are cut first
+
+ public:
+  bool MsQuotedIdent = false;
+  bool MsAnsiNulls = false;
+  std::int32_t ImageIndex = -1;
+  std::int32_t ObjectId = 0;
+  rtl::TRareString Body;
+  rtl::TRareString Description;
   // Links to the users of this object / to the objects it uses, in insertion
   // order, keyed by the linked object's name; the lists own the links.
   rtl::TStringList UseIn{true};
   rtl::TStringList UseOf{true};
-  std::string SourceDefinition;
-  std::string CurrentDefinition;
-  std::string Body;
-  std::int32_t ImageIndex = -1;
-  std::string SysName;
-  std::int32_t ObjectId = 0;
-  std::string Text;
+  // Texts that few objects have (links, columns, keys and indexes mostly
+  // none): a pointer each while empty.
+  rtl::TRareString SourceDefinition;
+  rtl::TRareString CurrentDefinition;
+  rtl::TRareString SysName;
+  rtl::TRareString Text;
+  rtl::TRareString CreatorName;
+
+ private:
+  std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
+  rtl::TRareString FSchemaName;
+
+ public:
   std::int32_t Line = 0;
-  std::string CreatorName;
-  bool MsQuotedIdent = false;
-  bool MsAnsiNulls = false;
 
   // --- the 20 virtual operations ---
   virtual bool GetObjCreated() const { return FObjCreated; }
@@ -192,6 +225,9 @@ class TDbObj : public rtl::TObject {
   TDbObj* GetRefObj() const { return FRefObj; }
   // Links the counterpart (not owned); cleared automatically when it goes.
   void SetRefObj(TDbObj* Value);
+  // True when Obj's counterpart is this object; read on this side only, Obj
+  // is not touched.
+  bool IsRefObjOf(const TDbObj* Obj) const;
   std::string GetQualifiedName() const;
   TUpdateDescriptionType GetUpdateDescriptionMode() const;
   bool UseInActive() const;
@@ -209,9 +245,6 @@ class TDbObj : public rtl::TObject {
   TDependObj* UseInLink(int Index) const;
   TDependObj* UseOfLink(int Index) const;
 
- protected:
-  TDbObject FObjType = dboUnknown;
-
  private:
   friend class TCustomObjs;
   bool IsTableColumn() const;
@@ -227,16 +260,6 @@ class TDbObj : public rtl::TObject {
   bool DeleteLink(TDependObj* Link);
   friend class TDependObj;
 
-  TDbObj* FRefObj = nullptr;
-  // The objects whose counterpart is this one: the first, then the others.
-  TDbObj* FRefBy1 = nullptr;
-  std::unique_ptr<std::vector<TDbObj*>> FRefByMore;
-  bool FObjCreated = true;
-  std::string FObjName;
-  std::string FSchemaName;
-  bool FInCreateWalk = false;
-  bool FInDropWalk = false;
-  bool FGoing = false;  // freed with its collection: links to it are cut first
   // Unpairs the links to objects marked going (both halves are cut, each by
   // its own object), so neither frees the other's half.
   void CutLinksToGoing();
@@ -257,11 +280,11 @@ class TDependObj : public TDbObj {
   const char* ClassName() const override { return "TDependObj"; }
   std::string GetCaption() const override;
 
-  TDbObj* LinkedObj = nullptr;  // not owned
   bool Active = true;
   bool InUseOf = false;  // an entry of a UseOf list (its mirror is in a UseIn list)
   std::int32_t SourceColumn = -1;
   std::int32_t SourceLine = -1;
+  TDbObj* LinkedObj = nullptr;  // not owned
   // The other half of the pair AddDependency makes (the used object's UseIn
   // entry for a UseOf entry, and the other way round), held by LinkedObj;
   // null for a link made by hand. Removing either half removes the pair, so

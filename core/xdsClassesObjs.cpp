@@ -72,15 +72,17 @@ void TCustomObjs::FreeObjects() {
   // The links between two objects that both go are cut first: freeing then
   // touches no peer that goes too, and a list used by thousands is not
   // searched once per user.
+  // Each object is marked while it is at hand (its parts right after it).
   std::vector<TDbObj*> going;
   for (TStringList& l : FLists)
     for (int i = 0; i < l.Count(); ++i) {
       auto* o = static_cast<TDbObj*>(l.Objects(i));
       if (o == nullptr) continue;
+      const size_t first = going.size();
       going.push_back(o);
       o->GetParts(going);
+      for (size_t p = first; p < going.size(); ++p) going[p]->FGoing = true;
     }
-  for (TDbObj* o : going) o->FGoing = true;
   for (TDbObj* o : going) o->CutLinksToGoing();
   for (TKindList k : kFreeOrder) {
     TStringList& l = List(k);

@@ -213,7 +213,23 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
   const bool commits = ib && FIBServerOptions->GetIBCompareOptions()->GenerateCOMMIT;
   const std::string term = StatementTerminator(DatabaseType);
   bool inBlock = false;
-  for (TStatement* st : Statements) {
+  // Whether the next statement after a comment (comments passed over) is a
+  // block statement, looked up once for a run of comments: a block's own
+  // terminator ends before the comments that head what follows it.
+  int blockAfter = -1;  // index up to which a block statement follows
+  auto blockFollows = [&](int From) {
+    if (From < blockAfter) return true;
+    for (int j = From + 1; j < Statements.Count(); ++j) {
+      const TStatement* next = Statements.Items(j);
+      if (next->Disabled || next->Typ == stComment) continue;
+      if (!IsBlock(*next)) return false;
+      blockAfter = j;
+      return true;
+    }
+    return false;
+  };
+  for (int index = 0; index < Statements.Count(); ++index) {
+    TStatement* st = Statements.Items(index);
     if (LineReNumber) st->Line = out.Count();
     if (st->Disabled) continue;
     const bool block = IsBlock(*st);
@@ -224,7 +240,7 @@ void TSQLExec::GetScript(TStringList* Lines, bool LineReNumber) {
         AppendPiece(out, ib ? "SET TERM ^ ;\r\n" : "DELIMITER //\r\n");
         if (LineReNumber) st->Line = out.Count();
       }
-    } else if (!block && st->Typ != stComment && inBlock) {
+    } else if (!block && inBlock && (st->Typ != stComment || !blockFollows(index))) {
       inBlock = false;
       if (ib || my) {
         AppendPiece(out, ib ? "SET TERM ; ^\r\n" : "DELIMITER ;\r\n");

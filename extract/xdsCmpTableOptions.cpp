@@ -585,13 +585,23 @@ std::string TCmpTableOptions::BuildSelectSQL() {
   return std::string("select *") + CRLF + " from " + QuotedTableName() + CRLF + order;
 }
 
+namespace {
+
+// A MySQL byte value stays a literal also where a parameter would carry it:
+// bound as a byte string it never equals the value of a BIT column.
+bool MySQLBytes(const db::TField& Field, TDatabaseType Kind) {
+  return Kind == dbMySQL && (Field.DataType == db::ftBytes || Field.DataType == db::ftVarBytes);
+}
+
+}  // namespace
+
 std::string TCmpTableOptions::FieldToSQL(const db::TField& Field) {
   std::string value;
   if (Field.IsNull()) {
     value = "Null";
   } else if (IsDataBlobKind(Field.DataType)) {
     value = FComparer->BlobFieldToSQL(Field, *this);
-  } else if (!FComparer->GetScriptOptions()->GenerateScript) {
+  } else if (!FComparer->GetScriptOptions()->GenerateScript && !MySQLBytes(Field, FComparer->GetDatabaseType())) {
     value = FComparer->AddParamBinding(Field, *this);
   } else {
     const TScriptOptions& o = *FComparer->GetScriptOptions();

@@ -388,6 +388,9 @@ std::string BytesLiteral(const std::string& bytes, TDatabaseType k) {
     case dbMSSQL: case dbSybaseASE: case dbSybaseASA: return "0x" + hex;
     case dbOracle: return "hextoraw('" + hex + "')";
     case dbInterBase: return "x'" + hex + "'";
+    // A hex number: a BIT column compares equal with it (not with the
+    // string X'..'), a byte column takes it as its bytes; no digits need X''.
+    case dbMySQL: return hex.empty() ? "X''" : "0x" + hex;
     default: return "X'" + hex + "'";
   }
 }

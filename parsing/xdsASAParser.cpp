@@ -11,12 +11,16 @@ namespace xds {
 
 // ---- Keywords and identifier quoting ------------------------------------
 
-std::uint8_t ASAFindResWord(std::string_view Word) { return FindResWordIn(ASAResWords, Word); }
+std::uint8_t ASAFindResWord(std::string_view Word) {
+  static const TResWordIndex words(ASAResWords);
+  return words.Find(Word);
+}
 
 std::string ASAQuoteName(std::string_view Name) {
   if (Name.empty()) return {};
+  static const TResWordIndex reserved(ASAReservedWords);
   const std::string upper = rtl::UpperCase(Name);
-  if (ASAFindResWord(upper) != tkIdentifier || IsListedWord(ASAReservedWords, upper))
+  if (ASAFindResWord(upper) != tkIdentifier || reserved.Contains(upper))
     return DelimitName(upper, '"', '"');
   static const rtl::TByteSet first = rtl::TByteSet::Of("#$@_") | rtl::TByteSet::Range('A', 'Z');
   static const rtl::TByteSet later = first | rtl::TByteSet::Range('0', '9');

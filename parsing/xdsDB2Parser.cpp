@@ -8,7 +8,10 @@
 
 namespace xds {
 
-std::uint8_t DB2FindResWord(std::string_view Word) { return FindResWordIn(DB2ResWords, Word); }
+std::uint8_t DB2FindResWord(std::string_view Word) {
+  static const TResWordIndex words(DB2ResWords);
+  return words.Find(Word);
+}
 
 std::string DB2QuoteName(std::string_view Name) {
   if (Name.empty()) return {};

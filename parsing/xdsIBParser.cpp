@@ -31,7 +31,8 @@ bool InKeywordSet(TIBSQLServerVersionType Version, std::uint8_t Code) {
 
 std::uint8_t IBFindResWord(std::string_view Word, TIBSQLServerVersionType Version) {
   if (!ValidVersion(Version)) return tkIdentifier;
-  const std::uint8_t code = FindResWordIn(IBResWords, Word);
+  static const TResWordIndex words(IBResWords);
+  const std::uint8_t code = words.Find(Word);
   if (code != tkIdentifier && InKeywordSet(Version, code)) return code;
   return tkIdentifier;
 }
@@ -44,7 +45,13 @@ bool IBNeedsQuotes(std::string_view Name, TIBSQLServerVersionType Version) {
   for (std::size_t i = 1; i < Name.size(); ++i)
     if (!later.Contains(static_cast<unsigned char>(Name[i]))) return true;
   if (IBFindResWord(Name, Version) != tkIdentifier) return true;
-  return ValidVersion(Version) && IsListedWord(IBReservedLists[Version].Words, Name);
+  if (!ValidVersion(Version)) return false;
+  static const std::vector<TResWordIndex> reserved = [] {
+    std::vector<TResWordIndex> r;
+    for (const TIBReservedList& l : IBReservedLists) r.emplace_back(l.Words);
+    return r;
+  }();
+  return reserved[Version].Contains(Name);
 }
 
 std::string IBQuoteName(std::string_view Name, TIBSQLServerVersionType Version) {

@@ -8,7 +8,10 @@
 
 namespace xds {
 
-std::uint8_t LocalSQLFindResWord(std::string_view Word) { return FindResWordIn(LocalSQLResWords, Word); }
+std::uint8_t LocalSQLFindResWord(std::string_view Word) {
+  static const TResWordIndex words(LocalSQLResWords);
+  return words.Find(Word);
+}
 
 std::string LocalSQLQuoteName(std::string_view Name) {
   if (Name.empty()) return {};

@@ -10,7 +10,10 @@ namespace xds {
 
 // ---- Keywords and identifier quoting ------------------------------------
 
-std::uint8_t MSSQLFindResWord(std::string_view Word) { return FindResWordIn(MSSQLResWords, Word); }
+std::uint8_t MSSQLFindResWord(std::string_view Word) {
+  static const TResWordIndex words(MSSQLResWords);
+  return words.Find(Word);
+}
 
 bool MSSQLNeedsQuotes(std::string_view Name) {
   if (Name.empty() || Name[0] == '<') return false;
@@ -20,7 +23,8 @@ bool MSSQLNeedsQuotes(std::string_view Name) {
   if (!first.Contains(static_cast<unsigned char>(Name[0]))) return true;
   for (std::size_t i = 1; i < Name.size(); ++i)
     if (!later.Contains(static_cast<unsigned char>(Name[i]))) return true;
-  return MSSQLFindResWord(Name) != tkIdentifier || IsListedWord(MSSQLReservedWords, Name);
+  static const TResWordIndex reserved(MSSQLReservedWords);
+  return MSSQLFindResWord(Name) != tkIdentifier || reserved.Contains(Name);
 }
 
 std::string MSSQLQuoteName(std::string_view Name) {

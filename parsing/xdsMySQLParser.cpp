@@ -16,7 +16,17 @@ namespace xds {
 
 // ---- Keywords and identifier quoting ------------------------------------
 
-std::uint8_t MySQLFindResWord(std::string_view Word) { return FindResWordIn(MySQLResWords, Word); }
+std::uint8_t MySQLFindResWord(std::string_view Word) {
+  static const TResWordIndex words(MySQLResWords);
+  return words.Find(Word);
+}
+
+namespace {
+bool MySQLReserved(std::string_view Word) {
+  static const TResWordIndex reserved(MySQLReservedWords);
+  return reserved.Contains(Word);
+}
+}  // namespace
 
 std::string MySQLQuoteName(std::string_view Name) {
   if (Name.empty()) return {};
@@ -25,7 +35,7 @@ std::string MySQLQuoteName(std::string_view Name) {
   static const rtl::TByteSet plain =
       rtl::TByteSet::Range('A', 'Z') | rtl::TByteSet::Range('a', 'z') | rtl::TByteSet::Range('0', '9') |
       rtl::TByteSet::Of("_$");
-  bool quote = rtl::UpperCase(Name) != Name || IsListedWord(MySQLReservedWords, Name);
+  bool quote = rtl::UpperCase(Name) != Name || MySQLReserved(Name);
   for (std::size_t i = 0; !quote && i < Name.size(); ++i)
     quote = !plain.Contains(static_cast<unsigned char>(Name[i]));
   return quote ? DelimitName(Name, '`', '`') : std::string(Name);
@@ -272,7 +282,7 @@ bool TMySQLParser::IsWordOrKeyword(std::string_view Word) const {
 bool TMySQLParser::AtName() const {
   if (TokenKind == tkIdentifier) return QuoteChar != 0 || Ident.empty() || Ident[0] != '@';
   return TokenKind >= SharedTokenCount && TokenKind != myOperator && TokenKind != myCHARSET_INTRODUCER &&
-         !IsListedWord(MySQLReservedWords, Ident);
+         !MySQLReserved(Ident);
 }
 
 std::string TMySQLParser::ReadName() {
@@ -373,6 +383,11 @@ constexpr std::string_view PlainStatementWords[] = {
     "TRUNCATE", "UNINSTALL", "UNLOCK", "XA",
 };
 
+bool PlainStatementWord(std::string_view Word) {
+  static const TResWordIndex words(PlainStatementWords);
+  return words.Contains(Word);
+}
+
 }  // namespace
 
 void TMySQLParser::ParseStatement() {
@@ -460,7 +475,7 @@ void TMySQLParser::ParseStatement() {
     plain(std::string(), dboGrant, odbCreate);
   } else if (IsWord("REVOKE")) {
     plain(std::string(), dboGrant, odbDrop);
-  } else if (TokenKind == tkIdentifier && QuoteChar == 0 && IsListedWord(PlainStatementWords, Ident)) {
+  } else if (TokenKind == tkIdentifier && QuoteChar == 0 && PlainStatementWord(Ident)) {
     plain(std::string(), dboUnknown, odbUnknown);
   } else {
     Error("Missing: DDL-statement. <Proc: ParseText>");

@@ -8,7 +8,10 @@
 
 namespace xds {
 
-std::uint8_t OracleFindResWord(std::string_view Word) { return FindResWordIn(OracleResWords, Word); }
+std::uint8_t OracleFindResWord(std::string_view Word) {
+  static const TResWordIndex words(OracleResWords);
+  return words.Find(Word);
+}
 
 std::string OracleQuoteName(std::string_view Name) {
   if (Name.empty()) return {};

@@ -8,7 +8,10 @@
 
 namespace xds {
 
-std::uint8_t PGSQLFindResWord(std::string_view Word) { return FindResWordIn(PGSQLResWords, Word); }
+std::uint8_t PGSQLFindResWord(std::string_view Word) {
+  static const TResWordIndex words(PGSQLResWords);
+  return words.Find(Word);
+}
 
 bool PGSQLNeedsQuotes(std::string_view Name) {
   if (Name.empty()) return false;

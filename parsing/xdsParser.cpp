@@ -750,6 +750,14 @@ bool TCustomParser::HasErrorsInChain() const {
 }
 
 void TCustomParser::Error(const std::string& Text) {
+  // A caller that expected what its callee expected at the same token
+  // records no second copy of the error.
+  if (Messages.Count() > 0) {
+    const TMsgData& last = *Messages[Messages.Count() - 1];
+    if (last.Kind == mkError && last.Text == Text && last.Line == Line && last.Column == Column - 1 &&
+        last.Source == ScriptName)
+      return;
+  }
   if (!HasErrorsInChain()) DoError(Text + PositionText());
   Messages.AddSourceMessage(Text, ScriptName, Column - 1, Line, mkError);
 }

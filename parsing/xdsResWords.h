@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/Text.h"
 
@@ -58,22 +59,30 @@ inline constexpr std::string_view SharedTokenNames[SharedTokenCount] = {
     "\">\"", "\"<=\"", "\">=\"", "[<>]", "<==>", "<[>", "<]>", "<@>", "\\", "%", "<&>",
 };
 
-// Code of the first entry equal to the upper-cased Word (A-Z folded only),
-// tkIdentifier when no entry is equal.
-inline std::uint8_t FindResWordIn(std::span<const TResWordSymb> Table, std::string_view Word) {
-  const std::string upper = rtl::UpperCase(Word);
-  for (const TResWordSymb& e : Table)
-    if (e.Word == upper) return e.Code;
-  return tkIdentifier;
-}
+// The words of one constant table or list by their text, for lookups that
+// take about constant time: a word is found when its upper-cased form (A-Z
+// folded only) equals an entry as written there. A table gives the code of its
+// first equal entry; a list gives tkListedWord. Not found: tkIdentifier.
+// Made once per table (a function-local static), then only read.
+class TResWordIndex {
+ public:
+  explicit TResWordIndex(std::span<const TResWordSymb> Table);
+  explicit TResWordIndex(std::span<const std::string_view> List);
+  std::uint8_t Find(std::string_view Word) const;
+  bool Contains(std::string_view Word) const { return Find(Word) != tkIdentifier; }
 
-// True when the upper-cased Word is one of the words of List.
-inline bool IsListedWord(std::span<const std::string_view> List, std::string_view Word) {
-  const std::string upper = rtl::UpperCase(Word);
-  for (std::string_view w : List)
-    if (w == upper) return true;
-  return false;
-}
+  // The code a list entry is found with.
+  static constexpr std::uint8_t tkListedWord = 2;
+
+ private:
+  struct TSlot {
+    std::string_view Word;  // empty: a free slot
+    std::uint8_t Code = tkIdentifier;
+  };
+  void Add(std::string_view Word, std::uint8_t Code);
+  std::vector<TSlot> FSlots;  // open addressing, a power of two long
+  std::size_t FMaxLength = 0;
+};
 
 // Name between the delimiters Open and Close, every Close inside it doubled,
 // so that the name cannot end the delimited identifier early.

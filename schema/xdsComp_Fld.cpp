@@ -567,6 +567,20 @@ void AlterMySQL(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldData
   a.MarkViews();
 }
 
+// The description statement of a paired column. MySQL's repeats the whole
+// column: where the change to the master's definition was refused, the
+// target's, so that the comment does not make the change after all.
+void AddColumnDescription(TCompareStepContext& Cmp, TTblData& Table, TFldData& M, TFldData& T) {
+  TColumnAlter a{Cmp, Table, M, T};
+  if (Cmp.DatabaseType != dbMySQL || TakesNewDefinition(a)) {
+    Cmp.SQLExec->AddDescription(&M);
+    return;
+  }
+  TStatement* s = Cmp.SQLExec->Add(MySQLModify(a, T.ColumnDefinitionText()), stDescription, M.GetObjName(), dboField,
+                                   odbDescription, Table.GetObjName(), "");
+  if (s != nullptr) s->Description = M.Description;
+}
+
 }  // namespace
 
 // --- PostgreSQL ---------------------------------------------------------------
@@ -688,7 +702,7 @@ void AlterPairedTableColumns(TCompareStepContext& Cmp) {
         }
       }
       if (Cmp.CompareObjects.Contains(coDescription) && mf->Description != tf->Description && Cmp.SQLExec != nullptr)
-        Cmp.SQLExec->AddDescription(mf);
+        AddColumnDescription(Cmp, *m, *mf, *tf);
     }
   }
   if (changed && Cmp.SQLExec != nullptr) Cmp.SQLExec->AddComment("\r\n");

@@ -1,9 +1,14 @@
 // The five master conversions: to InterBase/Firebird, SQL Anywhere, MySQL,
 // MS SQL Server and PostgreSQL, each over the shared conversion run of
 // xdsConvertSteps.h (snapshot, target spelling, references, keys).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "schema/xdsConvert.h"
 #include "schema/xdsConvertSteps.h"
@@ -243,6 +248,182 @@ struct TMySQLTarget {
     }
     // Literals keep their quotes; numbers, NULL and expressions stay as they are.
     return d;
+  }
+};
+
+// Prefix followed by one digit or more, the prefix compared without case.
+bool NumberedName(const std::string& Name, const std::string& Prefix) {
+  if (Name.size() <= Prefix.size() || !rtl::SameText(Name.substr(0, Prefix.size()), Prefix)) return false;
+  return std::all_of(Name.begin() + static_cast<std::ptrdiff_t>(Prefix.size()), Name.end(),
+                     [](char Ch) { return Ch >= '0' && Ch <= '9'; });
+}
+
+// A check text as MySQL compares it here: without backquotes, spacing and
+// outer parentheses, letter case folded outside string literals.
+std::string ComparableCheck(const std::string& Text) {
+  std::string r;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    const char ch = Text[i];
+    if (ch == '\'') {
+      const size_t end = Text.find('\'', i + 1);
+      const size_t stop = end == std::string::npos ? Text.size() : end + 1;
+      r += Text.substr(i, stop - i);
+      i = stop - 1;
+    } else if (ch != '`' && static_cast<unsigned char>(ch) > ' ') {
+      r += rtl::UpperCase(std::string(1, ch));
+    }
+  }
+  return StripParens(r);
+}
+
+// What a live MySQL server makes of the keys of a converted master, so that
+// they pair with what the target's reader reads: a unique constraint is a
+// unique index; a foreign key whose columns lead no index gets one; an
+// index or key the master leaves unnamed takes the name the server gives
+// (a unique index or a foreign key's index its first column, then
+// <column>_2 ...; a foreign key <table>_ibfk_<n>; a check CONSTRAINT_<n>, or
+// <table>_chk_<n> on MySQL), the one the target's object of the same
+// definition already carries where there is one.
+struct TMySQLServerKeys {
+  TConversion& C;
+  bool Live;  // the target is a database, not a script
+  std::map<TTblData*, std::set<std::string>> IndexNames;  // upper-cased, per master table
+  std::set<const TDbObj*> Taken;                          // target objects whose name was given out
+
+  explicit TMySQLServerKeys(TConversion& AC) : C(AC), Live(AC.T != nullptr && AC.T->SourceKind != skScript) {
+    for (const convert::TIndexRef& x : C.Idxs)
+      if (x.Table != nullptr && !C.IsOut(x.Idx)) IndexNames[x.Table].insert(rtl::UpperCase(x.Idx->GetObjName()));
+  }
+
+  static bool Resolved(const std::vector<TFldData*>& Cols) {
+    return !Cols.empty() && std::none_of(Cols.begin(), Cols.end(), [](TFldData* F) { return F == nullptr; });
+  }
+  static bool SameColumns(const rtl::TStringList& Names, const std::vector<TFldData*>& Cols) {
+    if (Names.Count() != static_cast<int>(Cols.size())) return false;
+    for (int i = 0; i < Names.Count(); ++i)
+      if (!rtl::SameText(Names.Strings(i), Cols[static_cast<size_t>(i)]->GetObjName())) return false;
+    return true;
+  }
+
+  // The name the server gives an unnamed index of these columns.
+  std::string IndexName(TTblData& Table, const std::vector<TFldData*>& Cols, bool Unique) {
+    std::string first = Cols.front()->GetObjName();
+    // The column takes the target's spelling at the end: so does its name.
+    if (TTblData* t = C.T != nullptr ? C.T->FindTable(Table.GetObjName()) : nullptr)
+      if (TDbObj* f = t->FindField(first)) first = f->GetObjName();
+    std::set<std::string>& used = IndexNames[&Table];
+    if (Live)
+      for (int i = 0; i < C.T->Idx.Count(); ++i) {
+        auto* x = static_cast<TIdxData*>(C.T->Idx.Objects(i));
+        const std::string& n = x->GetObjName();
+        if (Taken.count(x) == 0 && x->Unique == Unique && rtl::SameText(x->TableName, Table.GetObjName()) &&
+            SameColumns(x->Fields, Cols) && (rtl::SameText(n, first) || NumberedName(n, first + "_")) &&
+            used.count(rtl::UpperCase(n)) == 0) {
+          Taken.insert(x);
+          used.insert(rtl::UpperCase(n));
+          return n;
+        }
+      }
+    std::string name = first;
+    for (int n = 2; used.count(rtl::UpperCase(name)) != 0; ++n) name = first + "_" + std::to_string(n);
+    used.insert(rtl::UpperCase(name));
+    return name;
+  }
+
+  // A new index of the master on Table, linked to it and its columns as a
+  // reader links one.
+  void AddIndex(TTblData& Table, const std::vector<TFldData*>& Cols, const std::string& Name, bool Unique) {
+    auto x = std::make_unique<TIdxData>(C.M);
+    TIdxData* raw = x.get();
+    raw->SetObjName(Name);
+    raw->TableName = Table.GetObjName();
+    raw->Unique = Unique;
+    for (TFldData* f : Cols) raw->Fields.Add(f->GetObjName());
+    std::unique_ptr<TDbObj> obj(std::move(x));
+    if (!C.M->AddObj(obj, true)) return;
+    IndexNames[&Table].insert(rtl::UpperCase(Name));
+    C.M->RegisterDependency(raw, &Table, std::string(), -1, -1);
+    for (TFldData* f : Cols) C.M->RegisterDependency(raw, &Table, f->GetObjName(), -1, -1);
+    convert::TIndexRef r;
+    r.Idx = raw;
+    r.Table = &Table;
+    r.Cols = Cols;
+    C.Idxs.push_back(std::move(r));
+  }
+
+  void UniquesAsIndexes() {
+    if (!Live) return;
+    for (size_t i = 0; i < C.Ctrs.size(); ++i) {
+      const TConstraintRef r = C.Ctrs[i];
+      if (r.Ctr->ConstraintType != ctUnique || C.IsOut(r.Ctr) || r.Table == nullptr || !Resolved(r.Cols)) continue;
+      std::string name = !r.Ctr->GetObjName().empty() ? r.Ctr->GetObjName() : r.Ctr->IndexName;
+      if (name.empty()) name = IndexName(*r.Table, r.Cols, true);
+      C.LeaveOut(r.Ctr);
+      AddIndex(*r.Table, r.Cols, name, true);
+    }
+  }
+
+  // The index the server keeps for each foreign key whose columns lead no
+  // other index, named like the key (or, unnamed on a live target, by the
+  // server's rule).
+  void ForeignKeyIndexes() {
+    for (size_t i = 0; i < C.Ctrs.size(); ++i) {
+      const TConstraintRef r = C.Ctrs[i];
+      if (r.Ctr->ConstraintType != ctForeignKey || r.Table == nullptr || C.IsOut(r.Ctr) || !Resolved(r.Cols))
+        continue;
+      auto leads = [&](const std::vector<TFldData*>& Cols) {
+        if (Cols.size() < r.Cols.size()) return false;
+        for (size_t j = 0; j < r.Cols.size(); ++j)
+          if (Cols[j] != r.Cols[j]) return false;
+        return true;
+      };
+      bool covered = false;
+      for (const convert::TIndexRef& x : C.Idxs)
+        if (x.Table == r.Table && !C.IsOut(x.Idx) && leads(x.Cols)) covered = true;
+      for (const TConstraintRef& k : C.Ctrs)
+        if (k.Table == r.Table && !C.IsOut(k.Ctr) &&
+            (k.Ctr->ConstraintType == ctPrimaryKey || k.Ctr->ConstraintType == ctUnique) && leads(k.Cols))
+          covered = true;
+      if (covered || (r.Ctr->GetObjName().empty() && !Live)) continue;
+      const std::string name =
+          r.Ctr->GetObjName().empty() ? IndexName(*r.Table, r.Cols, false) : r.Ctr->GetObjName();
+      AddIndex(*r.Table, r.Cols, name, false);
+    }
+  }
+
+  // MySQL keeps RESTRICT as no rule.
+  static bool SameRule(std::uint8_t A, std::uint8_t B) { return (A == 1 ? 0 : A) == (B == 1 ? 0 : B); }
+
+  // An unnamed foreign key or check takes the server's name of the target's
+  // one of the same definition (a check also the server's spelling).
+  void NameAsTarget() {
+    if (!Live) return;
+    for (TConstraintRef& r : C.Ctrs) {
+      TCtrData& k = *r.Ctr;
+      if (C.IsOut(&k) || !k.GetObjName().empty() || r.Table == nullptr) continue;
+      if (k.ConstraintType != ctForeignKey && k.ConstraintType != ctCheck) continue;
+      const std::string table = r.Table->GetObjName();
+      for (int i = 0; i < C.T->Ctr.Count(); ++i) {
+        auto* t = static_cast<TCtrData*>(C.T->Ctr.Objects(i));
+        const std::string& n = t->GetObjName();
+        if (Taken.count(t) != 0 || t->ConstraintType != k.ConstraintType || !rtl::SameText(t->TableName, table))
+          continue;
+        bool same = false;
+        if (k.ConstraintType == ctForeignKey)
+          same = NumberedName(n, table + "_ibfk_") && Resolved(r.Cols) && r.RefTable != nullptr &&
+                 Resolved(r.RefCols) && SameColumns(t->Fields, r.Cols) &&
+                 rtl::SameText(t->RefTableName, r.RefTable->GetObjName()) && SameColumns(t->RefFields, r.RefCols) &&
+                 SameRule(t->OnUpdate, k.OnUpdate) && SameRule(t->OnDelete, k.OnDelete);
+        else
+          same = (NumberedName(n, "CONSTRAINT_") || NumberedName(n, table + "_chk_")) &&
+                 ComparableCheck(t->Body) == ComparableCheck(k.Body);
+        if (!same) continue;
+        Taken.insert(t);
+        k.SetObjName(n);
+        if (k.ConstraintType == ctCheck) k.Body = t->Body;
+        break;
+      }
+    }
   }
 };
 
@@ -566,39 +747,12 @@ void ConvertMasterToMySQL(TSchemaDiff& Diff) {
     }
     X.Descending = false;
   });
-  // MySQL keeps an index for each foreign key whose columns lead no other
-  // index: the converted master holds the one the server makes, named
-  // like the key.
-  for (size_t i = 0; i < c.Ctrs.size(); ++i) {
-    TConstraintRef r = c.Ctrs[i];
-    if (r.Ctr->ConstraintType != ctForeignKey || r.Table == nullptr || c.IsOut(r.Ctr)) continue;
-    auto leads = [&](const std::vector<TFldData*>& Cols) {
-      if (Cols.size() < r.Cols.size()) return false;
-      for (size_t j = 0; j < r.Cols.size(); ++j)
-        if (Cols[j] != r.Cols[j] || Cols[j] == nullptr) return false;
-      return true;
-    };
-    bool covered = false;
-    for (const convert::TIndexRef& x : c.Idxs)
-      if (x.Table == r.Table && !c.IsOut(x.Idx) && leads(x.Cols)) covered = true;
-    for (const TConstraintRef& k : c.Ctrs)
-      if (k.Table == r.Table && !c.IsOut(k.Ctr) && (k.Ctr->ConstraintType == ctPrimaryKey ||
-                                                    k.Ctr->ConstraintType == ctUnique) && leads(k.Cols))
-        covered = true;
-    if (covered || r.Ctr->GetObjName().empty()) continue;
-    auto x = std::make_unique<TIdxData>(c.M);
-    TIdxData* raw = x.get();
-    raw->SetObjName(r.Ctr->GetObjName());
-    raw->TableName = r.Table->GetObjName();
-    for (TFldData* f : r.Cols) raw->Fields.Add(f != nullptr ? f->GetObjName() : std::string());
-    std::unique_ptr<TDbObj> obj(std::move(x));
-    if (!c.M->AddObj(obj, true)) continue;
-    convert::TIndexRef xr;
-    xr.Idx = raw;
-    xr.Table = r.Table;
-    xr.Cols = r.Cols;
-    c.Idxs.push_back(std::move(xr));
-  }
+  // The keys as the server holds them (unique indexes, the indexes of the
+  // foreign keys, the names of unnamed ones).
+  TMySQLServerKeys keys(c);
+  keys.UniquesAsIndexes();
+  keys.ForeignKeyIndexes();
+  keys.NameAsTarget();
   c.Finish();
 }
 

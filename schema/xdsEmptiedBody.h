@@ -14,7 +14,7 @@ class TSavedBody {
  public:
   // Body becomes EmptyText; the first body replaced is kept. False when Body
   // is EmptyText already (nothing changes).
-  bool Empty(std::string& Body, const std::string& EmptyText) {
+  bool Empty(rtl::TRareString& Body, const std::string& EmptyText) {
     if (Body == EmptyText) return false;
     if (!FSaved) {
       FBody = Body;
@@ -24,7 +24,7 @@ class TSavedBody {
     return true;
   }
   // Body gets the kept body back. False when none is kept.
-  bool Restore(std::string& Body) {
+  bool Restore(rtl::TRareString& Body) {
     if (!FSaved) return false;
     Body = FBody;
     FBody.clear();

@@ -94,12 +94,10 @@ const TIBServerOptions& DefaultIBOptions() {
 
 }  // namespace
 
-TFldData::TFldData(TCustomObjs* AObjs) : TDbObj(AObjs), IdentityGenerator(std::make_unique<TGnrData>(AObjs)) {
-  FObjType = dboField;
-}
+TFldData::TFldData(TCustomObjs* AObjs) : TDbObj(AObjs) { FObjType = dboField; }
 
 TFldData::~TFldData() {
-  IdentityGenerator.reset();
+  FIdentityGenerator.reset();
   TableType.reset();
   EnumValues.Clear();
   ArrayBounds.clear();
@@ -345,6 +343,11 @@ void TFldData::Assign(const TFldData& S) {
 }
 
 bool TFldData::ArrayBoundsDiffer(const TFldData& Other) const { return ArrayBounds != Other.ArrayBounds; }
+
+TGnrData* TFldData::GetIdentityGenerator() {
+  if (!FIdentityGenerator) FIdentityGenerator = std::make_unique<TGnrData>(Objs);
+  return FIdentityGenerator.get();
+}
 
 // --- type text --------------------------------------------------------------
 
@@ -700,7 +703,8 @@ std::string TFldData::DB2Definition() const {
     if (GeneratedKind == 'A') r += "ALWAYS ";
     if (GeneratedKind == 'D') r += "BY DEFAULT ";
     if (Identity)
-      r += "AS IDENTITY" + (IdentityGenerator != nullptr ? IdentityGenerator->SequenceOptionsText() : std::string());
+      r += "AS IDENTITY" + (FIdentityGenerator != nullptr ? FIdentityGenerator->SequenceOptionsText()
+                                                          : TGnrData(Objs).SequenceOptionsText());
     else
       r += "AS(" + GeneratedExpression + ")";
   } else if (IsComputed()) {

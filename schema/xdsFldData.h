@@ -37,8 +37,7 @@ struct TArrayBound {
 
 class TFldData : public TDbObj {
  public:
-  // Kind dboField, Nullable, RefPosition/Logged/Compact -1; creates the
-  // identity generator in the same collection.
+  // Kind dboField, Nullable, RefPosition/Logged/Compact -1.
   explicit TFldData(TCustomObjs* AObjs = nullptr);
   ~TFldData() override;
   const char* ClassName() const override { return "TFldData"; }
@@ -97,70 +96,90 @@ class TFldData : public TDbObj {
   // The definition after the name, in the form of the effective server kind.
   std::string ColumnDefinitionText() const;
   bool ArrayBoundsDiffer(const TFldData& Other) const;
+  // The DB2 identity options, owned: made in the column's collection on
+  // first use, so a column that never sets them carries no generator.
+  TGnrData* GetIdentityGenerator();
+  // Null until GetIdentityGenerator made it (its options are then the
+  // defaults of a new generator).
+  const TGnrData* FindIdentityGenerator() const { return FIdentityGenerator.get(); }
 
-  std::string DefaultValue;
+  // The members are laid out for the compare steps, which read most of them
+  // for every column of both sides: the flags that fill the base's tail, the
+  // numbers and the other flags, the owner and the array bounds, the texts
+  // that most columns have, then the rarer ones and the owned parts. No
+  // padding but the end of the flags.
   std::uint8_t DataType = 0;
   std::uint8_t StorageType = 0;
+  bool Nullable = true;
+  bool Unsigned = false;
+
   std::int32_t ByteLength = 0;
   std::int32_t Length = 0;  // -1 means MAX
   std::int32_t IBFieldType = 0;
   std::int32_t Precision = 0;
   std::int32_t Scale = 0;
-  bool Nullable = true;
   std::int32_t Position = 0;
   std::int32_t RefPosition = -1;
   std::int32_t CatalogPosition = 0;
-  bool Unsigned = false;
+  std::int32_t CharSetId = 0;
+  std::int32_t CollationId = 0;
+  std::int32_t SubType = 0;
+  std::int32_t SegmentSize = 0;
+  std::int32_t ParamNumber = 0;
+  std::int32_t SortOrder = 0;  // 1 ascending, 2 descending
+  std::int32_t IdentitySeed = 0;
+  std::int32_t IdentityIncrement = 0;
+  std::int32_t Logged = -1;
+  std::int32_t Compact = -1;
+
   bool ZeroFill = false;
   bool BinaryFlag = false;
   bool AutoIncrement = false;
   bool Invisible = false;  // MySQL/MariaDB: left out of SELECT *
   bool Matched = false;
   bool Identical = false;
-  std::string DomainName;
-  std::string DomainSchema;
-  std::string TableName;          // owning table, view, procedure, function or domain
-  TDbObj* OwnerObject = nullptr;  // the owning object, not owned
-  std::string CharSet;
-  std::int32_t CharSetId = 0;
-  std::string CheckText;  // written directly after CHECK
-  std::string CheckName;
-  std::string Collation;
-  std::int32_t CollationId = 0;
-  std::int32_t SubType = 0;
-  std::string SubTypeName;
-  std::int32_t SegmentSize = 0;
   bool TypeOf = false;
-  std::string TypeOfTable;
-  std::string TypeOfColumn;
-  std::vector<TArrayBound> ArrayBounds;
   std::uint8_t ParamDirection = 0;  // 0 none, 1 in, 2 out, 3 inout
   bool ByValue = false;
   bool ByDescriptor = false;
-  std::int32_t ParamNumber = 0;
   bool Deterministic = false;
-  std::int32_t SortOrder = 0;      // 1 ascending, 2 descending
-  rtl::TStringList EnumValues;     // MySQL ENUM/SET members, quotes included
   bool Identity = false;
-  std::int32_t IdentitySeed = 0;
-  std::int32_t IdentityIncrement = 0;
-  std::unique_ptr<TGnrData> IdentityGenerator;  // DB2 identity options, owned
-  char GeneratedKind = '\0';                    // 'A' ALWAYS, 'D' BY DEFAULT
-  std::string GeneratedExpression;
+  char GeneratedKind = '\0';  // 'A' ALWAYS, 'D' BY DEFAULT
   bool NotForReplication = false;
   bool RowGuidCol = false;
-  std::string BoundRule;
   bool Persisted = false;
-  std::string XmlSchema;
   bool IsRef = false;
   bool WithTimeZone = false;
   bool WithLocalTimeZone = false;
-  std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty
-  std::int32_t Logged = -1;
-  std::int32_t Compact = -1;
   bool ForBitData = false;
   bool IsJavaType = false;
-  std::string JavaClassName;
+
+ private:
+  mutable bool FErrorReported = false;  // DefinitionError went to the error path once
+
+ public:
+  TDbObj* OwnerObject = nullptr;  // the owning object, not owned
+  std::vector<TArrayBound> ArrayBounds;
+
+  std::string DomainName;
+  std::string DefaultValue;
+  std::string CharSet;
+  std::string Collation;
+  std::string CheckText;  // written directly after CHECK
+  std::string TableName;  // owning table, view, procedure, function or domain
+  // The texts of rarer column forms: a pointer each while empty.
+  rtl::TRareString DomainSchema;
+  rtl::TRareString CheckName;
+  rtl::TRareString SubTypeName;
+  rtl::TRareString TypeOfTable;
+  rtl::TRareString TypeOfColumn;
+  rtl::TRareString GeneratedExpression;
+  rtl::TRareString BoundRule;
+  rtl::TRareString XmlSchema;
+  rtl::TRareString JavaClassName;
+
+  rtl::TStringList EnumValues;          // MySQL ENUM/SET members, quotes included
+  std::unique_ptr<TTblData> TableType;  // layout of a TABLE-typed field, owned, may be empty
 
  private:
   bool IsProcParam() const;
@@ -184,7 +203,7 @@ class TFldData : public TDbObj {
   std::string OracleDefinition() const;
   std::string DB2Definition() const;
 
-  mutable bool FErrorReported = false;  // DefinitionError went to the error path once
+  std::unique_ptr<TGnrData> FIdentityGenerator;
 };
 
 // Reports a fault of an object's script text through the error path of the

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/rtl/Text.h"
@@ -341,12 +343,28 @@ void CompleteMySQLScriptSide(TObjs& Script, const TObjs& Live) {
     if (C.ConstraintType == ctForeignKey && !covered(C.TableName, C.Fields) && C.Fields.Count() > 0)
       addIndex(C.GetObjName().empty() ? C.Fields.Strings(0) : C.GetObjName(), C.TableName, C.Fields, false);
   });
+  // A name given out once per table: the live one first, then the one the
+  // server would give on an empty database where it is still free; without
+  // either the constraint stays unnamed and the server names it when it is
+  // added.
+  std::map<std::string, std::set<std::string>> names;  // upper-cased, per upper-cased table
+  auto give = [&](TCtrData& C, const std::string& Name) {
+    if (Name.empty() || !names[rtl::UpperCase(C.TableName)].insert(rtl::UpperCase(Name)).second) return false;
+    C.SetObjName(Name);
+    return true;
+  };
+  std::vector<TCtrData*> unnamed, rest;
   Each<TCtrData>(Script.Ctr, [&](TCtrData& C) {
-    if (!C.GetObjName().empty() || (C.ConstraintType != ctCheck && C.ConstraintType != ctForeignKey)) return;
-    const TCtrData* live = LiveCounterpart(C, Live);
-    const std::string name = live != nullptr ? live->GetObjName() : C.SysName;
-    if (!name.empty()) C.SetObjName(name);
+    if (!C.GetObjName().empty())
+      names[rtl::UpperCase(C.TableName)].insert(rtl::UpperCase(C.GetObjName()));
+    else if (C.ConstraintType == ctCheck || C.ConstraintType == ctForeignKey)
+      unnamed.push_back(&C);
   });
+  for (TCtrData* c : unnamed) {
+    const TCtrData* live = LiveCounterpart(*c, Live);
+    if (live == nullptr || !give(*c, live->GetObjName())) rest.push_back(c);
+  }
+  for (TCtrData* c : rest) give(*c, c->SysName);
   Rekey(Script, Script.Ctr);
   Rekey(Script, Script.Idx);
 }

@@ -37,6 +37,13 @@ static_assert(sizeof(PairedLists) / sizeof(PairedLists[0]) == 22);
 
 TDbObj* At(const rtl::TStringList& L, int I) { return static_cast<TDbObj*>(L.Objects(I)); }
 
+// A walk over a whole list waits mostly on memory, each object being far
+// from the last: the object a few entries ahead is asked for early.
+constexpr int kAhead = 8;
+void FetchAhead(const rtl::TStringList& L, int I) {
+  if (I + kAhead < L.Count()) __builtin_prefetch(L.Objects(I + kAhead));
+}
+
 }  // namespace
 
 void SetConvertMasterRoutine(TConvertMasterFunc Func) { ConvertRoutine() = Func; }
@@ -229,6 +236,7 @@ const std::vector<TCompareStep>& CompareStepOrder() {
 
 void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
   for (int i = 0; i < A.Count(); ++i) {
+    FetchAhead(A, i);
     TDbObj* a = At(A, i);
     if (a == nullptr) continue;
     const std::string key = a->GetKeyName();
@@ -241,8 +249,12 @@ void PairLists(rtl::TStringList& A, rtl::TStringList& B) {
     if (j < 0) continue;
     TDbObj* b = At(B, j);
     if (b == nullptr) continue;
-    a->SetRefObj(b);
-    b->SetRefObj(a);
+    // Paired already (again on the way back, and when pairing again): b is
+    // not touched, which saves a visit of every object of the other side.
+    if (a->GetRefObj() != b || !a->IsRefObjOf(b)) {
+      a->SetRefObj(b);
+      b->SetRefObj(a);
+    }
     if (a->GetObjType() != dboTable && a->GetObjType() != dboView) continue;
     if (auto* ta = dynamic_cast<TTblData*>(a)) {
       if (auto* tb = dynamic_cast<TTblData*>(b)) PairLists(ta->Fields, tb->Fields);
@@ -451,6 +463,7 @@ void TSchemaDiff::InitCreatedFlags() {
     for (TKindList k : PairedLists) {
       rtl::TStringList& l = Objs->List(k);
       for (int i = 0; i < l.Count(); ++i) {
+        FetchAhead(l, i);
         TDbObj* o = At(l, i);
         if (o == nullptr) continue;
         set(o);

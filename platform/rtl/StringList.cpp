@@ -3,6 +3,8 @@
 #include "platform/rtl/StringList.h"
 
 #include <algorithm>
+#include <iterator>
+#include <new>
 #include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
@@ -279,63 +281,104 @@ struct TStringList::TChunks {
 // ---------------------------------------------------------------------------
 // Storage primitives
 
-TStringList::Item& TStringList::At(int Index) {
-  return FChunks ? FChunks->At(Index) : FItems[static_cast<size_t>(Index)];
+TStringList::Item& TStringList::At(int Index) { return IsLong() ? FChunks->At(Index) : FData[Index]; }
+
+const TStringList::Item& TStringList::At(int Index) const { return IsLong() ? FChunks->At(Index) : FData[Index]; }
+
+void TStringList::Reallocate(std::uint32_t Capacity) {
+  std::allocator<Item> a;
+  Item* block = a.allocate(Capacity);
+  for (std::uint32_t i = 0; i < FSize; ++i) {
+    new (block + i) Item(std::move(FData[i]));
+    FData[i].~Item();
+  }
+  if (FCapacity != 0) a.deallocate(FData, FCapacity);
+  FData = block;
+  FCapacity = Capacity;
 }
 
-const TStringList::Item& TStringList::At(int Index) const {
-  return FChunks ? FChunks->At(Index) : FItems[static_cast<size_t>(Index)];
+void TStringList::FreeBlock() {
+  Item* d = FData;
+  const std::uint32_t n = FSize, cap = FCapacity;
+  FData = nullptr;
+  FSize = 0;
+  FCapacity = 0;
+  for (std::uint32_t i = 0; i < n; ++i) d[i].~Item();
+  if (cap != 0) std::allocator<Item>().deallocate(d, cap);
 }
 
 void TStringList::InsertAt(int Index, Item&& It) {
   ++FChanges;
-  if (FChunks) {
+  if (IsLong()) {
     FChunks->Insert(Index, std::move(It));
     return;
   }
-  FItems.insert(FItems.begin() + Index, std::move(It));
-  if (FItems.size() > kChunkedAt) {
-    FChunks = std::make_unique<TChunks>(std::move(FItems));
-    FItems = std::vector<Item>();
+  if (FSize == FCapacity) Reallocate(FCapacity == 0 ? 1 : FCapacity * 2);
+  Item* d = FData;
+  const auto at = static_cast<std::uint32_t>(Index);
+  if (at == FSize) {
+    new (d + FSize) Item(std::move(It));
+  } else {
+    new (d + FSize) Item(std::move(d[FSize - 1]));
+    std::move_backward(d + at, d + FSize - 1, d + FSize);
+    d[at] = std::move(It);
+  }
+  ++FSize;
+  if (FSize > kChunkedAt) {
+    std::vector<Item> all(std::make_move_iterator(d), std::make_move_iterator(d + FSize));
+    FreeBlock();
+    FChunks = new TChunks(std::move(all));
+    FCapacity = kLongList;
   }
 }
 
 TStringList::Item TStringList::RemoveAt(int Index) {
   ++FChanges;
-  if (FChunks) {
+  if (IsLong()) {
     Item it = FChunks->Remove(Index);
-    if (FChunks->Count < kFlatAt) {
-      FItems = FChunks->TakeAll();
-      FChunks.reset();
-    }
+    if (FChunks->Count < kFlatAt) PutAll(TakeAll());
     return it;
   }
-  Item it = std::move(FItems[static_cast<size_t>(Index)]);
-  FItems.erase(FItems.begin() + Index);
+  Item* d = FData;
+  Item it = std::move(d[Index]);
+  std::move(d + Index + 1, d + FSize, d + Index);
+  d[FSize - 1].~Item();
+  --FSize;
   return it;
 }
 
 std::vector<TStringList::Item> TStringList::TakeAll() {
   ++FChanges;
   std::vector<Item> r;
-  if (FChunks) {
+  if (IsLong()) {
     r = FChunks->TakeAll();
-    FChunks.reset();
+    delete FChunks;
+    FData = nullptr;
+    FCapacity = 0;
   } else {
-    r.swap(FItems);
+    r.reserve(FSize);
+    for (std::uint32_t i = 0; i < FSize; ++i) r.push_back(std::move(FData[i]));
+    FreeBlock();
   }
   return r;
 }
 
 void TStringList::PutAll(std::vector<Item>&& Items) {
   ++FChanges;
-  FChunks.reset();
-  if (Items.size() > kChunkedAt) {
-    FItems = std::vector<Item>();
-    FChunks = std::make_unique<TChunks>(std::move(Items));
-  } else {
-    FItems = std::move(Items);
+  if (IsLong()) {
+    delete FChunks;
+    FData = nullptr;
+    FCapacity = 0;
   }
+  FreeBlock();
+  if (Items.size() > kChunkedAt) {
+    FChunks = new TChunks(std::move(Items));
+    FCapacity = kLongList;
+    return;
+  }
+  if (Items.empty()) return;
+  Reallocate(static_cast<std::uint32_t>(Items.size()));
+  for (Item& it : Items) new (FData + FSize++) Item(std::move(it));
 }
 
 // ---------------------------------------------------------------------------
@@ -383,10 +426,10 @@ void TStringList::SetString(int Index, const std::string& S) {
   CheckIndex(Index);
   if (FSorted) throw EStringListError("Operation not allowed on sorted list");
   ++FChanges;
-  if (FChunks)
+  if (IsLong())
     FChunks->Rename(Index, S);
   else
-    FItems[static_cast<size_t>(Index)].S = S;
+    FData[Index].S = S;
 }
 
 TObject* TStringList::ChunkedObjects(int Index) const {
@@ -397,12 +440,12 @@ TObject* TStringList::ChunkedObjects(int Index) const {
 void TStringList::SetObject(int Index, TObject* Obj) {
   CheckIndex(Index);
   ++FChanges;
-  if (FChunks) {
+  if (IsLong()) {
     TObject* old = FChunks->Replace(Index, Obj);
     if (old != Obj) FreeObject(old);
     return;
   }
-  TObject*& slot = FItems[static_cast<size_t>(Index)].Obj;
+  TObject*& slot = FData[Index].Obj;
   if (slot != Obj) FreeObject(slot);
   slot = Obj;
 }
@@ -451,15 +494,29 @@ TObject* TStringList::Extract(int Index) {
 }
 
 void TStringList::Clear() {
-  std::vector<Item> items = TakeAll();
-  for (Item& it : items) FreeObject(it.Obj);
+  if (IsLong()) {
+    std::vector<Item> items = TakeAll();
+    for (Item& it : items) FreeObject(it.Obj);
+    return;
+  }
+  // The list is empty before the first object goes (its destructor may
+  // reach this list).
+  ++FChanges;
+  Item* d = FData;
+  const std::uint32_t n = FSize, cap = FCapacity;
+  FData = nullptr;
+  FSize = 0;
+  FCapacity = 0;
+  for (std::uint32_t i = 0; i < n; ++i) FreeObject(d[i].Obj);
+  for (std::uint32_t i = 0; i < n; ++i) d[i].~Item();
+  if (cap != 0) std::allocator<Item>().deallocate(d, cap);
 }
 
 void TStringList::Exchange(int A, int B) {
   CheckIndex(A);
   CheckIndex(B);
   if (A == B) return;
-  if (FChunks) {
+  if (IsLong()) {
     const int lo = std::min(A, B), hi = std::max(A, B);
     Item high = RemoveAt(hi);
     Item low = RemoveAt(lo);
@@ -468,7 +525,7 @@ void TStringList::Exchange(int A, int B) {
     return;
   }
   ++FChanges;
-  std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]);
+  std::swap(FData[A], FData[B]);
 }
 
 void TStringList::Move(int From, int To) {
@@ -484,20 +541,29 @@ int TStringList::IndexOf(std::string_view S) const {
     int index;
     return Find(S, index) ? index : -1;
   }
+  // Equal texts only: the length decides most entries before any byte does.
+  auto same = [this, S](const std::string& X) {
+    return FCaseSensitive ? std::string_view(X) == S : SameText(X, S);
+  };
+  if (!IsLong()) {
+    for (std::uint32_t i = 0; i < FSize; ++i)
+      if (same(FData[i].S)) return static_cast<int>(i);
+    return -1;
+  }
   for (int i = 0; i < Count(); ++i)
-    if (CompareStrings(At(i).S, S) == 0) return i;
+    if (same(At(i).S)) return i;
   return -1;
 }
 
 int TStringList::IndexOfObject(const TObject* Obj) const {
-  if (FChunks && Obj != nullptr) return FChunks->IndexOfObject(Obj);
+  if (IsLong() && Obj != nullptr) return FChunks->IndexOfObject(Obj);
   for (int i = 0; i < Count(); ++i)
     if (At(i).Obj == Obj) return i;
   return -1;
 }
 
 int TStringList::FindSorted(std::string_view S, bool& Found) const {
-  if (FChunks) {
+  if (IsLong()) {
     const auto& chunks = FChunks->Chunks;
     const auto& last = FChunks->Last;
     size_t lo = 0, hi = chunks.size();
@@ -520,7 +586,7 @@ int TStringList::FindSorted(std::string_view S, bool& Found) const {
   Found = false;
   while (lo <= hi) {
     int mid = lo + (hi - lo) / 2;
-    int c = CompareStrings(FItems[static_cast<size_t>(mid)].S, S);
+    int c = CompareStrings(FData[mid].S, S);
     if (c < 0) {
       lo = mid + 1;
     } else {
@@ -538,6 +604,12 @@ bool TStringList::Find(std::string_view S, int& Index) const {
 }
 
 void TStringList::Sort() {
+  if (!IsLong()) {
+    ++FChanges;
+    std::stable_sort(FData, FData + FSize,
+                     [this](const Item& a, const Item& b) { return CompareStrings(a.S, b.S) < 0; });
+    return;
+  }
   std::vector<Item> items = TakeAll();
   std::stable_sort(items.begin(), items.end(),
                    [this](const Item& a, const Item& b) { return CompareStrings(a.S, b.S) < 0; });

@@ -2,7 +2,8 @@
 // compared with or without regard to case (A-Z only), optionally owning the
 // attached objects. Text is joined with CR LF.
 //
-// A short list is one vector. A long one (more than about a thousand entries)
+// A short list is one block of entries (none while the list is empty). A long
+// one (more than about a thousand entries)
 // is kept in chunks of a few hundred entries with a running count over them,
 // so that inserting into a sorted list, deleting, finding an entry's object
 // (IndexOfObject) and reaching an entry by index all stay about logarithmic;
@@ -35,16 +36,16 @@ class TStringList : public TPersistent {
   // (the pointers only when this list does not own its objects).
   void Assign(const TPersistent* Source) override;
 
-  int Count() const { return FChunks ? ChunkedCount() : static_cast<int>(FItems.size()); }
+  int Count() const { return IsLong() ? ChunkedCount() : static_cast<int>(FSize); }
   bool Empty() const { return Count() == 0; }
   const std::string& Strings(int Index) const {
-    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].S;
+    if (!IsLong() && static_cast<std::uint32_t>(Index) < FSize) return FData[Index].S;
     return ChunkedStrings(Index);
   }
   void SetString(int Index, const std::string& S);
   const std::string& operator[](int Index) const { return Strings(Index); }
   TObject* Objects(int Index) const {
-    if (!FChunks && static_cast<size_t>(Index) < FItems.size()) return FItems[static_cast<size_t>(Index)].Obj;
+    if (!IsLong() && static_cast<std::uint32_t>(Index) < FSize) return FData[Index].Obj;
     return ChunkedObjects(Index);
   }
   // Replaces the attached object (an owned one is freed first).
@@ -108,7 +109,10 @@ class TStringList : public TPersistent {
     TObject* Obj = nullptr;
   };
   struct TChunks;  // the storage of a long list
+  // FCapacity of a long list.
+  static constexpr std::uint32_t kLongList = ~std::uint32_t{0};
 
+  bool IsLong() const { return FCapacity == kLongList; }
   void CheckIndex(int Index) const;
   // The out-of-line paths of Count, Strings and Objects (a long list, or an
   // index out of bounds).
@@ -124,10 +128,21 @@ class TStringList : public TPersistent {
   Item RemoveAt(int Index);
   std::vector<Item> TakeAll();
   void PutAll(std::vector<Item>&& Items);
+  // The block of a short list: its entries moved into one of Capacity
+  // entries; and the block freed (with its entries), the list left empty.
+  void Reallocate(std::uint32_t Capacity);
+  void FreeBlock();
   int FindSorted(std::string_view S, bool& Found) const;
 
-  std::vector<Item> FItems;          // a short list
-  std::unique_ptr<TChunks> FChunks;  // a long list (FItems is then empty)
+  // A short list: FSize entries in a block of FCapacity (no block while
+  // FCapacity is 0); a long list: FCapacity is kLongList, FChunks its storage.
+  // Kept small: every schema object has two lists, mostly empty.
+  union {
+    Item* FData = nullptr;
+    TChunks* FChunks;
+  };
+  std::uint32_t FSize = 0;
+  std::uint32_t FCapacity = 0;
   std::uint32_t FChanges = 0;
   bool FSorted = false;
   bool FCaseSensitive = false;

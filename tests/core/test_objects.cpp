@@ -187,6 +187,30 @@ TEST(DbObj, CreatedFlagFollowsToTheCounterpart) {
   EXPECT_TRUE(b.GetObjCreated());
 }
 
+TEST(DbObj, ReferrersAreKnownOnTheReferredSide) {
+  TTestObj a(nullptr, dboTable, "A"), b(nullptr, dboTable, "B"), c(nullptr, dboTable, "C");
+  auto d = std::make_unique<TTestObj>(nullptr, dboTable, "D");
+  a.SetRefObj(&b);
+  c.SetRefObj(&b);
+  d->SetRefObj(&b);
+  EXPECT_TRUE(b.IsRefObjOf(&a));
+  EXPECT_TRUE(b.IsRefObjOf(&c));
+  EXPECT_TRUE(b.IsRefObjOf(d.get()));
+  EXPECT_FALSE(a.IsRefObjOf(&b));
+  EXPECT_FALSE(b.IsRefObjOf(nullptr));
+  a.SetRefObj(&c);  // the first referrer leaves; the later ones stay known
+  EXPECT_FALSE(b.IsRefObjOf(&a));
+  EXPECT_TRUE(c.IsRefObjOf(&a));
+  EXPECT_TRUE(b.IsRefObjOf(&c));
+  a.SetRefObj(&b);
+  EXPECT_TRUE(b.IsRefObjOf(&a));
+  d.reset();
+  EXPECT_TRUE(b.IsRefObjOf(&a));
+  EXPECT_TRUE(b.IsRefObjOf(&c));
+  c.SetRefObj(nullptr);
+  EXPECT_FALSE(b.IsRefObjOf(&c));
+}
+
 TEST(DbObj, DestroyedCounterpartIsCleared) {
   auto a = std::make_unique<TTestObj>(nullptr, dboTable, "T");
   TTestObj b(nullptr, dboTable, "T");

@@ -75,7 +75,8 @@ TEST(DataValues, LiteralPerFieldKindAndServerKind) {
       {"bytes FB", Field(db::ftBytes, db::TValue::Bytes(std::string("\x01\xAB\0", 3))), dbInterBase, true,
        "x'01AB00'"},
       {"bytes PG", Field(db::ftVarBytes, db::TValue::Bytes("\xFF")), dbPostgreSQL, false, "decode('FF', 'hex')"},
-      {"bytes MySQL", Field(db::ftVarBytes, db::TValue::Bytes("A")), dbMySQL, false, "X'41'"},
+      {"bytes MySQL", Field(db::ftVarBytes, db::TValue::Bytes("A")), dbMySQL, false, "0x41"},
+      {"no bytes MySQL", Field(db::ftBytes, db::TValue::Bytes("")), dbMySQL, false, "X''"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -1,7 +1,8 @@
 // Test support for the MySQL reader tests on the private MariaDB server:
 // databases of their own made from a DDL fixture, the server's own dump of
 // one, a database read by the live reader, and a comparison of a database
-// or a script with a live database, whose update script runs on the target.
+// or a script (MySQL, or Firebird converted) with a live database, whose
+// update script runs on the target.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "extract/xdsIBScriptExtract.h"
 #include "extract/xdsMySQLDatabaseExtract.h"
 #include "extract/xdsMySQLExec.h"
 #include "extract/xdsMySQLScriptExtract.h"
@@ -89,18 +91,22 @@ struct LiveSide {
   bool Read() { return Reader.ExtractDatabase(); }
 };
 
-// A master read from a MySQL script file by the script extractor.
-struct ScriptSide {
+// A master read from a script file of a dialect by its script extractor.
+template <class Extract, TDatabaseType Kind>
+struct ScriptSideOf {
   TDBStructure Structure;
-  TMySQLScriptExtract Reader;
+  Extract Reader;
 
-  explicit ScriptSide(const std::string& File) {
-    Structure.SetDatabaseType(dbMySQL);
+  explicit ScriptSideOf(const std::string& File) {
+    Structure.SetDatabaseType(Kind);
     Reader.SetDBStructure(&Structure);
     Reader.SetScriptFileName(File);
   }
   TObjs& Objs() { return *Structure.GetTObjs(); }
 };
+using ScriptSide = ScriptSideOf<TMySQLScriptExtract, dbMySQL>;
+// A Firebird master, converted for the target.
+using FirebirdScriptSide = ScriptSideOf<TIBScriptExtract, dbInterBase>;
 
 // The master (read live, or from a script file by a ScriptSide) and the
 // live target, compared; the update script run on the target with the

@@ -5,7 +5,8 @@
 // rows), the target is read again and compared again: no object statement
 // is left, the target's rows are still there, and the target's catalogue
 // (columns, indexes, checks, foreign keys) is the one the server makes of
-// the master's statements.
+// the master's statements. A Firebird script master is converted for the
+// target and converges the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,8 +61,9 @@ std::string CatalogueDifference(test::OdbcDatabase& Master, test::OdbcDatabase& 
 
 // The loop over one pair: Master is what the comparison's master side is
 // made from (a connection string or a script file).
+// Returns the first script.
 template <class Side>
-void Converge(const std::string& Master, const std::string& TargetCs, const std::string& Rows) {
+std::string Converge(const std::string& Master, const std::string& TargetCs, const std::string& Rows) {
   test::OdbcDatabase target(dbMySQL, TargetCs);
   const auto rowsBefore = target.Signature({Rows});
   std::string script;
@@ -80,6 +82,7 @@ void Converge(const std::string& Master, const std::string& TargetCs, const std:
   EXPECT_TRUE(again.Errors.empty()) << test::Joined(again.Errors);
   EXPECT_TRUE(left.empty()) << "left:\n" << test::Joined(left) << "\nfirst script:\n" << script;
   EXPECT_EQ(target.Signature({Rows}), rowsBefore);
+  return script;
 }
 
 // The pair of the case: a master database and a target database made from
@@ -164,6 +167,80 @@ INSTANTIATE_TEST_SUITE_P(
                     ConvergeCase{"trigger/mysql_compound_triggers.sql", "xds_cs_trg",
                                  "SELECT id, qty, note FROM stock ORDER BY id"}),
     [](const testing::TestParamInfo<ConvergeCase>& I) { return std::string(I.param.Name).substr(7); });
+
+// What the target holds under the names the server gave it stays; the new
+// ones take the names the server would give on an empty database where
+// those are free, else the server names them when they are added.
+TEST(MySQLScriptConvergeNames, UnnamedKeysKeepTheNamesTheTargetHas) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  const test::DdlCase ddl = test::LoadDdlFixture("key/mysql_unnamed_keys.sql");
+  test::TempDir dir;
+  const std::string targetCs = test::MakeMariaDB(cs, "xds_cs_unnk_t", ddl.Target);
+  Converge<test::ScriptSide>(WriteScript(dir, ddl.Master), targetCs,
+                             "SELECT k.id, k.qty, p.code FROM kids k JOIN parents p ON p.id = k.parent_id ORDER BY 1");
+  test::OdbcDatabase target(dbMySQL, targetCs);
+  EXPECT_EQ(target.Signature({"SELECT TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE FROM "
+                              "information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
+                              "SELECT CONSTRAINT_NAME, COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE "
+                              "TABLE_SCHEMA = DATABASE() AND REFERENCED_TABLE_NAME IS NOT NULL ORDER BY 1"}),
+            (std::vector<std::string>{"kids|CONSTRAINT_1|`qty` > 0|", "kids|CONSTRAINT_2|`qty` < 100|",
+                                      "parents|CONSTRAINT_1|`id` > 0|", "kids_ibfk_1|parent_id|",
+                                      "kids_ibfk_2|other_id|"}));
+}
+
+// Firebird's keys, uniques, foreign keys and checks without names of their
+// own: the target's ones of the same definition keep the names the server
+// gave them, the new ones are named by the server.
+TEST(MySQLConvertConverge, AFirebirdMasterWithUnnamedKeys) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  const test::DdlCase ddl = test::LoadDdlFixture("convert/fb_to_mysql_unnamed_keys.sql");
+  test::TempDir dir;
+  const std::string targetCs = test::MakeMariaDB(cs, "xds_cv_fbkeys_t", ddl.Target);
+  const std::string script = Converge<test::FirebirdScriptSide>(
+      WriteScript(dir, ddl.Master), targetCs,
+      "SELECT k.id, k.qty, p.code, p.name FROM kids k JOIN parents p ON p.id = k.parent_id ORDER BY 1");
+  EXPECT_EQ(script.find("DROP"), std::string::npos) << script;
+  test::OdbcDatabase target(dbMySQL, targetCs);
+  EXPECT_EQ(target.Signature({"SELECT TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_TYPE FROM "
+                              "information_schema.TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = DATABASE() ORDER BY 1, 2",
+                              "SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS WHERE "
+                              "TABLE_SCHEMA = DATABASE() ORDER BY 1, 2"}),
+            (std::vector<std::string>{"kids|CONSTRAINT_1|CHECK|", "kids|CONSTRAINT_2|CHECK|",
+                                      "kids|kids_ibfk_1|FOREIGN KEY|", "kids|kids_ibfk_2|FOREIGN KEY|",
+                                      "kids|PRIMARY|PRIMARY KEY|", "parents|code|UNIQUE|", "parents|CONSTRAINT_1|CHECK|",
+                                      "parents|name|UNIQUE|", "parents|PRIMARY|PRIMARY KEY|", "kids|other_id|",
+                                      "kids|parent_id|", "kids|PRIMARY|", "parents|code|", "parents|name|",
+                                      "parents|PRIMARY|"}));
+}
+
+// A lossy change the comparer refuses (comment and warning) stays unmade
+// also where the column's comment changes: the comment goes on the target's
+// definition, the rows keep their values, and nothing is left to do.
+TEST(MySQLRefusedChange, ACommentOnAColumnNotMadeShorter) {
+  XDS_REQUIRE_ODBC_SERVER(OdbcServer::MySQL, cs);
+  const test::DdlCase ddl = test::LoadDdlFixture("column/mysql_refused_shorter_commented.sql");
+  const std::string masterCs = test::MakeMariaDB(cs, "xds_cv_refused_m", ddl.Master);
+  const std::string targetCs = test::MakeMariaDB(cs, "xds_cv_refused_t", ddl.Target);
+  test::OdbcDatabase target(dbMySQL, targetCs);
+  const std::string rows = "SELECT id, title, body FROM notes ORDER BY id";
+  const auto rowsBefore = target.Signature({rows});
+  {
+    test::LiveComparison first(masterCs, targetCs);
+    first.Compare();
+    const std::string script = first.Script();
+    ASSERT_EQ(first.Diff.WrnScript.Count(), 1) << script;
+    EXPECT_NE(first.Diff.WrnScript.Strings(0).find("VARCHAR(100) -> VARCHAR(20)"), std::string::npos);
+    EXPECT_TRUE(first.Run(targetCs)) << test::Joined(first.Errors) << script;
+    EXPECT_TRUE(first.Errors.empty()) << test::Joined(first.Errors) << script;
+  }
+  EXPECT_EQ(target.Signature({rows}), rowsBefore);
+  EXPECT_EQ(target.Signature({"SELECT COLUMN_NAME, COLUMN_TYPE, COLUMN_COMMENT FROM information_schema.COLUMNS "
+                              "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'notes' ORDER BY ORDINAL_POSITION"}),
+            (std::vector<std::string>{"id|int(11)||", "title|varchar(100)|the new title|", "body|varchar(10)|kept|"}));
+  test::LiveComparison again(masterCs, targetCs);
+  EXPECT_EQ(test::Joined(again.Compare()), "") << again.Script();
+  EXPECT_EQ(again.Diff.WrnScript.Count(), 1);
+}
 
 }  // namespace
 }  // namespace xds

@@ -243,6 +243,40 @@ TEST(OdbcData, CharacterKeysInByteOrderNullKeysAndColumnsInAnotherOrder) {
   });
 }
 
+// MariaDB BIT columns under the default key (every column): the DELETE of a
+// changed row (its target form sorts first) finds it, so the INSERT that
+// follows does not fail on the primary key.
+TEST(OdbcData, MariaDBBitColumnsInTheDefaultKey) {
+  XDS_REQUIRE_ODBC_SERVER(test::OdbcServer::MySQL, cs);
+  const Server s = Servers()[0];
+  Rig r(s, cs);
+  r.D.Exec("DROP TABLE IF EXISTS xd_bm");
+  r.D.Exec("DROP TABLE IF EXISTS xd_bt");
+  for (const char* t : {"xd_bm", "xd_bt"})
+    r.D.Exec(std::string("CREATE TABLE ") + t +
+             " (id INT NOT NULL PRIMARY KEY, name VARCHAR(10), t_bit BIT(5), b1 BIT(1), b64 BIT(64), vb VARBINARY(4))");
+  r.C.SetTableNameMaster("xd_bm");
+  r.C.SetTableNameTarget("xd_bt");
+  for (Output out : {Output::Script, Output::Executor, Output::Immediate}) {
+    SCOPED_TRACE(OutputName(out));
+    r.Fill("xd_bm", {});
+    r.Fill("xd_bt", {});
+    r.D.Exec("INSERT INTO xd_bm VALUES (1, 'uno', b'10101', 1, 0xFFFFFFFFFFFFFFFF, 0x00FF), "
+             "(2, 'two', b'00000', 0, 1, X''), (3, 'three', NULL, NULL, NULL, NULL)");
+    r.D.Exec("INSERT INTO xd_bt VALUES (1, 'one', b'10101', 1, 0xFFFFFFFFFFFFFFFF, 0x00FF), "
+             "(2, 'two', b'00000', 0, 1, X''), (4, 'four', b'00001', 0, 5, 0x01)");
+    r.Run(out);
+    EXPECT_EQ(r.C.InsertedCount, 2);
+    EXPECT_EQ(r.C.DeletedCount, 2);
+    EXPECT_EQ(r.C.EqualCount, 1);
+    r.ExpectConverged(3);
+    EXPECT_EQ(r.D.Read("select id, name, hex(t_bit), hex(b1), hex(b64), hex(vb) from xd_bt order by id"),
+              r.D.Read("select id, name, hex(t_bit), hex(b1), hex(b64), hex(vb) from xd_bm order by id"));
+  }
+  r.D.Exec("DROP TABLE xd_bm");
+  r.D.Exec("DROP TABLE xd_bt");
+}
+
 // Other OLE DB sources: the columns come from the driver's column list.
 TEST(OdbcData, CustomSourceColumnsFromTheSchemaRowset) {
   ForEachServer([](const Server& s, Rig& r) {

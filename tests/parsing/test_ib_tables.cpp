@@ -133,6 +133,13 @@ TEST(IbTables, BadTypesAndValuesAreErrors) {
   }
 }
 
+TEST(IbTables, AnErrorTheCallerAndItsCalleeMeetAtOneTokenIsRecordedOnce) {
+  IbScript s;
+  s.Parse("CREATE TABLE T (ID INTEGER,, QTY INTEGER);\nCREATE TABLE NEXT_ONE (A INTEGER);");
+  EXPECT_EQ(s.Errors(), (std::vector<std::string>{"Missing: <Ident> (<,>)"}));
+  EXPECT_NE(s.Objs.FindTable("NEXT_ONE"), nullptr);
+}
+
 TEST(IbTables, ColumnAndTableConstraintsWithTheirRules) {
   IbScript s;
   s.Parse(

@@ -20,6 +20,8 @@
 #include "parsing/xdsMSSQLParser.h"
 #include "parsing/xdsOracleParser.h"
 #include "parsing/xdsPGSQLParser.h"
+#include "parsing/xdsResWords.h"
+#include "platform/rtl/Text.h"
 
 namespace xds {
 namespace {
@@ -117,6 +119,37 @@ TEST(WordTables, LookupsGiveTheCodeOfTheFirstEqualEntry) {
   EXPECT_EQ(LocalSQLFindResWord("UPPER"), 224);
   EXPECT_EQ(LocalSQLFindResWord("USER"), 240);
   EXPECT_EQ(LocalSQLFindResWord("YEAR"), 254);
+}
+
+// The index answers as a scan of the table in order does: the first equal
+// entry, only A-Z folded, entries matched as written.
+TEST(WordTables, IndexAnswersAsAScanInOrder) {
+  auto scan = [](std::span<const TResWordSymb> Table, std::string_view Word) {
+    const std::string upper = rtl::UpperCase(Word);
+    for (const TResWordSymb& e : Table)
+      if (e.Word == upper) return e.Code;
+    return tkIdentifier;
+  };
+  const std::span<const TResWordSymb> tables[] = {IBResWords,   ASAResWords,   MSSQLResWords, OracleResWords,
+                                                  PGSQLResWords, DB2ResWords, LocalSQLResWords, MySQLResWords};
+  for (std::span<const TResWordSymb> table : tables) {
+    const TResWordIndex index(table);
+    for (const TResWordSymb& e : table) {
+      const std::string lower = rtl::LowerCase(e.Word);
+      for (const std::string& w : {std::string(e.Word), lower, lower + "X", std::string(e.Word) + " ", "\xC3" + lower})
+        EXPECT_EQ(index.Find(w), scan(table, w)) << w;
+    }
+    EXPECT_EQ(index.Find(""), tkIdentifier);
+    EXPECT_EQ(index.Find(std::string(200, 'A')), tkIdentifier);
+  }
+  // A list entry is matched as written: one not in upper case is never found.
+  constexpr std::string_view list[] = {"SELECT", "Mixed", "A\xC3\xA9"};
+  const TResWordIndex listed(list);
+  EXPECT_TRUE(listed.Contains("select"));
+  EXPECT_FALSE(listed.Contains("Mixed"));
+  EXPECT_FALSE(listed.Contains("a\xC3\x89"));
+  EXPECT_TRUE(listed.Contains("a\xC3\xA9"));
+  EXPECT_FALSE(listed.Contains("SELECTS"));
 }
 
 TEST(WordTables, CodesFollowTheirNumberingRules) {

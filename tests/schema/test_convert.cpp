@@ -4,7 +4,9 @@
 // from a converted master.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,80 @@ TEST(ConvertNames, AMySQLMasterPairsWithAFirebirdCatalogueAndItsReferencesFollow
   EXPECT_EQ(script.find("DROP TABLE"), std::string::npos) << script;
   EXPECT_EQ(script.find("CREATE TABLE CUSTOMERS"), std::string::npos) << script;
   EXPECT_NE(script.find("CREATE TABLE ORDERS"), std::string::npos) << script;
+}
+
+// A check filed with its text (an unnamed one is keyed by it).
+void Check(test::Side& S, const std::string& Name, const std::string& Table, const std::string& Body) {
+  auto c = std::make_unique<TCtrData>(&S.Objs);
+  c->SetObjName(Name);
+  c->SetConstraintType(ctCheck);
+  c->SetTableName(Table);
+  c->Body = Body;
+  EXPECT_TRUE(S.Objs.AddObj(std::unique_ptr<TDbObj>(std::move(c))));
+}
+
+// Unnamed Firebird keys for a MySQL target: as a live server holds them
+// (uniques are unique indexes, foreign keys have indexes, names the server
+// gave, the target's where one of the same definition has one), and as
+// they were for a script target.
+TEST(ConvertNames, UnnamedKeysForAMySQLTargetTakeTheServersNames) {
+  auto master = [](test::Side& S) {
+    TTblData* p = S.Table("PARENTS");
+    for (const char* c : {"ID", "CODE", "NAME"}) S.Column(p, c, 1);
+    TTblData* k = S.Table("KIDS");
+    for (const char* c : {"ID", "PARENT_ID", "OTHER_ID"}) S.Column(k, c, 1);
+    S.Constraint("", ctPrimaryKey, "PARENTS", {"ID"});
+    S.Constraint("", ctUnique, "PARENTS", {"CODE"});
+    S.Constraint("", ctUnique, "PARENTS", {"CODE", "NAME"});
+    S.ForeignKey("", "KIDS", {"PARENT_ID"}, "PARENTS", {"ID"})->OnDelete = 2;
+    S.ForeignKey("", "KIDS", {"OTHER_ID"}, "PARENTS", {"ID"})->OnUpdate = 1;  // the server keeps it as none
+    for (const char* body : {"(ID > 0)", "(ID < 9)"}) Check(S, "", "KIDS", body);
+  };
+  auto target = [](bool Script) {
+    return [Script](test::Side& S) {
+      if (Script) S.Objs.SourceKind = skScript;
+      TTblData* p = S.Table("parents");
+      for (const char* c : {"id", "code", "name"}) S.Column(p, c, 1);
+      TTblData* k = S.Table("kids");
+      for (const char* c : {"id", "parent_id", "other_id"}) S.Column(k, c, 1);
+      S.Index("code", "parents", {"code"})->Unique = true;
+      S.Index("parent_id", "kids", {"parent_id"});
+      S.ForeignKey("kids_ibfk_1", "kids", {"other_id"}, "parents", {"id"});
+      S.ForeignKey("kids_ibfk_2", "kids", {"parent_id"}, "parents", {"id"});  // without the master's rule
+      Check(S, "CONSTRAINT_1", "kids", " (`id` > 0)");
+      Check(S, "chk_named", "kids", " (`id` < 9)");  // named by a user
+    };
+  };
+  auto keys = [](TObjs& O) {
+    Texts r;
+    for (TKindList l : {klIdx, klCtr})
+      for (int i = 0; i < O.List(l).Count(); ++i) r.push_back(static_cast<TDbObj*>(O.List(l).Objects(i))->GetCreateSQL());
+    std::sort(r.begin(), r.end());
+    return Joined(r);
+  };
+  Conversion live(dbInterBase, dbMySQL, master, target(false));
+  ASSERT_TRUE(live.Extract());
+  EXPECT_EQ(keys(live.M()),
+            "ALTER TABLE `kids` ADD CHECK(ID < 9)\n"
+            "ALTER TABLE `kids` ADD CONSTRAINT CONSTRAINT_1 CHECK (`id` > 0)\n"
+            "ALTER TABLE `kids` ADD CONSTRAINT `kids_ibfk_1` FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`) "
+            "ON UPDATE RESTRICT\n"
+            "ALTER TABLE `kids` ADD FOREIGN KEY (`parent_id`) REFERENCES `parents` (`id`) ON DELETE CASCADE\n"
+            "ALTER TABLE `parents` ADD PRIMARY KEY (`id`)\n"
+            "CREATE INDEX `other_id` ON `kids`(`other_id`)\n"
+            "CREATE INDEX `parent_id` ON `kids`(`parent_id`)\n"
+            "CREATE UNIQUE INDEX `code_2` ON `parents`(`code`, `name`)\n"
+            "CREATE UNIQUE INDEX `code` ON `parents`(`code`)\n");
+  Conversion script(dbInterBase, dbMySQL, master, target(true));
+  ASSERT_TRUE(script.Extract());
+  EXPECT_EQ(keys(script.M()),
+            "ALTER TABLE `kids` ADD CHECK(ID < 9)\n"
+            "ALTER TABLE `kids` ADD CHECK(ID > 0)\n"
+            "ALTER TABLE `kids` ADD FOREIGN KEY (`other_id`) REFERENCES `parents` (`id`) ON UPDATE RESTRICT\n"
+            "ALTER TABLE `kids` ADD FOREIGN KEY (`parent_id`) REFERENCES `parents` (`id`) ON DELETE CASCADE\n"
+            "ALTER TABLE `parents` ADD PRIMARY KEY (`id`)\n"
+            "ALTER TABLE `parents` ADD UNIQUE (`code`)\n"
+            "ALTER TABLE `parents` ADD UNIQUE (`code`, `name`)\n");
 }
 
 TEST(ConvertNames, ColumnsTakeTheSpellingOfACaselessTarget) {

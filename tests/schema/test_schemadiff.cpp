@@ -472,6 +472,38 @@ TEST(Pairing, CreatedFlagsMarkWhatTheTargetHolds) {
   EXPECT_TRUE(m.FindTable("BOTH")->GetObjCreated());
 }
 
+TEST(Pairing, PairingAgainMendsCounterpartsChangedByHand) {
+  CompareRig rig(dbInterBase);
+  rig.mx.Fill = [](TObjs& O) {
+    AddTable(O, "A", {"X", "Y"});
+    AddTable(O, "B", {"X"});
+  };
+  rig.tx.Fill = [](TObjs& O) {
+    AddTable(O, "A", {"X", "Y"});
+    AddTable(O, "B", {"X"});
+  };
+  ASSERT_TRUE(rig.diff.ExtractDatabases());
+  TObjs& m = rig.M();
+  TObjs& t = rig.T();
+  // One side of each pair points elsewhere (or nowhere): the other side
+  // still names its old partner, and pairing again must not take that as
+  // the pair standing.
+  t.FindTable("A")->SetRefObj(m.FindTable("B"));
+  m.FindTableField("A", "X")->SetRefObj(nullptr);
+  t.FindTableField("A", "Y")->SetRefObj(m.FindTableField("B", "X"));
+  rig.diff.PairObjects();
+  for (const char* table : {"A", "B"}) {
+    EXPECT_EQ(m.FindTable(table)->GetRefObj(), t.FindTable(table)) << table;
+    EXPECT_EQ(t.FindTable(table)->GetRefObj(), m.FindTable(table)) << table;
+  }
+  for (const auto& [table, column] : {std::pair{"A", "X"}, std::pair{"A", "Y"}, std::pair{"B", "X"}}) {
+    TDbObj* mf = m.FindTableField(table, column);
+    TDbObj* tf = t.FindTableField(table, column);
+    EXPECT_EQ(mf->GetRefObj(), tf) << table << "." << column;
+    EXPECT_EQ(tf->GetRefObj(), mf) << table << "." << column;
+  }
+}
+
 TEST(Pairing, NormalisationFillsMySQLTableOptionsAndAlignsOracleSchemas) {
   {
     CompareRig rig(dbMySQL);

@@ -175,8 +175,11 @@ TEST_F(HostCompare, BadInputEndsWithStatusTwoAndAppliesNothing) {
             (std::vector<std::string>{"CUSTOMER", "FIRST_ONE", "LEGACY_NOTES", "PRODUCT", "V_CUSTOMERS"}));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("gone.fdb")));
 
+  // The broken script's error is told once, with its place.
+  HostResult r = RunHost({"exec", "-q", Target, broken});
+  EXPECT_EQ(r.Err, "xds: " + broken + ":3:34: Missing: <Ident> (<,>)\nxds: nothing run: the script could not be read\n");
   // Without --break-on-error the run goes on after the failure, and fails.
-  HostResult r = RunHost({"exec", "-q", Target, failing2});
+  r = RunHost({"exec", "-q", Target, failing2});
   EXPECT_EQ(r.Status, 2) << Joined(r);
   EXPECT_TRUE(Has(r.Err, "the script failed (1 errors)")) << r.Err;
   EXPECT_EQ(Column(Target, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'AFTER_IT'"),

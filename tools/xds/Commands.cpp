@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "extract/xdsTableDataComparer.h"
 #include "platform/rtl/Text.h"
@@ -560,9 +562,16 @@ int RunExec(const std::vector<std::string>& Args) {
   exec->GetIBServerOptions()->SQLServerVersion = version;
   exec->SetXDSConnection(&db.Conn);
   con.Phase("loading");
+  // Errors of the load are in the message list, printed with their
+  // positions afterwards; one that only the error event told is printed then.
+  std::vector<std::string> loadErrors;
+  exec->OnErrorMessage = [&loadErrors](TObject*, const std::string& T) { loadErrors.push_back(T); };
   exec->LoadFromFile(script);
+  WireExec(*exec, con);
   con.EndProgress();
   PrintMessages(exec->Messages, con);
+  if (!exec->Messages.HasErrors())
+    for (const std::string& e : loadErrors) con.Error(e);
   if (exec->Errors != 0 || exec->Messages.HasErrors()) {
     con.Error("nothing run: the script could not be read");
     return kExitError;

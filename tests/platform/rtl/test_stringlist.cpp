@@ -83,6 +83,30 @@ TEST(StringList, OwnedObjectsAreFreedOnDeleteClearAndDestruction) {
   EXPECT_EQ(alive, 0);
 }
 
+// An owned object that looks at its list while it is freed (as a link
+// removing its mirror does) finds the list already empty, short or long.
+TEST(StringList, ClearEmptiesTheListBeforeFreeingItsObjects) {
+  struct Watcher : TObject {
+    TStringList* List = nullptr;
+    std::vector<int>* Seen = nullptr;
+    ~Watcher() override { Seen->push_back(List->Count()); }
+  };
+  for (int n : {3, 1500}) {
+    std::vector<int> seen;
+    TStringList l(true);
+    for (int i = 0; i < n; ++i) {
+      auto* w = new Watcher;
+      w->List = &l;
+      w->Seen = &seen;
+      l.AddObject("W" + std::to_string(i), w);
+    }
+    l.Clear();
+    EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(n), 0)) << n;
+    l.Add("again");
+    EXPECT_EQ(l.Text(), "again\r\n");
+  }
+}
+
 TEST(StringList, TextSplitsEveryLineBreakFormAndValuesWork) {
   TStringList l;
   l.SetText("a\r\nb\nc\rd");
