@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(BodyLinks, ReaderConverge,
                                            ConvergeCase{"routines/fb_changed_domain.sql"},
                                            ConvergeCase{"routines/fb_changed_udf.sql"}),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, CreationScript,
+// A view over a view is created after the view it reads.
+INSTANTIATE_TEST_SUITE_P(BodyLinks, CreationScript,
                          ::testing::Values(ConvergeCase{"routines/fb_changed_column.sql"}), CaseName);
 
 }  // namespace
