@@ -1,4 +1,4 @@
-// TPkgData: a package with its header (specification) and body, as Firebird
+// TPkgData: a package with its header (the declarations) and body, as Firebird
 // 3 and later and Oracle have them. Writes the header and body statements of
 // the effective server kind: Firebird CREATE OR ALTER PACKAGE and RECREATE
 // PACKAGE BODY, Oracle CREATE OR REPLACE PACKAGE [BODY]. A package whose
