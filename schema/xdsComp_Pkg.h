@@ -16,7 +16,10 @@ void AlterPackages(TCompareStepContext& Cmp);
 // procedures and views that may call their routines (the server checks a
 // body when it is created); their bodies follow with CreateMissingPackages,
 // when the procedures, views, generators and exceptions the bodies use
-// stand.
+// stand. A changed header that declares a routine the target's lacks or
+// declares otherwise comes here too, keeping the target's routines the
+// master drops (the target's bodies still call them); AlterPackages writes
+// the master's header and the body later.
 void CreateMissingPackageHeaders(TCompareStepContext& Cmp);
 // The missing packages: header and body (InterBase/Firebird: the body alone).
 void CreateMissingPackages(TCompareStepContext& Cmp);
