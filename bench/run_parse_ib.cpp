@@ -1,18 +1,36 @@
 // Timed program: the InterBase/Firebird script parser over a generated script
 // of a few MB (tables with keys and indexes, procedures and triggers as
-// isql writes them), into a collection with every statement reported, and
-// the tokenizer alone over the same text. Prints MB/s of each, best of the
-// runs (XDS_BENCH_RUNS, default 5).
+// isql writes them), into a collection with every statement reported, the
+// tokenizer alone over the same text, and the body parser alone over the
+// stored bodies of the procedures and triggers (and the tokenizer over those
+// bodies). Prints MB/s of each, best of the runs (XDS_BENCH_RUNS, default 5).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "parsing/xdsIBExParser.h"
 #include "schema/xdsCompObj.h"
 
 namespace {
+
+// The stored bodies (the text after AS; a trigger's from AS on) of the
+// procedure and the trigger of table T.
+std::string ProcedureBody(const std::string& T) {
+  return "  DECLARE VARIABLE N INTEGER;\nBEGIN\n  N = 0;\n"
+         "  FOR SELECT ID, CODE, AMOUNT FROM " +
+         T +
+         " WHERE CUSTOMER_ID = :A_ID AND AMOUNT < :A_LIMIT\n"
+         "    ORDER BY CREATED INTO :ID, :CODE, :AMOUNT DO\n  BEGIN\n    N = N + 1;\n"
+         "    IF (N > 100) THEN EXIT;\n    SUSPEND;\n  END\nEND";
+}
+
+std::string TriggerBody() {
+  return "AS\nBEGIN\n  IF (NEW.AMOUNT IS NULL) THEN NEW.AMOUNT = 0;\n  NEW.CODE = UPPER(NEW.CODE);\nEND";
+}
 
 std::string Script(int Tables) {
   std::string s = "SET SQL DIALECT 3;\nSET NAMES UTF8;\n\n";
@@ -43,12 +61,9 @@ std::string Script(int Tables) {
     const std::string t = "ORDERS_" + std::to_string(i);
     s += "CREATE OR ALTER PROCEDURE P_" + t + " (A_ID INTEGER, A_LIMIT NUMERIC(18,4) = 100)\n";
     s += "RETURNS (ID INTEGER, CODE VARCHAR(20), AMOUNT NUMERIC(18,4))\nAS\n";
-    s += "  DECLARE VARIABLE N INTEGER;\nBEGIN\n  N = 0;\n";
-    s += "  FOR SELECT ID, CODE, AMOUNT FROM " + t + " WHERE CUSTOMER_ID = :A_ID AND AMOUNT < :A_LIMIT\n";
-    s += "    ORDER BY CREATED INTO :ID, :CODE, :AMOUNT DO\n  BEGIN\n    N = N + 1;\n";
-    s += "    IF (N > 100) THEN EXIT;\n    SUSPEND;\n  END\nEND ^\n\n";
-    s += "CREATE TRIGGER TR_" + t + " FOR " + t + "\nACTIVE BEFORE INSERT OR UPDATE POSITION 0\nAS\nBEGIN\n";
-    s += "  IF (NEW.AMOUNT IS NULL) THEN NEW.AMOUNT = 0;\n  NEW.CODE = UPPER(NEW.CODE);\nEND ^\n\n";
+    s += ProcedureBody(t) + " ^\n\n";
+    s += "CREATE TRIGGER TR_" + t + " FOR " + t + "\nACTIVE BEFORE INSERT OR UPDATE POSITION 0\n";
+    s += TriggerBody() + " ^\n\n";
   }
   s += "SET TERM ; ^\nCOMMIT WORK;\n";
   return s;
@@ -115,10 +130,71 @@ int main() {
     for (p.NextToken(); p.TokenKind != xds::tkEOF; p.NextToken()) ++count;
     tokens = std::min(tokens, Seconds(t0));
   }
+  // The body parser as a reader uses it: over the collection the script
+  // built, every stored body once, the links made anew each run.
+  double bodies = 1e9;
+  std::size_t bodyBytes = 0;
+  for (int r = 0; r < runs; ++r) {
+    xds::TObjs objs;
+    objs.IBServerOptions.SQLServerVersion = xds::st_Firebird_30;
+    xds::TIbExParser sp;
+    sp.ParseScript(&lines, &objs);
+    std::vector<std::unique_ptr<xds::TDbObj>> routines;
+    bodyBytes = 0;
+    for (int i = 0; i < tables; ++i) {
+      const std::string t = "ORDERS_" + std::to_string(i);
+      auto pr = std::make_unique<xds::TPrcData>(&objs);
+      pr->SetObjName("P_" + t);
+      pr->SetBody(ProcedureBody(t));
+      auto tr = std::make_unique<xds::TTrgData>(&objs);
+      tr->SetObjName("TR_" + t);
+      tr->SetTableName(t);
+      tr->SetBody(TriggerBody());
+      bodyBytes += pr->Body.size() + tr->Body.size();
+      routines.push_back(std::move(pr));
+      routines.push_back(std::move(tr));
+    }
+    xds::TIbExParser bp;
+    bp.Objs = &objs;
+    bp.ShowProgress = false;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto& b : routines) bp.ParseBody(b.get());
+    bodies = std::min(bodies, Seconds(t0));
+    if (bp.Messages.Count() != 0) {
+      std::fprintf(stderr, "unexpected body message: %s\n", bp.Messages[0]->Text.c_str());
+      return 1;
+    }
+  }
+  // The tokenizer alone over the same bodies: what the body parser's own
+  // work adds to it.
+  double bodyTokens = 1e9;
+  std::size_t bodyTokenCount = 0;
+  for (int r = 0; r < runs; ++r) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < tables; ++i) {
+      texts.push_back(ProcedureBody("ORDERS_" + std::to_string(i)));
+      texts.push_back(TriggerBody());
+    }
+    xds::TIbParser p;
+    p.ServerOptions.SQLServerVersion = xds::st_Firebird_30;
+    p.SetTerminator("^");
+    bodyTokenCount = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const std::string& t : texts) {
+      p.SetSource(t);
+      for (p.NextToken(); p.TokenKind != xds::tkEOF; p.NextToken()) ++bodyTokenCount;
+    }
+    bodyTokens = std::min(bodyTokens, Seconds(t0));
+  }
+  const double bodyMb = static_cast<double>(bodyBytes) / (1024.0 * 1024.0);
   std::printf("script: %.2f MB, %d tables with keys, indexes, procedures and triggers\n", mb, tables);
   std::printf("parse into a collection: %.3f s, %.1f MB/s (%zu statements, %zu objects)\n", parse, mb / parse, reports,
               objects);
   std::printf("parse, statements only (no collection): %.3f s, %.1f MB/s\n", alone, mb / alone);
   std::printf("tokenizer alone: %.3f s, %.1f MB/s (%zu tokens)\n", tokens, mb / tokens, count);
+  std::printf("body parser alone: %.2f MB of %d bodies, %.3f s, %.1f MB/s\n", bodyMb, 2 * tables, bodies,
+              bodyMb / bodies);
+  std::printf("tokenizer over the bodies: %.3f s, %.1f MB/s (%zu tokens)\n", bodyTokens, bodyMb / bodyTokens,
+              bodyTokenCount);
   return 0;
 }

@@ -343,8 +343,17 @@ void AlterIBDomain(TCompareStepContext& Cmp, TDmnData& M, TDmnData& T) {
   }
   // 3. BLOB sub-type and segment size.
   if (p.BothBlobs()) PatchIBDomainBlob(p);
-  // 4. to 6.
-  if (mf.CheckText != tf.CheckText) p.Old ? PatchIBDomainCheck(p) : AlterIBDomainCheck(p);
+  // 4. to 6. What the new CHECK reads comes first; what the old one read no
+  // longer needs the domain out of its way.
+  if (mf.CheckText != tf.CheckText) {
+    M.BeforeCreate();
+    for (int i = 0; i < T.UseOf.Count(); ++i) {
+      TDependObj* link = T.UseOfLink(i);
+      link->Active = false;
+      if (link->Mirror != nullptr) link->Mirror->Active = false;
+    }
+    p.Old ? PatchIBDomainCheck(p) : AlterIBDomainCheck(p);
+  }
   if (mf.GetDefaultText() != tf.GetDefaultText()) p.Old ? PatchIBDomainDefault(p) : AlterIBDomainDefault(p);
   if (mf.Nullable != tf.Nullable) AlterIBDomainNullable(p);
 }

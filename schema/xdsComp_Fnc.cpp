@@ -20,13 +20,25 @@ void EmptyUserBody(TCompareStepContext& Cmp, TDependObj& Link, TDbObj* User, con
   User->EmptyBody(true);
 }
 
-// What uses the target function T is neutralised before T is dropped.
-void NeutraliseUsers(TCompareStepContext& Cmp, TUdfData& M, TUdfData& T) {
+// What uses the target function T is neutralised before T is dropped; the
+// domains whose CHECK calls it are returned: they take their CHECK back once
+// the function is declared again.
+std::vector<TDmnData*> NeutraliseUsers(TCompareStepContext& Cmp, TUdfData& M, TUdfData& T) {
+  std::vector<TDmnData*> domains;
   for (int i = 0; i < T.UseIn.Count(); ++i) {
     TDependObj* link = T.UseInLink(i);
     TDbObj* user = link->LinkedObj;
     if (user == nullptr) continue;
     switch (user->GetObjType()) {
+      case dboDomain: {
+        auto* d = static_cast<TDmnData*>(user);
+        if (!link->Active || d->TypeField == nullptr || d->TypeField->CheckText.empty()) break;
+        link->Active = false;
+        steps::Add(Cmp, "ALTER DOMAIN " + Cmp.QuoteName(d->GetObjName()) + " DROP CONSTRAINT", d->GetObjName(),
+                   dboDomain, odbAlter);
+        domains.push_back(d);
+        break;
+      }
       case dboProcedure:
         EmptyUserBody(Cmp, *link, Cmp.TObj->FindProcedure(user->GetKeyName()),
                       "/* Empty dependent procedure body before Function Alter (Drop/Create) */");
@@ -55,6 +67,7 @@ void NeutraliseUsers(TCompareStepContext& Cmp, TUdfData& M, TUdfData& T) {
       default: break;
     }
   }
+  return domains;
 }
 
 }  // namespace
@@ -64,7 +77,7 @@ void CreateMissingUdfs(TCompareStepContext& Cmp) {
   bool opened = false;
   for (int i = 0; i < Cmp.MObj->Udf.Count(); ++i) {
     TUdfData* f = UdfAt(Cmp.MObj, i);
-    if (f->GetRefObj() != nullptr) continue;
+    if (f->GetRefObj() != nullptr || f->GetObjCreated()) continue;  // a domain's CHECK may have declared it
     if (!opened) steps::Comment(Cmp, "/* Declare UDF */");
     opened = true;
     f->EmitCreate();
@@ -83,10 +96,14 @@ void AlterUdfs(TCompareStepContext& Cmp) {
     if (m->GetCreateSQL() != t->GetCreateSQL()) {
       if (!opened) steps::Comment(Cmp, "/* Alter UDF(Drop/Declare) */");
       opened = true;
-      NeutraliseUsers(Cmp, *m, *t);
+      const std::vector<TDmnData*> domains = NeutraliseUsers(Cmp, *m, *t);
       steps::Add(Cmp, "DROP EXTERNAL FUNCTION " + Cmp.QuoteName(t->GetObjName()), t->GetObjName(), dboFunction,
                  odbDrop);
       steps::Add(Cmp, m->GetCreateSQL(), m->GetObjName(), dboFunction, odbCreate);
+      // The target's own CHECK: the domain steps compare it with the master's.
+      for (TDmnData* d : domains)
+        steps::Add(Cmp, "ALTER DOMAIN " + Cmp.QuoteName(d->GetObjName()) + " ADD CHECK" + d->TypeField->CheckText,
+                   d->GetObjName(), dboDomain, odbAlter);
     }
     if (steps::Described(Cmp) && m->Description != t->Description) steps::Description(Cmp, m);
   }

@@ -186,8 +186,10 @@ void TDmnData::BeforeCreate() {
   TDbObj::BeforeCreate();
   for (int i = 0; i < UseOf.Count(); ++i) {
     TDependObj* link = UseOfLink(i);
-    auto* used = dynamic_cast<TDmnData*>(link->LinkedObj);
+    TDbObj* used = link->LinkedObj;
     if (!link->Active || used == nullptr || used == this) continue;
+    // Domains and the external functions a CHECK calls.
+    if (dynamic_cast<TDmnData*>(used) == nullptr && used->GetKindList() != klUdf) continue;
     link->Active = false;
     used->EmitCreate();
   }

@@ -153,7 +153,8 @@ std::string CaseName(const ::testing::TestParamInfo<ConvergeCase>& I) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, ReaderConverge,
-    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"generator/fb_generators.sql"},
+    ::testing::Values(ConvergeCase{"domain/fb_changed_domains.sql"}, ConvergeCase{"domain/fb_domain_check_uses.sql"},
+                      ConvergeCase{"generator/fb_generators.sql"},
                       ConvergeCase{"exception/fb_exceptions.sql"}, ConvergeCase{"udf/fb_external_functions.sql"},
                       ConvergeCase{"collation/fb_collations.sql"}, ConvergeCase{"package/fb_packages.sql"},
                       ConvergeCase{.Fixture = "package/fb_header_under_procedures.sql",
@@ -196,13 +197,17 @@ INSTANTIATE_TEST_SUITE_P(Dialect1, ReaderConverge,
                          CaseName);
 
 // Procedures that call each other, and views over views, are created and
-// dropped in the order of the links the body parser makes; until the reader
-// has that parser these cases wait.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, ReaderConverge,
+// dropped in the order of the links the body parser makes; a changed domain
+// or external function first empties or drops what uses it (views,
+// procedures, triggers, computed columns), found through the same links.
+INSTANTIATE_TEST_SUITE_P(BodyLinks, ReaderConverge,
                          ::testing::Values(ConvergeCase{"routines/fb_missing_and_extra.sql"},
-                                           ConvergeCase{"routines/fb_changed_column.sql"}),
+                                           ConvergeCase{"routines/fb_changed_column.sql"},
+                                           ConvergeCase{"routines/fb_changed_domain.sql"},
+                                           ConvergeCase{"routines/fb_changed_udf.sql"}),
                          CaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_WaitForBodyLinks, CreationScript,
+// A view over a view is created after the view it reads.
+INSTANTIATE_TEST_SUITE_P(BodyLinks, CreationScript,
                          ::testing::Values(ConvergeCase{"routines/fb_changed_column.sql"}), CaseName);
 
 }  // namespace

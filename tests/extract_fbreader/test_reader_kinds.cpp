@@ -227,8 +227,9 @@ TEST_F(ReaderKinds, ViewsWithTheirColumnsSourcesAndLinks) {
   EXPECT_EQ(v->Column(1)->TableName, "V_ITEMS");
   EXPECT_EQ(v->Column(1)->GetOwnerObject(), v);
   // Columns of implicit domains link to the table's column, a column of a
-  // user domain to the domain.
-  EXPECT_EQ(Uses(*v), (Texts{"ITEMS.ID", "ITEMS.QTY", "D_CODE"}));
+  // user domain to the domain; the body parser adds the source and every
+  // column the query names.
+  EXPECT_EQ(Uses(*v), (Texts{"ITEMS.ID", "ITEMS.QTY", "D_CODE", "ITEMS", "ITEMS.CODE"}));
   TViwData* big = o.FindView("V_BIG");
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->Body, "SELECT ID FROM ITEMS WHERE QTY > 10 WITH CHECK OPTION");
@@ -245,9 +246,13 @@ TEST_F(ReaderKinds, AViewOverAJoinLinksEachColumnToItsOwnTable) {
                    "CREATE VIEW V_LINES (ID, NAME, QTY, TWICE) AS SELECT O.ID, O.NAME, L.QTY, L.QTY * 2 "
                    "FROM T_ORDER O JOIN T_LINE L ON L.ORDER_ID = O.ID",
                    "CREATE VIEW V_TOP AS SELECT NAME, QTY FROM V_LINES"});
-  // A computed view column has a domain of its own: no link.
-  EXPECT_EQ(Uses(*o.FindView("V_LINES")), (Texts{"T_ORDER.ID", "T_ORDER.NAME", "T_LINE.QTY"}));
-  EXPECT_EQ(Uses(*o.FindView("V_TOP")), (Texts{"T_ORDER.NAME", "T_LINE.QTY"}));
+  // The reader's own links first (a computed view column has a domain of its
+  // own: no link), then the body parser's: the sources and the columns the
+  // body reads, the join's ON included.
+  EXPECT_EQ(Uses(*o.FindView("V_LINES")),
+            (Texts{"T_ORDER.ID", "T_ORDER.NAME", "T_LINE.QTY", "T_ORDER", "T_LINE", "T_LINE.ORDER_ID"}));
+  EXPECT_EQ(Uses(*o.FindView("V_TOP")),
+            (Texts{"T_ORDER.NAME", "T_LINE.QTY", "V_LINES", "V_LINES.NAME", "V_LINES.QTY"}));
 }
 
 TEST_F(ReaderKinds, CollationsAndExternalAndStoredFunctions) {

@@ -213,6 +213,33 @@ TEST_F(ScriptExtract, AParseErrorInTheFirstFileStillReadsTheSecondButLinksNothin
   EXPECT_NE(O().FindIndex("PK_T2"), nullptr);
 }
 
+TEST_F(ScriptExtract, DomainChecksLinkWhatTheyReadAndCallAfterTheScript) {
+  // The domains come before the table and the function they use, as an
+  // extract writes them: the domain pass after the script links them.
+  const std::string a =
+      File("a.sql",
+           "CREATE DOMAIN D_CODE AS INTEGER CHECK (VALUE IN (SELECT ID FROM CODES));\n"
+           "CREATE DOMAIN D_SMALL AS DOUBLE PRECISION CHECK (F_ABS(VALUE) < 10);\n"
+           "DECLARE EXTERNAL FUNCTION F_ABS DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE\n"
+           "  ENTRY_POINT 'IB_UDF_abs' MODULE_NAME 'ib_udf';\n"
+           "CREATE TABLE CODES (ID INTEGER NOT NULL, C D_CODE);\n");
+  X.SetScriptFileName(a);
+  ASSERT_TRUE(X.ExtractDatabase()) << (Messages().empty() ? "" : Messages()[0]);
+  auto uses = [&](const char* Domain) {
+    Names r;
+    const TDbObj* d = O().FindDomain(Domain);
+    for (int i = 0; d != nullptr && i < d->UseOf.Count(); ++i) {
+      const TDbObj* u = d->UseOfLink(i)->LinkedObj;
+      r.push_back(u->GetOwnerObject() != nullptr ? u->GetOwnerObject()->GetObjName() + "." + u->GetObjName()
+                                                 : u->GetObjName());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  EXPECT_EQ(uses("D_CODE"), (Names{"CODES", "CODES.ID"}));
+  EXPECT_EQ(uses("D_SMALL"), (Names{"F_ABS"}));
+}
+
 TEST_F(ScriptExtract, TheLoadingEventMaySupplyTheLines) {
   const std::string a = File("a.sql", "CREATE TABLE ON_DISK (ID INTEGER);\n");
   X.SetScriptFileName(a);

@@ -6,23 +6,14 @@
 #include <map>
 
 #include "tests/fixtures/TempDir.h"
+#include "tests/parsing/CorpusFiles.h"
 #include "tests/parsing/IbScript.h"
 
 namespace xds {
 namespace {
 
-constexpr const char* kEmployeeScript = "/usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz";
-
-// The text of a gzipped file; empty when it cannot be read.
-std::string Gunzip(const std::string& Path) {
-  std::string text;
-  if (FILE* f = ::popen(("gzip -dc '" + Path + "' 2>/dev/null").c_str(), "r")) {
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    ::pclose(f);
-  }
-  return text;
-}
+using test::Gunzip;
+using test::kEmployeeScript;
 
 TEST(Corpus, EmployeeScriptSplitsIntoItsStatements) {
   const std::string text = Gunzip(kEmployeeScript);

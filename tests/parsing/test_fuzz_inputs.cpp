@@ -10,7 +10,7 @@
 namespace xds {
 namespace {
 
-TEST(FuzzInputs, RegressionInputsAndSeedsPassBothTargets) {
+TEST(FuzzInputs, RegressionInputsAndSeedsPassEveryTarget) {
   int files = 0;
   for (const char* folder : {"regressions", "seeds"}) {
     const std::filesystem::path dir = std::filesystem::path(XDS_SOURCE_DIR) / "tests" / "fuzz" / folder;
@@ -27,6 +27,7 @@ TEST(FuzzInputs, RegressionInputsAndSeedsPassBothTargets) {
       const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
       fuzz::RunTokenizer(data, bytes.size());
       fuzz::RunIbParser(data, bytes.size());
+      fuzz::RunIbBody(data, bytes.size());
       ++files;
     }
   }
