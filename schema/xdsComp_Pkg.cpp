@@ -176,7 +176,10 @@ void AlterPackages(TCompareStepContext& Cmp) {
     TPkgData* t = ByName(Cmp.TObj->Pkg, m->GetObjName());
     if (t == nullptr || m->GetCreateSQL() == t->GetCreateSQL()) continue;
     section.Open();
-    AddPackageStatement(Cmp, m->HeaderText(), *m, odbAlter);
+    // A Firebird header written early as the master's stands already.
+    const std::string header = m->HeaderText();
+    if (Cmp.DatabaseType != dbInterBase || EarlyHeader(*m, *t) != header)
+      AddPackageStatement(Cmp, header, *m, odbAlter);
     if (!m->Body.empty())
       AddPackageStatement(Cmp, m->BodyText(), *m, odbAlter);
     else if (!t->Body.empty())

@@ -10,7 +10,9 @@ namespace xds {
 void DropExtraPackages(TCompareStepContext& Cmp);
 // Each master package whose header or body differs from the target's
 // package of its name: the header statement, then the body statement (or
-// DROP PACKAGE BODY when the master has no body and the target has one).
+// DROP PACKAGE BODY when the master has no body and the target has one);
+// on InterBase/Firebird not the header CreateMissingPackageHeaders wrote as
+// the master's.
 void AlterPackages(TCompareStepContext& Cmp);
 // InterBase/Firebird: the headers of the missing packages, before the
 // procedures and views that may call their routines (the server checks a

@@ -122,6 +122,9 @@ TEST(PackageSteps, ChangedFirebirdHeaderComesEarlyWhenItGainsARoutine) {
   const std::string respelt = "BEGIN\r\n  /* FUNCTION C; */ FUNCTION A(X INT) RETURNS INT; -- PROCEDURE D;\r\nEND";
   Package(c.master, "SPACING", respelt, "");
   Package(c.target, "SPACING", "BEGIN\r\n  function a(x int)  returns int;\r\n  PROCEDURE GONE;\r\nEND", "");
+  // Gains only: the early header is the master's, which then stands.
+  Package(c.master, "ONLY_GAINS", kHeader, kBody);
+  Package(c.target, "ONLY_GAINS", "BEGIN\r\nEND", "BEGIN\r\nEND");
   c.master.UseTargetDialect = true;
   CreateMissingPackageHeaders(c.cmp);
   AlterPackages(c.cmp);
@@ -131,8 +134,12 @@ TEST(PackageSteps, ChangedFirebirdHeaderComesEarlyWhenItGainsARoutine) {
                    head + "GAINS\r\n    AS\r\nBEGIN\r\n  FUNCTION A(X INT) RETURNS INT;\r\n"
                           "  FUNCTION \"b;\"(X INT, Y INT) RETURNS VARCHAR(5) CHARACTER SET UTF8;\r\n"
                           "  PROCEDURE NEWER;\r\n  PROCEDURE OLDER(S VARCHAR(3) = ';');\r\nEND",
-                   "7/10 ", "7/10 /* Alter package... */", head + "GAINS\r\n    AS\r\n" + gained,
-                   head + "SPACING\r\n    AS\r\n" + respelt, "7/10 "}));
+                   head + "ONLY_GAINS\r\n    AS\r\n" + kHeader, "7/10 ", "7/10 /* Alter package... */",
+                   head + "GAINS\r\n    AS\r\n" + gained,
+                   // ONLY_GAINS: its body alone.
+                   std::to_string(stPackage) + "/2 RECREATE PACKAGE BODY ONLY_GAINS\r\n    AS\r\n" + kBody,
+                   head + "SPACING\r\n    AS\r\n" + respelt,
+                   "7/10 "}));
 }
 
 TEST(PackageSteps, OraclePackagesAreFoundByNameWhateverTheirSchema) {
