@@ -168,7 +168,7 @@ std::vector<TCompareStep> BuildOrder() {
       Object(20, coTable, "AlterTables", WithContext<AlterTables>),
       Object(20, coTable, "DropExtraFieldsAndTables", WithContext<DropExtraFieldsAndTables>),
       // Not in the design's order: a Firebird routine or view may call a
-      // routine of a package that is missing.
+      // routine of a package that is missing or whose header gains it.
       Server(21, {dbInterBase}, "CreateMissingPackageHeaders", WithContext<CreateMissingPackageHeaders>),
       Object(21, coProcedure, "CreateMissingProcedures", WithContext<CreateMissingProcedures>),
       Object(22, coDomain, "DropExtraDomains", WithContext<DropExtraDomains>),

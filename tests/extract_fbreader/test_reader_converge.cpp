@@ -6,6 +6,7 @@
 // equal.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,30 @@ struct ConvergeCase {
   const char* Charset = "UTF8";
   const char* TargetCharset = nullptr;  // the target's default set when it differs
   bool Charsets = true;                 // the comparer compares character sets
+  const char* KeptRows = nullptr;       // a query of the target whose rows the script keeps
 };
+
+// Each row of the query on the database Path, its columns joined by "|".
+std::vector<std::string> RowsOf(const std::string& Path, const std::string& Sql) {
+  TXDSConnection c;
+  c.SetDatabaseType(dbInterBase);
+  c.SetConnectionType(cnIBX);
+  TConnectionOptions o = test::FirebirdOptions(Path);
+  c.SetConnectionOptions(&o);
+  c.SetConnected(true);
+  EXPECT_TRUE(c.GetConnected());
+  std::unique_ptr<TXDSQuery> q(c.CreateQuery(nullptr));
+  q->GetSQL()->SetText(Sql);
+  q->Open();
+  std::vector<std::string> r;
+  for (; !q->GetEof(); q->Next()) {
+    std::string row;
+    for (int i = 0; i < q->GetFields()->Count(); ++i) row += q->GetFields()->Fields(i)->AsString() + "|";
+    r.push_back(row);
+  }
+  q->Close();
+  return r;
+}
 
 void PrintTo(const ConvergeCase& C, std::ostream* Os) {
   *Os << C.Fixture << " (dialect " << C.Dialect << ", " << C.Charset;
@@ -52,7 +76,10 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   ASSERT_TRUE(first.Errors.empty()) << ReaderRig::Joined(first.Errors);
   const std::string script = first.Script();
   EXPECT_FALSE(first.ObjectStatements().empty()) << "the pair does not differ";
+  const std::vector<std::string> rows = c.KeptRows != nullptr ? RowsOf(target, c.KeptRows) : std::vector<std::string>();
+  if (c.KeptRows != nullptr) EXPECT_FALSE(rows.empty()) << c.KeptRows;
   first.RunOnTarget();
+  if (c.KeptRows != nullptr) EXPECT_EQ(RowsOf(target, c.KeptRows), rows) << script;
 
   test::LiveCompare again(master, target);
   if (c.Charsets) again.CompareCharsets();
@@ -130,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvergeCase{"generator/fb_generators.sql"},
                       ConvergeCase{"exception/fb_exceptions.sql"}, ConvergeCase{"udf/fb_external_functions.sql"},
                       ConvergeCase{"collation/fb_collations.sql"}, ConvergeCase{"package/fb_packages.sql"},
+                      ConvergeCase{.Fixture = "package/fb_header_under_procedures.sql",
+                                   .KeptRows = "SELECT ID, V FROM T_ROWS ORDER BY ID"},
                       ConvergeCase{"grant/fb_roles_grants.sql"}, ConvergeCase{"table/fb_tables.sql"},
                       ConvergeCase{"key/fb_keys.sql"}, ConvergeCase{"trigger/fb_triggers.sql"},
                       ConvergeCase{"function/fb_functions.sql"}, ConvergeCase{"view/fb_views.sql"},

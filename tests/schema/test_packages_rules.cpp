@@ -101,6 +101,47 @@ TEST(PackageSteps, MissingExtraAndChangedPackagesOnFirebird) {
                    "7/10 "}));
 }
 
+// A changed header that declares a routine the target's lacks, or declares
+// it otherwise, comes before the procedures that may call it, keeping the
+// target's routines the master drops (still called until the procedures
+// change); the master's header follows with the body. A header that only
+// drops routines waits for the procedures.
+TEST(PackageSteps, ChangedFirebirdHeaderComesEarlyWhenItGainsARoutine) {
+  Compare c(dbInterBase);
+  c.master.IBServerOptions.SQLDialect = 3;
+  c.target.IBServerOptions.SQLDialect = 3;
+  const std::string gained =
+      "BEGIN\r\n  FUNCTION A(X INT) RETURNS INT;\r\n"
+      "  FUNCTION \"b;\"(X INT, Y INT) RETURNS VARCHAR(5) CHARACTER SET UTF8;\r\n  PROCEDURE NEWER;\r\nEND";
+  Package(c.master, "GAINS", gained, "");
+  Package(c.target, "GAINS",
+          "BEGIN\r\n  function a (x int)\r\n    returns int;\r\n  FUNCTION \"b;\"(X INT) RETURNS VARCHAR(5);\r\n"
+          "  PROCEDURE OLDER(S VARCHAR(3) = ';');\r\nEND",
+          "");
+  // Only a respelling of the same declaration, and a comment: no routine gained.
+  const std::string respelt = "BEGIN\r\n  /* FUNCTION C; */ FUNCTION A(X INT) RETURNS INT; -- PROCEDURE D;\r\nEND";
+  Package(c.master, "SPACING", respelt, "");
+  Package(c.target, "SPACING", "BEGIN\r\n  function a(x int)  returns int;\r\n  PROCEDURE GONE;\r\nEND", "");
+  // Gains only: the early header is the master's, which then stands.
+  Package(c.master, "ONLY_GAINS", kHeader, kBody);
+  Package(c.target, "ONLY_GAINS", "BEGIN\r\nEND", "BEGIN\r\nEND");
+  c.master.UseTargetDialect = true;
+  CreateMissingPackageHeaders(c.cmp);
+  AlterPackages(c.cmp);
+  const std::string head = std::to_string(stPackage) + "/2 CREATE OR ALTER PACKAGE ";
+  EXPECT_EQ(Statements(c),
+            (Texts{"7/10 /* Create package... */",
+                   head + "GAINS\r\n    AS\r\nBEGIN\r\n  FUNCTION A(X INT) RETURNS INT;\r\n"
+                          "  FUNCTION \"b;\"(X INT, Y INT) RETURNS VARCHAR(5) CHARACTER SET UTF8;\r\n"
+                          "  PROCEDURE NEWER;\r\n  PROCEDURE OLDER(S VARCHAR(3) = ';');\r\nEND",
+                   head + "ONLY_GAINS\r\n    AS\r\n" + kHeader, "7/10 ", "7/10 /* Alter package... */",
+                   head + "GAINS\r\n    AS\r\n" + gained,
+                   // ONLY_GAINS: its body alone.
+                   std::to_string(stPackage) + "/2 RECREATE PACKAGE BODY ONLY_GAINS\r\n    AS\r\n" + kBody,
+                   head + "SPACING\r\n    AS\r\n" + respelt,
+                   "7/10 "}));
+}
+
 TEST(PackageSteps, OraclePackagesAreFoundByNameWhateverTheirSchema) {
   Compare c(dbOracle);
   TPkgData* m = Package(c.master, "PKG", "AS END;", "");

@@ -164,9 +164,10 @@ TEST_F(GrantsOnFirebird, PackagesMissingChangedAndExtraKeepTheGrantsOnThem) {
   const Texts s = Run.CompareAndRun();
   Texts firstLines;
   for (const std::string& t : s) firstLines.push_back(t.substr(0, t.find('\r')));
-  // The missing package's header comes first, before anything that may call it.
-  EXPECT_EQ(firstLines, (Texts{"CREATE OR ALTER PACKAGE P_NEW", "DROP PACKAGE P_OLD", "CREATE OR ALTER PACKAGE P_BODY",
-                               "RECREATE PACKAGE BODY P_BODY", "CREATE OR ALTER PACKAGE P_HEAD",
+  // The header of the missing package and the one that gains a routine come
+  // first, before anything that may call them.
+  EXPECT_EQ(firstLines, (Texts{"CREATE OR ALTER PACKAGE P_HEAD", "CREATE OR ALTER PACKAGE P_NEW", "DROP PACKAGE P_OLD",
+                               "CREATE OR ALTER PACKAGE P_BODY", "RECREATE PACKAGE BODY P_BODY",
                                "RECREATE PACKAGE BODY P_HEAD", "CREATE OR ALTER PACKAGE P_NOBODY",
                                "DROP PACKAGE BODY P_NOBODY", "RECREATE PACKAGE BODY P_NEW"}))
       << Run.Script;
