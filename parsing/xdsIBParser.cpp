@@ -204,14 +204,7 @@ void TIbParser::ReadQualifiedName() {
 
 void TIbParser::Parse() {
   FMessagesCounted = FErrorsCounted = 0;  // the message list may have been cleared between runs
-  NextToken();
-  while (TokenKind != tkEOF && !StopRequested()) {
-    const std::int32_t before = TokenStart;
-    const std::uint8_t kind = TokenKind;
-    ParseStatement();
-    // Every statement moves the scanner on, whatever went wrong in it.
-    if (TokenStart == before && TokenKind == kind && TokenKind != tkEOF) NextToken();
-  }
+  ParseStatements([this] { ParseStatement(); });
 }
 
 TStatement* TIbParser::EndStatement(TStatType StatType, const std::string& ObjName, TDbObject ObjType,

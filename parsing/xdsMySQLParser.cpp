@@ -361,14 +361,7 @@ void TMySQLParser::RewindToToken() {
 
 void TMySQLParser::Parse() {
   BeginSource();
-  NextToken();
-  while (TokenKind != tkEOF && !StopRequested()) {
-    const std::int32_t before = TokenStart;
-    const std::uint8_t kind = TokenKind;
-    ParseStatement();
-    // Every statement moves the scanner on, whatever went wrong in it.
-    if (TokenStart == before && TokenKind == kind && TokenKind != tkEOF) NextToken();
-  }
+  ParseStatements([this] { ParseStatement(); });
 }
 
 namespace {

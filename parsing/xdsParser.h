@@ -330,6 +330,10 @@ class TCustomSQLParser : public TCustomParser {
   TDbObj* FindByKind(std::uint8_t Kind, const std::string& Name) const;
   // The source, resolved through the scopes, of a qualifier; empty when none.
   std::string ResolveQualifier(const std::string& Qualifier) const;
+  // The statement loop of a script: ParseOne reads one statement at the
+  // current token; every statement moves the scanner on, whatever went wrong
+  // in it.
+  void ParseStatements(const std::function<void()>& ParseOne);
 };
 
 }  // namespace xds

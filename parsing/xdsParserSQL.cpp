@@ -325,4 +325,14 @@ void TCustomSQLParser::LinkAfterParse() {
   }
 }
 
+void TCustomSQLParser::ParseStatements(const std::function<void()>& ParseOne) {
+  NextToken();
+  while (TokenKind != tkEOF && !StopRequested()) {
+    const std::int32_t before = TokenStart;
+    const std::uint8_t kind = TokenKind;
+    ParseOne();
+    if (TokenStart == before && TokenKind == kind && TokenKind != tkEOF) NextToken();
+  }
+}
+
 }  // namespace xds
