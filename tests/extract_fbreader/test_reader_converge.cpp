@@ -77,9 +77,13 @@ TEST_P(ReaderConverge, TheSecondComparisonWritesNothing) {
   const std::string script = first.Script();
   EXPECT_FALSE(first.ObjectStatements().empty()) << "the pair does not differ";
   const std::vector<std::string> rows = c.KeptRows != nullptr ? RowsOf(target, c.KeptRows) : std::vector<std::string>();
-  if (c.KeptRows != nullptr) EXPECT_FALSE(rows.empty()) << c.KeptRows;
+  if (c.KeptRows != nullptr) {
+    EXPECT_FALSE(rows.empty()) << c.KeptRows;
+  }
   first.RunOnTarget();
-  if (c.KeptRows != nullptr) EXPECT_EQ(RowsOf(target, c.KeptRows), rows) << script;
+  if (c.KeptRows != nullptr) {
+    EXPECT_EQ(RowsOf(target, c.KeptRows), rows) << script;
+  }
 
   test::LiveCompare again(master, target);
   if (c.Charsets) again.CompareCharsets();
